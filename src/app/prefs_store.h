@@ -1,0 +1,45 @@
+#pragma once
+
+// The preferences file beside the executable: one JSON object whose member
+// order is kept. Never fails: a bad file reads as empty, a failed write is
+// dropped.
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace mosswick {
+
+using Json = nlohmann::ordered_json;
+using PrefEntries = std::vector<std::pair<std::string, Json>>;
+
+inline constexpr const char kPrefsFileName[] = "quorvel_scanner_prefs.json";
+
+class PrefsStore
+{
+public:
+    explicit PrefsStore(QString filePath);
+
+    // The store for the preferences file in the folder of `executablePath`.
+    static PrefsStore beside(const QString &executablePath);
+
+    const QString &filePath() const { return m_filePath; }
+
+    // The file's object, or an empty object for a missing or broken file.
+    Json read() const;
+
+    // Sets the given keys (in order, existing keys keep their place) and
+    // rewrites the file atomically, readable by its owner only.
+    void merge(const PrefEntries &entries) const;
+
+    // The exact text written: two-space indent, no trailing line break.
+    static std::string encode(const Json &object);
+
+private:
+    QString m_filePath;
+};
+
+} // namespace mosswick

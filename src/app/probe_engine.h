@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/scan_result.h"
+#include "engine/vless_config.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QStringList>
+
+namespace mosswick {
+
+// Re-tests a list of addresses for one server. Behind an interface so the
+// controller can be tested with a scripted engine.
+class ProbeEngine
+{
+public:
+    virtual ~ProbeEngine() = default;
+    // One entry per distinct address; may throw only on a genuine error.
+    virtual QCoro::Task<QHash<QString, ScanResult>> testIps(VlessConfig config, QStringList ips) = 0;
+};
+
+// Probes with the real tunnel exchange, at most eight addresses at a time.
+class RealProbeEngine : public ProbeEngine
+{
+public:
+    QCoro::Task<QHash<QString, ScanResult>> testIps(VlessConfig config, QStringList ips) override;
+};
+
+} // namespace mosswick

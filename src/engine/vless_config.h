@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace mosswick {
+
+// One parsed vless:// link. Fields hold what the link said (or the defaults);
+// nothing is checked for sense here: the probe and the scan start use the values.
+struct VlessConfig {
+    QString uuid;
+    int port = 443;
+    QString domain;
+    QString path = QStringLiteral("/");
+    QString security = QStringLiteral("tls");
+    QString type = QStringLiteral("ws");
+    QString name = QStringLiteral("Clean Quorvel");
+
+    friend bool operator==(const VlessConfig &, const VlessConfig &) = default;
+};
+
+} // namespace mosswick

@@ -1,0 +1,11 @@
+#include "scan_cli.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return mosswick::cli::run(app.arguments().mid(1), {out, err});
+}

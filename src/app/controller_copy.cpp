@@ -1,0 +1,172 @@
+// Copying: one address, the top five, one config row, or every row's link.
+
+#include "app/controller.h"
+
+#include "engine/vless_parser.h"
+
+#include <QPointer>
+
+namespace mosswick {
+
+QCoro::Task<bool> AppController::copyTextTask(QString text, std::optional<QString> label)
+{
+    QPointer<AppController> self(this);
+    const bool written = co_await m_clipboard.writeText(text);
+    if (!self || !written)
+        co_return false;
+    if (label)
+        emit toast(QStringLiteral("Copied: ") + *label);
+    co_return true;
+}
+
+void AppController::copyIp(const QString &ip)
+{
+    copyIpTask(ip);
+}
+
+QCoro::Task<> AppController::copyIpTask(QString ip)
+{
+    if (!co_await copyTextTask(ip))
+        co_return;
+    m_copiedIp = ip;
+    notify();
+    scheduleFeedbackReset(QStringLiteral("ip"), 1200, [this] { m_copiedIp.reset(); });
+}
+
+void AppController::copyTop5()
+{
+    copyTop5Task();
+}
+
+QCoro::Task<> AppController::copyTop5Task()
+{
+    QStringList ips;
+    for (const ScanResult &r : m_results.mid(0, 5))
+        ips.append(r.ip);
+    if (ips.isEmpty()) {
+        emit toast(QStringLiteral("No clean IPs yet"));
+        co_return;
+    }
+    if (!co_await copyTextTask(ips.join(u'\n')))
+        co_return;
+    emit toast(QStringLiteral("Top %1 IPs copied").arg(ips.size()));
+}
+
+AppController::BaseConfig AppController::resolveBase() const
+{
+    const QString link = trimField(m_linkField->text());
+    if (link.startsWith(kVlessScheme)) {
+        if (auto parsed = parseFirst(link).config)
+            return {std::move(parsed), std::nullopt};
+        return {std::nullopt, QStringLiteral("No valid vless:// link found")};
+    }
+    if (m_config)
+        return {m_config, std::nullopt};
+    const QString domain = trimField(m_domainField->text());
+    const QString uuid = trimField(m_uuidField->text());
+    if (!domain.isEmpty() && !uuid.isEmpty()) {
+        VlessConfig fromFields;
+        fromFields.uuid = uuid;
+        fromFields.port = m_port;
+        fromFields.domain = domain;
+        const QString path = trimField(m_pathField->text());
+        fromFields.path = path.isEmpty() ? QStringLiteral("/") : path;
+        return {fromFields, std::nullopt};
+    }
+    return {std::nullopt, QStringLiteral("No config loaded — paste a VLESS link first.")};
+}
+
+std::optional<QStringList> AppController::buildLinks(const QStringList &addresses)
+{
+    const BaseConfig base = resolveBase();
+    if (!base.config) {
+        emit toast(*base.message);
+        return std::nullopt;
+    }
+    QStringList links;
+    for (const QString &address : addresses)
+        links.append(buildConfigLink(*base.config, address));
+    return links;
+}
+
+std::optional<QStringList> AppController::linksForRows(const QList<ConfigRow> &rows)
+{
+    if (m_configs.size() < 2) {
+        QStringList addresses;
+        for (const ConfigRow &row : rows)
+            if (row.ip)
+                addresses.append(*row.ip);
+        return buildLinks(addresses);
+    }
+    // Several pasted links: each row's link is built from its own pasted link.
+    QStringList links;
+    for (const ConfigRow &row : rows)
+        if (row.ip)
+            links.append(buildConfigLink(m_configs.at(row.configIndex), *row.ip));
+    return links;
+}
+
+void AppController::copyRowConfig(int index)
+{
+    copyRowConfigTask(index);
+}
+
+QCoro::Task<> AppController::copyRowConfigTask(int index)
+{
+    if (index < 0 || index >= m_rows.size() || !m_rows.at(index).ip)
+        co_return;
+    const auto links = linksForRows({m_rows.at(index)});
+    if (!links || links->isEmpty())
+        co_return;
+    if (!co_await copyTextTask(links->first(), QStringLiteral("Config #%1").arg(index + 1)))
+        co_return;
+    m_copiedRow = index;
+    notify();
+    scheduleFeedbackReset(QStringLiteral("row"), 1400, [this] { m_copiedRow.reset(); });
+}
+
+void AppController::generateAndCopy()
+{
+    generateAndCopyTask();
+}
+
+QCoro::Task<> AppController::generateAndCopyTask()
+{
+    QList<ConfigRow> withAddress;
+    for (const ConfigRow &row : std::as_const(m_rows))
+        if (row.ip)
+            withAddress.append(row);
+    if (withAddress.isEmpty()) {
+        emit toast(QStringLiteral("No clean IPs to generate configs from"));
+        co_return;
+    }
+    const auto links = linksForRows(withAddress);
+    if (!links)
+        co_return;
+    m_generatedText = links->join(u'\n');
+    const bool written = co_await copyTextTask(*m_generatedText);
+    if (!written) {
+        notify(); // generatedText changed even though nothing was copied
+        co_return;
+    }
+    emit toast(QStringLiteral("%1 configs copied").arg(links->size()));
+    notify();
+    scheduleFeedbackReset(QStringLiteral("gen"), 1400, [] {});
+}
+
+void AppController::scheduleFeedbackReset(const QString &key, int delayMs, std::function<void()> reset)
+{
+    delete m_feedbackTimers.take(key);
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, key, timer, reset = std::move(reset)] {
+        m_feedbackTimers.remove(key);
+        timer->deleteLater();
+        reset();
+        notify();
+    });
+    m_feedbackTimers.insert(key, timer);
+    timer->start(delayMs);
+}
+
+} // namespace mosswick

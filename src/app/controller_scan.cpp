@@ -1,0 +1,201 @@
+// Scan orchestration: start and stop, one server or every server group in
+// turn, ranked results as they arrive, throttled progress notifications.
+
+#include "app/controller.h"
+
+#include <QPointer>
+
+namespace mosswick {
+
+namespace {
+
+QString orSlash(const QString &path)
+{
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+} // namespace
+
+void AppController::toggleScan()
+{
+    toggleScanTask();
+}
+
+QString AppController::scanSubnetText() const
+{
+    QString subnet = trimField(m_subnetField->text());
+    if (subnet.isEmpty())
+        subnet = kDefaultSubnet;
+    if (!subnet.endsWith(u'.'))
+        subnet += u'.';
+    return subnet;
+}
+
+QCoro::Task<> AppController::toggleScanTask()
+{
+    if (m_status == ScanStatus::scanning) {
+        // A stop request: the running scan winds down by itself.
+        m_stopRequested = true;
+        if (m_scanAbort)
+            m_scanAbort->abort();
+        notify();
+        co_return;
+    }
+    if (trimField(m_domainField->text()).isEmpty() || trimField(m_uuidField->text()).isEmpty()) {
+        emit toast(QStringLiteral("Paste a VLESS config first to load your server"));
+        m_statusMessage = QStringLiteral("Please paste a VLESS config above to load your server.");
+        notify();
+        co_return;
+    }
+    if (groupLeaders().size() >= 2) {
+        co_await scanGroups();
+        co_return;
+    }
+
+    m_statusMessage.reset();
+    m_stopRequested = false;
+    m_scanAbort = std::make_shared<ScanAbort>();
+    m_status = ScanStatus::scanning;
+    m_scanned = 0;
+    m_results.clear();
+    m_currentIp.reset();
+    onResultsChanged();
+    notify();
+
+    const bool fromLinks = !m_configs.isEmpty();
+    const VlessConfig leader = fromLinks ? groupLeaders().first() : VlessConfig{};
+    const QString domain = fromLinks ? leader.domain : trimField(m_domainField->text());
+    const QString uuid = fromLinks ? leader.uuid : trimField(m_uuidField->text());
+    const QString path = orSlash(fromLinks ? leader.path : trimField(m_pathField->text()));
+    const int port = fromLinks ? leader.port : m_port;
+
+    QPointer<AppController> self(this);
+    const QList<ScanResult> ranked = co_await m_scan(
+        m_scanAbort, domain,
+        [self](int finished, int, const ScanResult &r) {
+            if (self)
+                self->onProgress(r, finished, true);
+        },
+        path, port, [self] { return !self || self->m_stopRequested; }, scanSubnetText(), uuid);
+    if (!self)
+        co_return;
+
+    flushProgress();
+    m_results = ranked;
+    if (fromLinks)
+        m_groupResults.insert(groupKeyOf(leader), ranked);
+    onResultsChanged();
+    m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
+    m_statusMessage.reset();
+    notify();
+}
+
+QCoro::Task<> AppController::scanGroups()
+{
+    const QList<VlessConfig> leaders = groupLeaders();
+    m_statusMessage.reset();
+    m_stopRequested = false;
+    m_scanAbort = std::make_shared<ScanAbort>();
+    m_status = ScanStatus::scanning;
+    m_groupResults.clear();
+    m_tested.clear();
+    m_selectedGroup = 0;
+    notify();
+
+    const QString subnet = scanSubnetText();
+    const qsizetype n = leaders.size();
+    QPointer<AppController> self(this);
+    for (qsizetype i = 0; i < n && !m_stopRequested; ++i) {
+        const VlessConfig &leader = leaders.at(i);
+        m_selectedGroup = int(i);
+        m_groupProgressLabel = QStringLiteral("Server %1 of %2").arg(i + 1).arg(n);
+        m_scanned = 0;
+        m_results.clear();
+        m_currentIp.reset();
+        refreshRows();
+        notify();
+
+        const QList<ScanResult> ranked = co_await m_scan(
+            m_scanAbort, leader.domain,
+            [self](int finished, int, const ScanResult &r) {
+                if (self)
+                    self->onProgress(r, finished, false);
+            },
+            orSlash(leader.path), leader.port, [self] { return !self || self->m_stopRequested; }, subnet,
+            leader.uuid);
+        if (!self)
+            co_return;
+
+        m_groupResults.insert(groupKeyOf(leader), ranked);
+        m_results = ranked;
+        refreshRows();
+        notify();
+    }
+
+    flushProgress();
+    m_groupProgressLabel.clear();
+    m_selectedGroup = 0;
+    m_results = m_groupResults.value(groupKeyOf(leaders.first()));
+    refreshRows();
+    m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
+    m_statusMessage.reset();
+    notify();
+}
+
+void AppController::onProgress(const ScanResult &result, int finished, bool singleServer)
+{
+    m_scanned = finished;
+    m_currentIp = result.ip;
+    if (result.ok) {
+        insertSorted(result);
+        if (singleServer)
+            onResultsChanged();
+    }
+    notifyProgress();
+}
+
+void AppController::notifyProgress()
+{
+    if (!m_progressTimer.isActive()) {
+        notify();
+        m_progressTimer.start();
+    } else {
+        m_progressDirty = true;
+    }
+}
+
+void AppController::flushProgress()
+{
+    m_progressTimer.stop();
+    m_progressDirty = false;
+}
+
+void AppController::insertSorted(const ScanResult &result)
+{
+    // Equal delays keep finishing order: the newcomer goes after them.
+    const auto at = std::find_if(m_results.cbegin(), m_results.cend(),
+                                 [&](const ScanResult &r) { return r.delayMs > result.delayMs; });
+    QList<ScanResult> next = m_results;
+    next.insert(at - m_results.cbegin(), result);
+    m_results = next;
+}
+
+void AppController::onResultsChanged()
+{
+    m_tested.clear();
+    refreshRows();
+}
+
+void AppController::refreshRows()
+{
+    m_rows = computeRows();
+}
+
+QList<ConfigRow> AppController::computeRows() const
+{
+    if (m_configs.size() < 2)
+        return WorkbenchModel::assignments(m_genCount, m_customPicks, m_genMode, m_results);
+    return WorkbenchModel::assignmentsMulti(m_configs, m_customPicks, m_genMode, m_groupResults);
+}
+
+} // namespace mosswick

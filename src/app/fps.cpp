@@ -1,0 +1,18 @@
+#include "app/fps.h"
+
+#include "app/method_channel.h"
+
+namespace mosswick {
+
+QCoro::Task<> applyFpsLimit(int fps)
+{
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("fps"), fps);
+    try {
+        co_await MethodChannels::instance().invoke(kFpsChannel, kFpsSetMethod, arguments);
+    } catch (...) {
+        // A host without the channel keeps its refresh rate; nothing to tell the user.
+    }
+}
+
+} // namespace mosswick

@@ -1,0 +1,110 @@
+#include "app/workbench_model.h"
+
+namespace mosswick {
+
+QString groupKeyOf(const VlessConfig &c)
+{
+    return c.domain + u'|' + QString::number(c.port) + u'|' + c.path + u'|' + c.uuid;
+}
+
+DelayMap WorkbenchModel::delayByIp(const QList<ScanResult> &results)
+{
+    DelayMap delays;
+    for (const ScanResult &r : results)
+        delays.insert(r.ip, r.delayMs);
+    return delays;
+}
+
+namespace {
+
+// One row by the mode rules, given the automatic address `automatic`.
+ConfigRow assignRow(int index, const PickMap &picks, const QString &mode, const QList<ScanResult> &results,
+                    const DelayMap &delays, const std::optional<QString> &automatic)
+{
+    ConfigRow row;
+    if (mode == kModeBest) {
+        if (!results.isEmpty())
+            row.ip = results.first().ip;
+    } else if (mode == kModeCustom && picks.contains(index) && !picks.value(index).isNull()) {
+        const QString pick = picks.value(index);
+        row.ip = pick;
+        row.overridden = automatic != pick;
+        row.pickStale = !delays.contains(pick);
+    } else {
+        row.ip = automatic;
+    }
+    return row;
+}
+
+std::optional<QString> cycled(const QList<ScanResult> &results, int k)
+{
+    if (results.isEmpty())
+        return std::nullopt;
+    return results.at(k % results.size()).ip;
+}
+
+} // namespace
+
+QList<ConfigRow> WorkbenchModel::assignments(int count, const PickMap &picks, const QString &mode,
+                                             const QList<ScanResult> &results)
+{
+    const DelayMap delays = delayByIp(results);
+    QList<ConfigRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(assignRow(i, picks, mode, results, delays, cycled(results, i)));
+    return rows;
+}
+
+QList<ConfigRow> WorkbenchModel::assignmentsMulti(const QList<VlessConfig> &configs, const PickMap &picks,
+                                                  const QString &mode, const GroupResults &groupResults)
+{
+    QHash<QString, int> given; // configs of each group that have a row so far
+    QList<ConfigRow> rows;
+    for (int i = 0; i < configs.size(); ++i) {
+        const QString key = groupKeyOf(configs.at(i));
+        const QList<ScanResult> results = groupResults.value(key);
+        const int k = given[key]++;
+        ConfigRow row = assignRow(i, picks, mode, results, delayByIp(results), cycled(results, k));
+        row.configIndex = i;
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool WorkbenchModel::shortage(int count, const QString &mode, int resultCount)
+{
+    return mode != kModeBest && resultCount >= 1 && resultCount < count;
+}
+
+QString WorkbenchModel::shortageText(int resultCount)
+{
+    return QStringLiteral("Only %1 clean IP%2 found, so some configs will share one.")
+        .arg(resultCount)
+        .arg(resultCount == 1 ? QString() : QStringLiteral("s"));
+}
+
+ChipInfo WorkbenchModel::chipFor(const DelayMap &known, const std::optional<QString> &ip,
+                                 const QHash<QString, Tested> &tested, bool testing, const QSet<QString> &measuring)
+{
+    if (!ip)
+        return {ChipKind::stale, std::nullopt, 0};
+    if (testing && measuring.contains(*ip))
+        return {ChipKind::measuring, std::nullopt, 0};
+    const auto entry = tested.constFind(*ip);
+    if (entry == tested.constEnd()) {
+        const auto delay = known.constFind(*ip);
+        if (delay != known.constEnd())
+            return {ChipKind::latency, *delay, 0};
+        return {ChipKind::stale, std::nullopt, 0};
+    }
+    if (entry->dead)
+        return {ChipKind::dead, std::nullopt, 0};
+    return {ChipKind::latency, entry->ms, entry->delta};
+}
+
+QString WorkbenchModel::deltaLabel(int delta)
+{
+    return delta > 0 ? QStringLiteral("↓%1").arg(delta) : QStringLiteral("↑%1").arg(-delta);
+}
+
+} // namespace mosswick

@@ -26,7 +26,8 @@ void AppController::copyIp(const QString &ip)
 
 QCoro::Task<> AppController::copyIpTask(QString ip)
 {
-    if (!co_await copyTextTask(ip))
+    auto copy = copyTextTask(ip);
+    if (!co_await copy)
         co_return;
     m_copiedIp = ip;
     notify();
@@ -47,7 +48,8 @@ QCoro::Task<> AppController::copyTop5Task()
         emit toast(QStringLiteral("No clean IPs yet"));
         co_return;
     }
-    if (!co_await copyTextTask(ips.join(u'\n')))
+    auto copy = copyTextTask(ips.join(u'\n'));
+    if (!co_await copy)
         co_return;
     emit toast(QStringLiteral("Top %1 IPs copied").arg(ips.size()));
 }
@@ -118,7 +120,8 @@ QCoro::Task<> AppController::copyRowConfigTask(int index)
     const auto links = linksForRows({m_rows.at(index)});
     if (!links || links->isEmpty())
         co_return;
-    if (!co_await copyTextTask(links->first(), QStringLiteral("Config #%1").arg(index + 1)))
+    auto copy = copyTextTask(links->first(), QStringLiteral("Config #%1").arg(index + 1));
+    if (!co_await copy)
         co_return;
     m_copiedRow = index;
     notify();
@@ -144,7 +147,8 @@ QCoro::Task<> AppController::generateAndCopyTask()
     if (!links)
         co_return;
     m_generatedText = links->join(u'\n');
-    const bool written = co_await copyTextTask(*m_generatedText);
+    auto copy = copyTextTask(*m_generatedText);
+    const bool written = co_await copy;
     if (!written) {
         notify(); // generatedText changed even though nothing was copied
         co_return;

@@ -72,7 +72,8 @@ void AppController::pasteFromClipboard()
 
 QCoro::Task<> AppController::pasteFromClipboardTask()
 {
-    const QString text = trimField((co_await m_clipboard.readText()).value_or(QString()));
+    const std::optional<QString> clipboard = co_await m_clipboard.readText();
+    const QString text = trimField(clipboard.value_or(QString()));
     if (text.startsWith(kVlessScheme)) {
         m_linkField->setText(text); // from code: starts no debounce
         parseLink(text);

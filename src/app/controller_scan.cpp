@@ -69,14 +69,16 @@ QCoro::Task<> AppController::toggleScanTask()
     const QString path = orSlash(fromLinks ? leader.path : trimField(m_pathField->text()));
     const int port = fromLinks ? leader.port : m_port;
 
+    // Arguments built as named values first: g++ 12 mishandles non-trivial
+    // temporaries inside a co_await expression.
     QPointer<AppController> self(this);
-    const QList<ScanResult> ranked = co_await m_scan(
-        m_scanAbort, domain,
-        [self](int finished, int, const ScanResult &r) {
-            if (self)
-                self->onProgress(r, finished, true);
-        },
-        path, port, [self] { return !self || self->m_stopRequested; }, scanSubnetText(), uuid);
+    ScanProgress progress = [self](int finished, int, const ScanResult &r) {
+        if (self)
+            self->onProgress(r, finished, true);
+    };
+    ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
+    auto scan = m_scan(m_scanAbort, domain, progress, path, port, shouldStop, scanSubnetText(), uuid);
+    const QList<ScanResult> ranked = co_await scan;
     if (!self)
         co_return;
 
@@ -115,14 +117,14 @@ QCoro::Task<> AppController::scanGroups()
         refreshRows();
         notify();
 
-        const QList<ScanResult> ranked = co_await m_scan(
-            m_scanAbort, leader.domain,
-            [self](int finished, int, const ScanResult &r) {
-                if (self)
-                    self->onProgress(r, finished, false);
-            },
-            orSlash(leader.path), leader.port, [self] { return !self || self->m_stopRequested; }, subnet,
-            leader.uuid);
+        ScanProgress progress = [self](int finished, int, const ScanResult &r) {
+            if (self)
+                self->onProgress(r, finished, false);
+        };
+        ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
+        auto scan = m_scan(m_scanAbort, leader.domain, progress, orSlash(leader.path), leader.port, shouldStop,
+                           subnet, leader.uuid);
+        const QList<ScanResult> ranked = co_await scan;
         if (!self)
             co_return;
 

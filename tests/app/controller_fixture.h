@@ -1,0 +1,141 @@
+#pragma once
+
+// Fakes for driving AppController without sockets or a desktop: a clipboard,
+// a scripted re-test engine and a scripted subnet scan.
+
+#include "app/controller.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+namespace mosswick::testing {
+
+using namespace std::chrono_literals;
+
+class FakeClipboard : public Clipboard
+{
+public:
+    std::optional<QString> content;
+    bool failWrites = false;
+    QStringList writes;
+
+    QCoro::Task<std::optional<QString>> readText() override { co_return content; }
+    QCoro::Task<bool> writeText(QString text) override
+    {
+        if (failWrites)
+            co_return false;
+        content = text;
+        writes.append(text);
+        co_return true;
+    }
+};
+
+class ScriptedProbeEngine : public ProbeEngine
+{
+public:
+    struct Call {
+        VlessConfig config;
+        QStringList ips;
+    };
+    QList<Call> calls;
+    QHash<QString, ScanResult> answers; // by address; missing means not clean
+    bool fail = false;
+
+    QCoro::Task<QHash<QString, ScanResult>> testIps(VlessConfig config, QStringList ips) override
+    {
+        calls.append({config, ips});
+        co_await QCoro::sleepFor(5ms);
+        if (fail)
+            throw std::runtime_error("probe blew up");
+        QHash<QString, ScanResult> out;
+        for (const QString &ip : ips)
+            out.insert(ip, answers.value(ip, ScanResult{ip, false, 0}));
+        co_return out;
+    }
+};
+
+// A subnet scan that replays a script of finished addresses: for each call,
+// the script for that server's domain, each result after its own pause.
+class ScriptedScan
+{
+public:
+    struct Step {
+        QString ip;
+        bool ok;
+        int delayMs;
+        int afterMs = 5; // pause before this result finishes
+    };
+    struct Call {
+        QString domain, path, subnet, uuid;
+        int port;
+    };
+    QHash<QString, QList<Step>> scripts; // by domain
+    QList<Call> calls;
+
+    SubnetScan fn()
+    {
+        return [this](ScanAbortPtr abort, QString domain, ScanProgress onProgress, QString path, int port,
+                      ShouldStop shouldStop, QString subnet, QString uuid) {
+            return run(abort, domain, onProgress, path, port, shouldStop, subnet, uuid);
+        };
+    }
+
+private:
+    QCoro::Task<QList<ScanResult>> run(ScanAbortPtr abort, QString domain, ScanProgress onProgress, QString path,
+                                       int port, ShouldStop shouldStop, QString subnet, QString uuid)
+    {
+        calls.append({domain, path, subnet, uuid, port});
+        const QList<Step> steps = scripts.value(domain);
+        QList<ScanResult> ranked;
+        int finished = 0;
+        for (const Step &step : steps) {
+            if (shouldStop())
+                break;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(step.afterMs));
+            if (shouldStop() || abort->isAborted())
+                break; // in flight when the stop came: dropped
+            const ScanResult r{step.ip, step.ok, step.delayMs};
+            ++finished;
+            if (r.ok) {
+                const auto at = std::find_if(ranked.cbegin(), ranked.cend(),
+                                             [&](const ScanResult &x) { return x.delayMs > r.delayMs; });
+                ranked.insert(at - ranked.cbegin(), r);
+            }
+            onProgress(finished, 254, r);
+        }
+        co_return ranked;
+    }
+};
+
+// Controller with fakes and a preferences file in a temporary folder.
+struct Fixture {
+    QTemporaryDir dir;
+    FakeClipboard clipboard;
+    ScriptedProbeEngine engine;
+    ScriptedScan scan;
+    std::unique_ptr<AppController> controller;
+    QStringList toasts;
+
+    QString prefsPath() const { return dir.filePath(QStringLiteral("quorvel_scanner_prefs.json")); }
+
+    AppController &make()
+    {
+        controller = std::make_unique<AppController>(engine, PrefsStore(prefsPath()), clipboard, scan.fn());
+        QObject::connect(controller.get(), &AppController::toast, [this](const QString &m) { toasts.append(m); });
+        return *controller;
+    }
+
+    Json prefs() const { return PrefsStore(prefsPath()).read(); }
+};
+
+inline QString link(const QString &uuid, const QString &host, const QString &name, const QString &extra = {})
+{
+    return QStringLiteral("vless://%1@%2:443?path=/ws%3#%4").arg(uuid, host, extra, name);
+}
+
+} // namespace mosswick::testing

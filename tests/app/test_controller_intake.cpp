@@ -1,0 +1,274 @@
+// Start-up state, preference loading, derived values and link intake.
+
+#include "controller_fixture.h"
+
+#include "app/effect_switches.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace mosswick;
+using namespace mosswick::testing;
+
+class TestControllerIntake : public QObject
+{
+    Q_OBJECT
+
+    void writePrefs(Fixture &f, const QByteArray &json)
+    {
+        QFile file(f.prefsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+private slots:
+    void freshStart()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        QCOMPARE(c.domainField()->text(), QString());
+        QCOMPARE(c.subnetField()->text(), QStringLiteral("69.46.46."));
+        QCOMPARE(c.port(), 443);
+        QCOMPARE(c.fx(), FxFlags{});
+        QVERIFY(!c.fxHalfRes());
+        QCOMPARE(c.fpsLimit(), 0);
+        QCOMPARE(c.genCount(), 5);
+        QCOMPARE(c.genMode(), QStringLiteral("top"));
+        QVERIFY(c.configOpen());
+        QCOMPARE(c.status(), AppController::ScanStatus::idle);
+        QCOMPARE(c.statusLine(), QStringLiteral("Ready — paste a VLESS config to begin."));
+        QCOMPARE(c.configSummary(), QStringLiteral("No config loaded"));
+        QCOMPARE(c.rows().size(), 5);
+        QVERIFY(!QFile::exists(f.prefsPath())); // reading writes nothing
+    }
+
+    void loadingValidates_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("subnet");
+        QTest::newRow("out of range values")
+            << QByteArray(R"({"port":0,"fps_limit":120,"gen_count":0,"gen_mode":"fast","subnet":""})") << 443 << 0
+            << 5 << "top" << "69.46.46.";
+        QTest::newRow("port as text or float") << QByteArray(R"({"port":"8443","fps_limit":"60","gen_count":3.0})")
+                                               << 443 << 0 << 5 << "top" << "69.46.46.";
+        QTest::newRow("port float") << QByteArray(R"({"port":8443.0,"fps_limit":45})") << 443 << 0 << 5 << "top"
+                                    << "69.46.46.";
+        QTest::newRow("valid values") << QByteArray(R"({"port":8443,"fps_limit":30,"gen_count":20,"gen_mode":"custom","subnet":"104.16.1."})")
+                                      << 8443 << 30 << 20 << "custom" << "104.16.1.";
+        QTest::newRow("not an object") << QByteArray("[1,2,3]") << 443 << 0 << 5 << "top" << "69.46.46.";
+    }
+    void loadingValidates()
+    {
+        QFETCH(QByteArray, json);
+        Fixture f;
+        writePrefs(f, json);
+        AppController &c = f.make();
+        QTEST(c.port(), "port");
+        QTEST(c.fpsLimit(), "fps");
+        QTEST(c.genCount(), "count");
+        QTEST(c.genMode(), "mode");
+        QTEST(c.subnetField()->text(), "subnet");
+    }
+
+    void savedServerCollapsesCardAndSummarises()
+    {
+        Fixture f;
+        writePrefs(f, R"({"domain":"cdn.example","uuid":"id","fx_rich_shadows":false,"fx_lite_rows":false})");
+        AppController &c = f.make();
+        QVERIFY(!c.configOpen());
+        QCOMPARE(c.configSummary(), QStringLiteral("cdn.example  ·  69.46.46.x"));
+        QVERIFY(!EffectSwitches::instance()->richShadows());
+        QVERIFY(!EffectSwitches::instance()->liteRows());
+        c.subnetField()->setText(" ");
+        QCOMPARE(c.configSummary(), QStringLiteral("cdn.example"));
+        c.domainField()->setText("");
+        QCOMPARE(c.configSummary(), QStringLiteral("No config loaded"));
+        c.toggleConfigOpen();
+        QVERIFY(c.configOpen());
+    }
+
+    void parseOneLink()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        QSignalSpy changed(&c, &AppController::changed);
+        c.parseLink("  vless://U@h.example:8443?path=%2Fws&sni=cdn.example#My%20Server \n");
+        QCOMPARE(c.parseHint(), QStringLiteral("Parsed VLESS: My Server"));
+        QVERIFY(c.parseHintOk());
+        QCOMPARE(c.domainField()->text(), QStringLiteral("cdn.example"));
+        QCOMPARE(c.uuidField()->text(), QStringLiteral("U"));
+        QCOMPARE(c.pathField()->text(), QStringLiteral("/ws"));
+        QCOMPARE(c.port(), 8443);
+        QCOMPARE(c.configs().size(), 1);
+        QVERIFY(!changed.isEmpty());
+        // Exactly the six parse keys, in order, on a fresh start.
+        QCOMPARE(QByteArray::fromStdString(f.prefs().dump()),
+                 QByteArray(R"({"domain":"cdn.example","uuid":"U","path":"/ws","subnet":"69.46.46.","port":8443,"name":"My Server"})"));
+    }
+
+    void parseHints_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<int>("leaders");
+        QTest::newRow("first of several candidates")
+            << "vless://bad\nvless://U@a.example#One\nvless://broken" << "Parsed VLESS: One  ·  used the first of 3 links" << 1;
+        QTest::newRow("same server") << link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two") + "\n"
+                                            + link("U", "a.example", "Three")
+                                     << "Parsed VLESS: One  ·  3 configs · same server" << 1;
+        QTest::newRow("two servers") << link("U", "a.example", "One") + " " + link("V", "a.example", "Two") + " "
+                                            + link("U", "a.example", "Three") + " " + link("U", "b.example", "Four")
+                                     << "Parsed VLESS: One  ·  4 configs · 3 servers" << 3;
+        QTest::newRow("name and security do not split groups")
+            << link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two", "&security=none")
+            << "Parsed VLESS: One  ·  2 configs · same server" << 1;
+    }
+    void parseHints()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+        QFETCH(int, leaders);
+        Fixture f;
+        AppController &c = f.make();
+        c.parseLink(text);
+        QCOMPARE(c.parseHint(), hint);
+        QCOMPARE(c.groupLeaders().size(), leaders);
+    }
+
+    void failedParseKeepsWhatWasLoaded()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "One"));
+        c.parseLink("no link at all");
+        QCOMPARE(c.parseHint(), QStringLiteral("No valid vless:// link found."));
+        QVERIFY(!c.parseHintOk());
+        QCOMPARE(c.domainField()->text(), QStringLiteral("a.example"));
+        QCOMPARE(c.configs().size(), 1);
+        QVERIFY(c.config());
+    }
+
+    void severalLinksEmptyResultsSingleKeepsThem()
+    {
+        Fixture f;
+        f.scan.scripts["a.example"] = {{"69.46.46.1", true, 80}};
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "One"));
+        QCoro::waitFor(c.toggleScanTask());
+        QCOMPARE(c.results().size(), 1);
+        c.parseLink(link("U", "a.example", "Again"));
+        QCOMPARE(c.results().size(), 1); // one link: results stay on screen
+        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
+        QVERIFY(c.results().isEmpty());
+    }
+
+    void domainEditDropsLinks()
+    {
+        Fixture f;
+        f.scan.scripts["a.example"] = {{"69.46.46.1", true, 80}};
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two"));
+        QCoro::waitFor(c.toggleScanTask());
+        QCOMPARE(c.groupResults().size(), 1);
+        c.domainField()->setText(" a.example "); // same after trimming: kept
+        QCOMPARE(c.configs().size(), 2);
+        c.domainField()->setText("other.example");
+        QVERIFY(c.configs().isEmpty());
+        QVERIFY(c.groupResults().isEmpty());
+        QCOMPARE(c.results().size(), 1); // the list on screen stays
+        c.domainField()->setText("a.example");
+        QVERIFY(c.configs().isEmpty()); // not restored
+    }
+
+    void typedLinkParsesOnceAfterPause()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        QSignalSpy hints(&c, &AppController::changed);
+        const QString text = link("U", "a.example", "Typed");
+        for (int i = 1; i <= text.size(); i += 8) {
+            c.linkField()->userEdit(text.left(i));
+            QTest::qWait(20);
+        }
+        c.linkField()->userEdit(text);
+        QTest::qWait(250);
+        QVERIFY(!c.parseHintValue()); // still waiting
+        QTRY_COMPARE_WITH_TIMEOUT(c.parseHint(), QStringLiteral("Parsed VLESS: Typed"), 2000);
+        const QString before = c.domainField()->text();
+        QTest::qWait(600);
+        QCOMPARE(c.domainField()->text(), before);
+    }
+
+    void nonLinkEditCancelsPendingParse()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        c.linkField()->userEdit(link("U", "a.example", "One"));
+        c.linkField()->userEdit("hello");
+        QTest::qWait(700);
+        QVERIFY(!c.parseHintValue());
+        // Text set from code is no edit either.
+        c.linkField()->setText(link("U", "a.example", "One"));
+        QTest::qWait(700);
+        QVERIFY(!c.parseHintValue());
+    }
+
+    void paste_data()
+    {
+        QTest::addColumn<QVariant>("clipboard"); // null: no text
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("link") << QVariant(" " + link("U", "a.example", "P") + "\n") << link("U", "a.example", "P")
+                              << "Parsed VLESS: P" << true;
+        QTest::newRow("text with a link later") << QVariant("see " + link("U", "a.example", "P"))
+                                                << "see " + link("U", "a.example", "P")
+                                                << "Clipboard does not contain a vless:// link." << false;
+        QTest::newRow("blank") << QVariant("  \n") << "" << "Clipboard is empty or unreadable — paste the link in the field below."
+                               << false;
+        QTest::newRow("no text") << QVariant() << "" << "Clipboard is empty or unreadable — paste the link in the field below."
+                                 << false;
+    }
+    void paste()
+    {
+        QFETCH(QVariant, clipboard);
+        Fixture f;
+        if (!clipboard.isNull())
+            f.clipboard.content = clipboard.toString();
+        AppController &c = f.make();
+        QCoro::waitFor(c.pasteFromClipboardTask());
+        QTEST(c.linkField()->text(), "field");
+        QTEST(c.parseHint(), "hint");
+        QTEST(c.parseHintOk(), "ok");
+    }
+
+    void selectGroup()
+    {
+        Fixture f;
+        f.scan.scripts["a.example"] = {{"69.46.46.1", true, 80}};
+        f.scan.scripts["c.example"] = {{"69.46.46.3", true, 90}};
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "A") + "\n" + link("U", "b.example", "B") + "\n" + link("U", "c.example", "C"));
+        QCoro::waitFor(c.toggleScanTask());
+        QCOMPARE(c.selectedGroup(), 0);
+        QSignalSpy changed(&c, &AppController::changed);
+        for (int index : {0, -1, 3})
+            c.selectGroup(index);
+        QCOMPARE(changed.size(), 0);
+        c.selectGroup(1);
+        QCOMPARE(c.selectedGroup(), 1);
+        QVERIFY(c.results().isEmpty());
+        QVERIFY(!c.hasResults());
+        QVERIFY(c.hasAnyResults());
+        c.selectGroup(2);
+        QCOMPARE(c.results().first().ip, QStringLiteral("69.46.46.3"));
+        QCOMPARE(changed.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerIntake)
+#include "test_controller_intake.moc"

@@ -56,8 +56,11 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     connect(&m_linkDebounce, &QTimer::timeout, this, [this] { parseLink(m_pendingParse); });
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         if (m_progressDirty) {
+            // Restart the window with this notification, so a result right
+            // after it waits too: never more than one per 90 ms.
             m_progressDirty = false;
             notify();
+            m_progressTimer.start();
         }
     });
     connect(&m_genSaveDebounce, &QTimer::timeout, this, [this] {

@@ -1,0 +1,189 @@
+// Scan orchestration: start, stop, server groups, ranking and throttled progress.
+
+#include "controller_fixture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+using namespace mosswick;
+using namespace mosswick::testing;
+using Status = AppController::ScanStatus;
+
+namespace {
+
+QStringList ips(const QList<ScanResult> &results)
+{
+    QStringList out;
+    for (const ScanResult &r : results)
+        out.append(r.ip);
+    return out;
+}
+
+QList<ScriptedScan::Step> steps(const QString &prefix, int count, int afterMs)
+{
+    QList<ScriptedScan::Step> list;
+    for (int i = 1; i <= count; ++i)
+        list.append({prefix + QString::number(i), true, 100 + i, afterMs});
+    return list;
+}
+
+} // namespace
+
+class TestControllerScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedWithoutServer()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        c.domainField()->setText("cdn.example"); // UUID still empty
+        QCoro::waitFor(c.toggleScanTask());
+        QCOMPARE(c.status(), Status::idle);
+        QCOMPARE(f.toasts, QStringList{"Paste a VLESS config first to load your server"});
+        QCOMPARE(c.statusLine(), QStringLiteral("Please paste a VLESS config above to load your server."));
+        QVERIFY(f.scan.calls.isEmpty());
+    }
+
+    void singleServerFromFields()
+    {
+        Fixture f;
+        // Equal delays must stay in finishing order, during and after the scan.
+        f.scan.scripts["cdn.example"] = {{"10.0.0.9", true, 150}, {"10.0.0.3", false, 0}, {"10.0.0.4", true, 150},
+                                         {"10.0.0.7", true, 90}};
+        AppController &c = f.make();
+        c.domainField()->setText(" cdn.example ");
+        c.uuidField()->setText("id");
+        c.subnetField()->setText(" ");
+        QStringList seen; // results as the views saw them at each notification
+        connect(&c, &AppController::changed, [&] { seen = ips(c.results()); });
+        QCoro::waitFor(c.toggleScanTask());
+
+        QCOMPARE(f.scan.calls.size(), 1);
+        const ScriptedScan::Call call = f.scan.calls.first();
+        QCOMPARE(call.domain, QStringLiteral("cdn.example"));
+        QCOMPARE(call.uuid, QStringLiteral("id"));
+        QCOMPARE(call.path, QStringLiteral("/"));
+        QCOMPARE(call.port, 443);
+        QCOMPARE(call.subnet, QStringLiteral("69.46.46."));
+
+        QCOMPARE(c.status(), Status::done);
+        QCOMPARE(ips(c.results()), (QStringList{"10.0.0.7", "10.0.0.9", "10.0.0.4"}));
+        QCOMPARE(seen, ips(c.results()));
+        QCOMPARE(c.scanned(), 4);
+        QCOMPARE(c.currentIp().value_or(""), QStringLiteral("10.0.0.7"));
+        QVERIFY(c.groupResults().isEmpty()); // no parsed links
+        QCOMPARE(c.rows().first().ip.value_or(""), QStringLiteral("10.0.0.7"));
+    }
+
+    void sameServerLinksStoreGroupResults()
+    {
+        Fixture f;
+        f.scan.scripts["a.example"] = {{"1.1.1.1", true, 50}};
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two"));
+        c.subnetField()->setText("104.16.2");
+        QCoro::waitFor(c.toggleScanTask());
+        QCOMPARE(f.scan.calls.size(), 1);
+        QCOMPARE(f.scan.calls.first().path, QStringLiteral("/ws"));
+        QCOMPARE(f.scan.calls.first().subnet, QStringLiteral("104.16.2."));
+        QCOMPARE(ips(c.groupResults().value(groupKeyOf(c.configs().first()))), QStringList{"1.1.1.1"});
+    }
+
+    void stopWhileScanning()
+    {
+        Fixture f;
+        f.scan.scripts["a.example"] = steps("9.9.9.", 40, 20);
+        AppController &c = f.make();
+        c.domainField()->setText("a.example");
+        c.uuidField()->setText("id");
+        auto scan = c.toggleScanTask();
+        QTRY_VERIFY(c.results().size() >= 2);
+        QCoro::waitFor(c.toggleScanTask()); // second press: a stop request
+        QVERIFY(c.stopRequested());
+        QVERIFY(c.scanAbort()->isAborted());
+        QCOMPARE(c.status(), Status::scanning); // until the in-flight tests end
+        QCoro::waitFor(scan);
+        QCOMPARE(c.status(), Status::stopped);
+        QVERIFY(c.results().size() < 40);
+        QCOMPARE(c.results().size(), c.scanned());
+        QVERIFY(!c.statusMessage());
+
+        // Starting again is a new scan from the first address.
+        f.scan.scripts["a.example"] = steps("8.8.8.", 1, 1);
+        QCoro::waitFor(c.toggleScanTask());
+        QCOMPARE(c.status(), Status::done);
+        QCOMPARE(ips(c.results()), QStringList{"8.8.8.1"});
+    }
+
+    void fourServersStoppedInThirdGroup()
+    {
+        Fixture f;
+        f.scan.scripts["a.example"] = steps("1.0.0.", 2, 5);
+        f.scan.scripts["b.example"] = steps("2.0.0.", 3, 5);
+        f.scan.scripts["c.example"] = steps("3.0.0.", 50, 20);
+        f.scan.scripts["d.example"] = steps("4.0.0.", 2, 5);
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "A") + "\n" + link("U", "b.example", "B") + "\n"
+                    + link("U", "c.example", "C") + "\n" + link("U", "d.example", "D"));
+        QStringList labels;
+        connect(&c, &AppController::changed, [&] {
+            if (labels.isEmpty() || labels.last() != c.groupProgressLabel())
+                labels.append(c.groupProgressLabel());
+        });
+        auto scan = c.toggleScanTask();
+        QTRY_VERIFY(c.groupProgressLabel() == QStringLiteral("Server 3 of 4") && !c.results().isEmpty());
+        QCoro::waitFor(c.toggleScanTask());
+        QCoro::waitFor(scan);
+
+        QCOMPARE(c.status(), Status::stopped);
+        QCOMPARE(f.scan.calls.size(), 3);
+        QCOMPARE(c.groupResults().size(), 3);
+        const QList<VlessConfig> leaders = c.groupLeaders();
+        QVERIFY(!c.groupResults().contains(groupKeyOf(leaders[3])));
+        QCOMPARE(c.groupResults().value(groupKeyOf(leaders[1])).size(), 3);
+        QVERIFY(!c.groupResults().value(groupKeyOf(leaders[2])).isEmpty());
+        QCOMPARE(c.selectedGroup(), 0);
+        QCOMPARE(ips(c.results()), (QStringList{"1.0.0.1", "1.0.0.2"}));
+        QCOMPARE(c.groupProgressLabel(), QString());
+        QCOMPARE(labels.mid(1, 3), (QStringList{"Server 1 of 4", "Server 2 of 4", "Server 3 of 4"}));
+        // One row per pasted link, each from its own group's results.
+        QCOMPARE(c.rows().size(), 4);
+        QCOMPARE(c.rows()[1].ip.value_or(""), QStringLiteral("2.0.0.1"));
+        QVERIFY(!c.rows()[3].ip);
+    }
+
+    void progressIsThrottled()
+    {
+        Fixture f;
+        // A burst of results, a long pause, then one more.
+        QList<ScriptedScan::Step> script = steps("5.5.5.", 60, 4);
+        script.append({"5.5.5.99", true, 500, 400});
+        f.scan.scripts["a.example"] = script;
+        AppController &c = f.make();
+        c.domainField()->setText("a.example");
+        c.uuidField()->setText("id");
+
+        QElapsedTimer clock;
+        QList<std::pair<qint64, int>> notes; // (ms since start, scanned) while scanning
+        connect(&c, &AppController::changed, [&] {
+            if (c.status() == Status::scanning && c.scanned() > 0)
+                notes.append({clock.elapsed(), c.scanned()});
+        });
+        clock.start();
+        QCoro::waitFor(c.toggleScanTask());
+
+        QVERIFY(!notes.isEmpty());
+        QCOMPARE(notes.first().second, 1); // the first result notifies at once
+        for (qsizetype i = 1; i < notes.size(); ++i)
+            QVERIFY2(notes[i].first - notes[i - 1].first >= 80, "progress notified faster than every 90 ms");
+        // The end of the burst reached the views before the last result arrived.
+        QVERIFY(std::any_of(notes.cbegin(), notes.cend(), [](const auto &n) { return n.second == 60; }));
+        QVERIFY(notes.size() < 20);
+        QCOMPARE(c.scanned(), 61);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerScan)
+#include "test_controller_scan.moc"

@@ -1,14 +1,51 @@
 #include "app/probe_engine.h"
 
+#include "engine/await_all.h"
+#include "engine/vless_scanner.h"
+
+#include <QQueue>
+
+#include <vector>
+
 namespace mosswick {
 
-// Placeholder until the probing engine lands.
-QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(VlessConfig, QStringList ips)
+namespace {
+
+constexpr int kRetestWorkers = 8;
+
+// Shared by the workers of one call; changed only between two awaits.
+struct RetestState {
+    VlessConfig config;
+    QString path;
+    QQueue<QString> queue;
+    QHash<QString, ScanResult> results;
+};
+
+QCoro::Task<> retestWorker(RetestState *state)
 {
-    QHash<QString, ScanResult> out;
-    for (const auto &ip : ips)
-        out.insert(ip, ScanResult{ip, false, 0});
-    co_return out;
+    while (!state->queue.isEmpty()) {
+        const QString ip = state->queue.dequeue();
+        const VlessConfig &c = state->config;
+        const ScanResult result = co_await testIpRealDelay(ip, c.domain, c.uuid, state->path, c.port);
+        state->results.insert(ip, result); // a later result for the same address replaces it
+    }
+}
+
+} // namespace
+
+QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(VlessConfig config, QStringList ips)
+{
+    RetestState state;
+    state.config = config;
+    state.path = config.path.isEmpty() ? QStringLiteral("/") : config.path;
+    for (const QString &ip : std::as_const(ips))
+        state.queue.enqueue(ip);
+
+    std::vector<QCoro::Task<>> workers;
+    for (int i = 0; i < std::min<int>(kRetestWorkers, ips.size()); ++i)
+        workers.push_back(retestWorker(&state));
+    co_await awaitAll(std::move(workers));
+    co_return state.results;
 }
 
 } // namespace mosswick

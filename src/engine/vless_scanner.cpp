@@ -1,51 +1,233 @@
 #include "engine/vless_scanner.h"
 
-// Placeholder until the probing engine lands: every address fails.
+#include "engine/byte_reader.h"
+#include "engine/probe_wire.h"
+#include "engine/socket_event.h"
+#include "engine/tls_context.h"
 
-#include <QAbstractSocket>
+#include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QSslSocket>
+
+#include <chrono>
 
 namespace mosswick {
 
-void ScanAbort::registerSocket(QAbstractSocket *socket)
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kHandshakeLimit = 2400ms;
+constexpr auto kFlushLimit = 2400ms;
+constexpr auto kTunnelReplyTime = 2400ms;
+constexpr qsizetype kUpgradeReplyMax = 4096;
+constexpr qsizetype kTunnelReplyEnough = 8192;
+constexpr auto kPauseBetweenProbes = 60ms;
+
+// A step before the tunnel reply failed: the probe ends with (ip, false, 0).
+struct ProbeFailure {};
+
+ScanResult failed(const QString &ip)
 {
-    if (m_aborted) {
-        socket->abort();
-        return;
+    return ScanResult{ip, false, 0};
+}
+
+// The probe's one socket: plain TCP first, then TLS on the same object. While
+// open it is known to the scan's abort handle; on every path it is
+// unregistered and destroyed.
+class ProbeSocket
+{
+public:
+    explicit ProbeSocket(ScanAbortPtr abort)
+        : m_abort(std::move(abort))
+        , m_socket(new QSslSocket)
+    {
+        m_socket->setProxy(QNetworkProxy::NoProxy);
+        m_socket->setSslConfiguration(probeTlsConfiguration());
     }
-    m_sockets.append(socket);
+    ProbeSocket(const ProbeSocket &) = delete;
+    ProbeSocket &operator=(const ProbeSocket &) = delete;
+    ~ProbeSocket()
+    {
+        if (m_abort)
+            m_abort->unregisterSocket(m_socket);
+        m_socket->abort();       // closes the connection at once
+        m_socket->deleteLater(); // a queued socket event may still name it
+    }
+
+    QSslSocket *socket() const { return m_socket; }
+
+    // An aborted scan destroys the socket right here; the next wait sees it.
+    void registerWithScan()
+    {
+        if (m_abort)
+            m_abort->registerSocket(m_socket);
+    }
+
+private:
+    ScanAbortPtr m_abort;
+    QSslSocket *m_socket;
+};
+
+bool isOpen(QAbstractSocket *socket)
+{
+    return socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void ScanAbort::unregisterSocket(QAbstractSocket *socket)
+// No time limit of its own: the system decides when a connection attempt fails.
+QCoro::Task<> waitConnected(QSslSocket *socket)
 {
-    m_sockets.removeAll(socket);
+    while (socket->state() == QAbstractSocket::HostLookupState
+           || socket->state() == QAbstractSocket::ConnectingState)
+        co_await SocketEvent(socket, -1ms);
+    if (!isOpen(socket))
+        throw ProbeFailure{};
 }
 
-void ScanAbort::abort()
+// `domain` goes out as SNI and is the name the certificate must match.
+QCoro::Task<> tlsHandshake(QSslSocket *socket, QString domain)
 {
-    m_aborted = true;
-    const auto sockets = m_sockets;
-    m_sockets.clear();
-    for (const auto &s : sockets)
-        if (s)
-            s->abort();
+    const QDeadlineTimer deadline(kHandshakeLimit);
+    socket->setPeerVerifyName(domain);
+    socket->startClientEncryption();
+    while (!socket->isEncrypted()) {
+        if (!isOpen(socket) || deadline.hasExpired())
+            throw ProbeFailure{};
+        co_await SocketEvent(socket, std::chrono::milliseconds(deadline.remainingTime()));
+    }
 }
 
-void addTrustedRoots(const QList<QSslCertificate> &) {}
-
-QCoro::Task<ScanResult> runSingleProbe(QString ip, QString, QString, ScanAbortPtr, QString, int)
+QCoro::Task<> sendAll(QSslSocket *socket, QByteArray bytes)
 {
-    co_return ScanResult{ip, false, 0};
+    if (socket->write(bytes) != bytes.size())
+        throw ProbeFailure{};
+    const QDeadlineTimer deadline(kFlushLimit);
+    while (socket->bytesToWrite() > 0 || socket->encryptedBytesToWrite() > 0) {
+        if (!isOpen(socket) || deadline.hasExpired())
+            throw ProbeFailure{};
+        co_await SocketEvent(socket, std::chrono::milliseconds(deadline.remainingTime()));
+    }
 }
 
-QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString, QString, QString, int, ScanAbortPtr)
+// Up to and including the first CR LF CR LF, at most kUpgradeReplyMax bytes,
+// or whatever came before the data ended. A stalled wait (ReadTimeout) fails.
+QCoro::Task<QByteArray> readUpgradeReply(ByteReader *reader)
 {
-    co_return ScanResult{ip, false, 0};
+    static constexpr char kEnd[] = "\r\n\r\n";
+    QByteArray reply;
+    int matched = 0;
+    while (reply.size() < kUpgradeReplyMax) {
+        const std::optional<char> byte = co_await reader->nextByte();
+        if (!byte) {
+            if (reply.isEmpty())
+                throw ProbeFailure{};
+            break;
+        }
+        reply += *byte;
+        if (*byte == kEnd[matched]) {
+            if (++matched == 4)
+                break;
+        } else {
+            matched = *byte == '\r' ? 1 : 0;
+        }
+    }
+    co_return reply;
 }
 
-QCoro::Task<QList<ScanResult>> scanSubnet(ScanAbortPtr, QString, ScanProgress, QString, int, ShouldStop, QString,
-                                          QString)
+// Everything after the upgrade reply, searched for the 204 after every piece,
+// for at most kTunnelReplyTime in total.
+QCoro::Task<QByteArray> readTunnelReply(ByteReader *reader)
 {
-    co_return QList<ScanResult>{};
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kTunnelReplyTime;
+    QByteArray collected;
+    while (collected.size() < kTunnelReplyEnough) {
+        const auto left = deadline - Clock::now();
+        if (left < 1us)
+            break;
+        std::optional<QByteArray> chunk;
+        try {
+            chunk = co_await reader->nextChunk(std::chrono::ceil<std::chrono::milliseconds>(left));
+        } catch (const ReadTimeout &) {
+            break;
+        }
+        if (!chunk || chunk->isEmpty())
+            break;
+        collected += *chunk;
+        if (tunnelReplySucceeded(collected))
+            break;
+    }
+    co_return collected;
+}
+
+} // namespace
+
+QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid, ScanAbortPtr abort,
+                                       QString path, int port)
+{
+    QElapsedTimer stopwatch; // monotonic
+    stopwatch.start();
+    ProbeSocket probe(abort);
+    QSslSocket *socket = probe.socket();
+    QByteArray tunnelReply;
+    try {
+        const QHostAddress address(ip); // never a name: nothing is looked up
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || port < 1 || port > 65535)
+            throw ProbeFailure{};
+        socket->connectToHost(address, quint16(port));
+        probe.registerWithScan(); // also cuts short a connection attempt when the scan is aborted
+        co_await waitConnected(socket);
+
+        co_await tlsHandshake(socket, domain);
+
+        ByteReader reader(socket);
+        co_await sendAll(socket, upgradeRequest(domain, path));
+
+        const QByteArray upgradeReply = co_await readUpgradeReply(&reader);
+        if (!upgradeAccepted(upgradeReply))
+            throw ProbeFailure{};
+
+        const std::optional<QByteArray> userId = uuidBytes(uuid);
+        if (!userId)
+            throw ProbeFailure{}; // kBadUuid
+        co_await sendAll(socket, webSocketFrame(vlessPayload(*userId)));
+
+        tunnelReply = co_await readTunnelReply(&reader);
+        reader.cancel();
+    } catch (const ProbeFailure &) {
+        co_return failed(ip);
+    } catch (const ReadTimeout &) {
+        co_return failed(ip);
+    }
+    const int delayMs = int(stopwatch.nsecsElapsed() / 1000 / 1000);
+    co_return ScanResult{ip, tunnelReplySucceeded(tunnelReply), delayMs};
+}
+
+QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
+                                        ScanAbortPtr abort)
+{
+    const auto aborted = [&abort] { return abort && abort->isAborted(); };
+
+    const ScanResult first = co_await runSingleProbe(ip, domain, uuid, abort, path, port);
+    if (!first.ok)
+        co_return first;
+    if (aborted())
+        co_return failed(ip);
+
+    co_await QCoro::sleepFor(kPauseBetweenProbes);
+    const ScanResult second = co_await runSingleProbe(ip, domain, uuid, abort, path, port);
+    if (!second.ok || aborted())
+        co_return failed(ip);
+
+    co_await QCoro::sleepFor(kPauseBetweenProbes);
+    const ScanResult third = co_await runSingleProbe(ip, domain, uuid, abort, path, port);
+    if (!third.ok)
+        co_return failed(ip);
+
+    co_return ScanResult{ip, true, (first.delayMs + second.delayMs + third.delayMs) / 3};
 }
 
 } // namespace mosswick

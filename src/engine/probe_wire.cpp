@@ -1,0 +1,101 @@
+#include "engine/probe_wire.h"
+
+#include "engine/py_compat.h"
+
+namespace mosswick {
+
+namespace {
+
+constexpr char kCrlf[] = "\r\n";
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+} // namespace
+
+std::optional<QByteArray> uuidBytes(const QString &uuid)
+{
+    QString hex = uuid;
+    hex.remove(QStringLiteral("urn:")).remove(QStringLiteral("uuid:"));
+    qsizetype begin = 0;
+    qsizetype end = hex.size();
+    const auto isBrace = [](QChar c) { return c == u'{' || c == u'}'; };
+    while (begin < end && isBrace(hex[begin]))
+        ++begin;
+    while (end > begin && isBrace(hex[end - 1]))
+        --end;
+    hex = hex.mid(begin, end - begin).remove(u'-');
+    if (hex.size() != 32 || !std::all_of(hex.cbegin(), hex.cend(), isHexDigit))
+        return std::nullopt;
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+QByteArray upgradeRequest(const QString &domain, const QString &path)
+{
+    const QString target = path.startsWith(u'/') ? path : u'/' + path;
+    QByteArray request;
+    request += "GET " + target.toUtf8() + " HTTP/1.1" + kCrlf;
+    request += "Host: " + domain.toUtf8() + kCrlf;
+    request += QByteArray("Upgrade: websocket") + kCrlf;
+    request += QByteArray("Connection: Upgrade") + kCrlf;
+    request += QByteArray("Sec-WebSocket-Key: ") + kWebSocketKey + kCrlf;
+    request += QByteArray("Sec-WebSocket-Version: 13") + kCrlf;
+    request += QByteArray("User-Agent: Mozilla/5.0 (Android; Brackenfold)") + kCrlf;
+    request += kCrlf;
+    return request;
+}
+
+bool upgradeAccepted(const QByteArray &reply)
+{
+    const QStringList lines = pySplitLines(decodeUtf8Lossy(reply));
+    return !lines.isEmpty() && lines.first().contains(QStringLiteral("101"));
+}
+
+QByteArray vlessPayload(const QByteArray &userId)
+{
+    const QByteArray host(kConnectivityCheckHost);
+    QByteArray payload;
+    payload += char(0x00);                        // version
+    payload += userId;                            // 16 bytes
+    payload += char(0x00);                        // no add-ons
+    payload += char(0x01);                        // command: TCP
+    payload += char(0x00);                        // port 80, big-endian
+    payload += char(0x50);
+    payload += char(0x02);                        // address type: domain name
+    payload += char(host.size() & 0xff);
+    payload += host;
+    payload += QByteArray("GET /generate_204 HTTP/1.1") + kCrlf;
+    payload += "Host: " + host + kCrlf;
+    payload += QByteArray("User-Agent: v2rayN") + kCrlf;
+    payload += QByteArray("Connection: close") + kCrlf;
+    payload += kCrlf;
+    return payload;
+}
+
+QByteArray webSocketFrame(const QByteArray &payload)
+{
+    QByteArray frame;
+    frame += char(0x82); // FIN, binary
+    const qsizetype length = payload.size();
+    if (length <= 125) {
+        frame += char(0x80 | length);
+    } else {
+        frame += char(0xfe); // masked, 16-bit length follows
+        frame += char((length >> 8) & 0xff);
+        frame += char(length & 0xff);
+    }
+    for (unsigned char k : kMaskingKey)
+        frame += char(k);
+    for (qsizetype i = 0; i < length; ++i)
+        frame += char(payload[i] ^ kMaskingKey[i % 4]);
+    return frame;
+}
+
+bool tunnelReplySucceeded(const QByteArray &reply)
+{
+    return reply.contains("HTTP/1.1 204") || reply.contains("204 No Content");
+}
+
+} // namespace mosswick

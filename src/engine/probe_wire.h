@@ -1,0 +1,46 @@
+#pragma once
+
+// The bytes a probe puts on the wire: the WebSocket upgrade request and the one
+// masked frame carrying a VLESS request for the connectivity-check page, plus
+// the tests applied to what comes back. Pure functions.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace mosswick {
+
+// Public host that answers "GET /generate_204" on port 80 with 204 No Content.
+// It is the VLESS target and the Host of the request inside the tunnel.
+inline constexpr char kConnectivityCheckHost[] = "www.gstatic.com";
+
+// RFC 6455 section 1.3 sample key; the answer to it is never checked.
+inline constexpr char kWebSocketKey[] = "dGhlIHNhbXBsZSBub25jZQ==";
+
+// Any value serves: the server unmasks with the key the frame carries.
+inline constexpr std::array<unsigned char, 4> kMaskingKey = {0x6d, 0x6f, 0x73, 0x73};
+
+inline const QString kBadUuid = QStringLiteral("badly formed hexadecimal UUID string");
+
+// The user id as 16 bytes: "urn:", "uuid:", surrounding braces and dashes are
+// ignored; the rest must be exactly 32 hex digits. None otherwise.
+std::optional<QByteArray> uuidBytes(const QString &uuid);
+
+QByteArray upgradeRequest(const QString &domain, const QString &path);
+
+// The first line of the upgrade reply mentions "101".
+bool upgradeAccepted(const QByteArray &reply);
+
+// VLESS request header (version 0, TCP to the check host, port 80) followed by
+// the HTTP request for /generate_204. `userId` holds the 16 uuid bytes.
+QByteArray vlessPayload(const QByteArray &userId);
+
+// One FIN binary frame, masked with kMaskingKey; 7-bit or 16-bit length form.
+QByteArray webSocketFrame(const QByteArray &payload);
+
+// The tunnel reply carries the 204 answer (bytes read as Latin-1).
+bool tunnelReplySucceeded(const QByteArray &reply);
+
+} // namespace mosswick

@@ -1,0 +1,193 @@
+// The tunnel probe against the fake edge: what goes on the wire, and how every
+// hostile answer ends (not clean, within its bound).
+
+#include "engine/probe_wire.h"
+#include "engine/vless_scanner.h"
+
+#include "fake_edge.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace mosswick;
+using namespace mosswick::lab;
+
+Q_DECLARE_METATYPE(mosswick::lab::EdgeBehaviour)
+
+namespace {
+
+const QString kDomain = QStringLiteral("edge.lab.test");
+const QString kUuid = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+
+enum class Bound { atOnce, afterBudget };
+
+struct Timed {
+    ScanResult result;
+    qint64 ms;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Bound)
+
+class TestTunnelProbe : public QObject
+{
+    Q_OBJECT
+
+    LabCa m_ca;
+    std::unique_ptr<FakeEdge> m_edge;
+    QHash<EdgeBehaviour, QString> m_address;
+    int m_nextHost = 1;
+
+    QString serve(EdgeBehaviour behaviour)
+    {
+        if (!m_address.contains(behaviour)) {
+            const QString ip = QStringLiteral("127.0.0.%1").arg(m_nextHost++);
+            if (!m_edge->serve(QHostAddress(ip), behaviour))
+                qFatal("fake edge cannot listen on %s", qPrintable(ip));
+            m_address.insert(behaviour, ip);
+        }
+        return m_address.value(behaviour);
+    }
+
+    Timed probe(const QString &ip, const QString &uuid = kUuid, const QString &path = QStringLiteral("/ws"))
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const ScanResult r = QCoro::waitFor(testIpRealDelay(ip, kDomain, uuid, path, m_edge->port()));
+        return {r, timer.elapsed()};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_ca.ok(), qPrintable(m_ca.error()));
+        addTrustedRoots(m_ca.roots());
+        m_edge = std::make_unique<FakeEdge>(m_ca, kDomain);
+    }
+
+    void cleanEdgePasses_data()
+    {
+        QTest::addColumn<EdgeBehaviour>("behaviour");
+        QTest::newRow("101 then the 204 frame") << EdgeBehaviour::clean;
+        QTest::newRow("101 and the 204 frame in one piece") << EdgeBehaviour::cleanOnePiece;
+    }
+    void cleanEdgePasses()
+    {
+        QFETCH(EdgeBehaviour, behaviour);
+        const QString ip = serve(behaviour);
+        const int before = m_edge->acceptedConnections();
+        const Timed t = probe(ip);
+        QCOMPARE(t.result.ip, ip);
+        QVERIFY(t.result.ok);
+        QVERIFY(t.result.delayMs >= 0 && t.result.delayMs <= t.ms);
+        QCOMPARE(m_edge->acceptedConnections() - before, 3); // three probes in a row
+    }
+
+    // One fixed input, checked byte for byte at the edge.
+    void wireBytes()
+    {
+        const QString ip = serve(EdgeBehaviour::clean);
+        QVERIFY(probe(ip, QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"), QStringLiteral("ws?ed=2048")).result.ok);
+
+        const SeenHello hello = m_edge->hellos().last();
+        QCOMPARE(hello.serverName, kDomain);
+        QCOMPARE(hello.alpn, QList<QByteArray>{"http/1.1"});
+
+        const QByteArray upgrade = "GET /ws?ed=2048 HTTP/1.1\r\n"
+                                   "Host: edge.lab.test\r\n"
+                                   "Upgrade: websocket\r\n"
+                                   "Connection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                   "Sec-WebSocket-Version: 13\r\n"
+                                   "User-Agent: Mozilla/5.0 (Android; Brackenfold)\r\n"
+                                   "\r\n";
+        const QByteArray host(kConnectivityCheckHost);
+        const QByteArray payload = QByteArray::fromHex("00" "0f1e2d3c4b5a69788796a5b4c3d2e1f0" "00" "01" "0050" "02")
+                                   + char(host.size()) + host
+                                   + "GET /generate_204 HTTP/1.1\r\nHost: " + host
+                                   + "\r\nUser-Agent: v2rayN\r\nConnection: close\r\n\r\n";
+        QCOMPARE(payload.size(), 100 + 2 * host.size());
+
+        const QList<QByteArray> transcripts = m_edge->transcripts();
+        QByteArray keys;
+        for (const QByteArray &sent : transcripts.mid(transcripts.size() - 3)) {
+            QCOMPARE(sent.left(upgrade.size()), upgrade);
+            const QByteArray frame = sent.mid(upgrade.size());
+            QCOMPARE(frame.left(2), QByteArray::fromHex("82fe")); // FIN binary, masked, 16-bit length
+            QCOMPARE((quint8(frame[2]) << 8) | quint8(frame[3]), payload.size());
+            const QByteArray key = frame.mid(4, 4);
+            QByteArray unmasked = frame.mid(8);
+            QCOMPARE(unmasked.size(), payload.size());
+            for (qsizetype i = 0; i < unmasked.size(); ++i)
+                unmasked[i] = char(unmasked[i] ^ key[i % 4]);
+            QCOMPARE(unmasked, payload);
+            if (!keys.isEmpty())
+                QCOMPARE(key, keys.right(4)); // the same key in every frame
+            keys += key;
+        }
+    }
+
+    void hostileEdgesFail_data()
+    {
+        QTest::addColumn<EdgeBehaviour>("behaviour");
+        QTest::addColumn<Bound>("bound");
+        QTest::addColumn<bool>("delayKept"); // a failure while reading the tunnel keeps the time spent
+        QTest::newRow("403 on upgrade") << EdgeBehaviour::forbidden << Bound::atOnce << false;
+        QTest::newRow("wrong certificate name") << EdgeBehaviour::wrongName << Bound::atOnce << false;
+        QTest::newRow("self-signed certificate") << EdgeBehaviour::selfSigned << Bound::atOnce << false;
+        QTest::newRow("expired certificate") << EdgeBehaviour::expired << Bound::atOnce << false;
+        QTest::newRow("closed right after TLS") << EdgeBehaviour::closeAfterTls << Bound::atOnce << false;
+        QTest::newRow("reply header over 4096 bytes") << EdgeBehaviour::endlessHeader << Bound::atOnce << false;
+        QTest::newRow("handshake never completes") << EdgeBehaviour::stalledHandshake << Bound::afterBudget << false;
+        QTest::newRow("frame never answered") << EdgeBehaviour::silentAfterUpgrade << Bound::afterBudget << true;
+        QTest::newRow("200 through the tunnel") << EdgeBehaviour::okThroughTunnel << Bound::afterBudget << true;
+        QTest::newRow("204 after the budget") << EdgeBehaviour::late204 << Bound::afterBudget << true;
+    }
+    void hostileEdgesFail()
+    {
+        QFETCH(EdgeBehaviour, behaviour);
+        QFETCH(Bound, bound);
+        QFETCH(bool, delayKept);
+        const QString ip = serve(behaviour);
+        const Timed t = probe(ip);
+        QCOMPARE(t.result.ip, ip);
+        QVERIFY(!t.result.ok);
+        if (bound == Bound::atOnce)
+            QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
+        else
+            QVERIFY2(t.ms >= 2350 && t.ms < 4000, qPrintable(QString::number(t.ms)));
+        if (delayKept)
+            QVERIFY2(t.result.delayMs >= 2400, qPrintable(QString::number(t.result.delayMs)));
+        else
+            QCOMPARE(t.result.delayMs, 0);
+    }
+
+    void refusedConnectionFailsAtOnce()
+    {
+        const Timed t = probe(QStringLiteral("127.0.0.250"));
+        QCOMPARE(t.result, (ScanResult{QStringLiteral("127.0.0.250"), false, 0}));
+        QVERIFY(t.ms < 1000);
+    }
+
+    void badUuidFailsAfterTheUpgrade()
+    {
+        const QString ip = serve(EdgeBehaviour::clean);
+        const int before = int(m_edge->transcripts().size());
+        const Timed t = probe(ip, QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f"));
+        QCOMPARE(t.result, (ScanResult{ip, false, 0}));
+        QTRY_COMPARE(m_edge->transcripts().size(), before + 1);
+        const QByteArray sent = m_edge->transcripts().last();
+        QVERIFY(sent.startsWith("GET /ws HTTP/1.1\r\n"));
+        QVERIFY(sent.endsWith("\r\n\r\n")); // the upgrade went out, no frame followed
+    }
+
+    void probesLeaveNoConnectionOpen()
+    {
+        QTRY_COMPARE(m_edge->openConnections(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTunnelProbe)
+#include "test_tunnel_probe.moc"

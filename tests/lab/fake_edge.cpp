@@ -1,0 +1,249 @@
+#include "fake_edge.h"
+
+#include "client_hello.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace mosswick::lab {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Hands every accepted descriptor over untouched: the edge peeks at the
+// ClientHello before any TLS code reads it.
+class DescriptorServer : public QTcpServer
+{
+public:
+    DescriptorServer(std::function<void(qintptr)> onAccept, QObject *parent)
+        : QTcpServer(parent), m_onAccept(std::move(onAccept)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_onAccept(descriptor); }
+
+private:
+    std::function<void(qintptr)> m_onAccept;
+};
+
+QByteArray serverFrame(const QByteArray &tunnelData)
+{
+    // VLESS response header (version 0, no add-ons), then the data; unmasked.
+    const QByteArray payload = QByteArray("\x00\x00", 2) + tunnelData;
+    return QByteArray(1, char(0x82)) + char(payload.size()) + payload;
+}
+
+const QByteArray kSwitching = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
+const QByteArray kNoContent = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n";
+
+} // namespace
+
+// One accepted connection: peeks the ClientHello, then plays the behaviour.
+class FakeEdge::Connection : public QObject
+{
+public:
+    Connection(FakeEdge *edge, qintptr descriptor, EdgeBehaviour behaviour)
+        : QObject(edge), m_edge(edge), m_descriptor(descriptor), m_behaviour(behaviour)
+    {
+        if (behaviour == EdgeBehaviour::stalledHandshake) {
+            startSocket(new QTcpSocket(this));
+            return;
+        }
+        m_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { peekHello(); });
+    }
+
+private:
+    void peekHello()
+    {
+        QByteArray buffer(16384, Qt::Uninitialized);
+        const auto n = ::recv(int(m_descriptor), buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
+        if (n <= 0) { // closed before saying hello
+            delete m_notifier;
+            ::close(int(m_descriptor));
+            finish();
+            return;
+        }
+        buffer.truncate(n);
+        if (n < firstRecordLength(buffer))
+            return; // the rest of the record is still on its way
+        delete m_notifier;
+        m_notifier = nullptr;
+        const auto hello = parseClientHello(buffer);
+        m_edge->m_hellos << SeenHello{hello ? hello->serverName : QString(), hello ? hello->alpn : QList<QByteArray>{}};
+        startTls();
+    }
+
+    void startSocket(QTcpSocket *socket)
+    {
+        m_socket = socket;
+        socket->setSocketDescriptor(m_descriptor);
+        connect(socket, &QAbstractSocket::disconnected, this, [this] { finish(); });
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            finish();
+    }
+
+    void startTls()
+    {
+        auto *ssl = new QSslSocket(this);
+        QString name = m_edge->m_domain;
+        LeafKind kind = LeafKind::valid;
+        if (m_behaviour == EdgeBehaviour::wrongName)
+            name = QStringLiteral("someone-else.test");
+        else if (m_behaviour == EdgeBehaviour::selfSigned)
+            kind = LeafKind::selfSigned;
+        else if (m_behaviour == EdgeBehaviour::expired)
+            kind = LeafKind::expired;
+        const LeafFiles files = m_edge->m_ca.leaf(name, kind);
+        ssl->setLocalCertificate(loadCertificate(files));
+        ssl->setPrivateKey(loadKey(files));
+        ssl->setPeerVerifyMode(QSslSocket::VerifyNone); // the client has no certificate
+        m_transcript = std::make_shared<QByteArray>();
+        m_edge->m_transcripts << m_transcript;
+        connect(ssl, &QSslSocket::encrypted, this, [this] { onEncrypted(); });
+        connect(ssl, &QIODevice::readyRead, this, [this] { onData(); });
+        startSocket(ssl);
+        if (m_socket)
+            ssl->startServerEncryption();
+    }
+
+    void onEncrypted()
+    {
+        if (m_behaviour == EdgeBehaviour::closeAfterTls)
+            m_socket->disconnectFromHost();
+    }
+
+    void onData()
+    {
+        const QByteArray bytes = m_socket->readAll();
+        *m_transcript += bytes;
+        if (!m_upgraded) {
+            if (!m_transcript->contains("\r\n\r\n"))
+                return;
+            m_upgraded = true;
+            answerUpgrade();
+        } else if (!m_frameSeen) {
+            m_frameSeen = true;
+            answerFrame();
+        }
+    }
+
+    void answerUpgrade()
+    {
+        switch (m_behaviour) {
+        case EdgeBehaviour::forbidden:
+            m_socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+            return;
+        case EdgeBehaviour::endlessHeader:
+            m_socket->write("HTTP/1.1 400 Bad Request\r\nX-Filler: " + QByteArray(6000, 'a'));
+            return;
+        case EdgeBehaviour::cleanOnePiece:
+            m_socket->write(kSwitching + serverFrame(kNoContent));
+            m_frameSeen = true;
+            return;
+        default:
+            m_socket->write(kSwitching);
+        }
+    }
+
+    void answerFrame()
+    {
+        QPointer<QTcpSocket> socket = m_socket;
+        const auto send = [socket](QByteArray data) {
+            if (socket)
+                socket->write(serverFrame(data));
+        };
+        switch (m_behaviour) {
+        case EdgeBehaviour::clean:
+        case EdgeBehaviour::wrongName: // the certificate edges answer like a clean one:
+        case EdgeBehaviour::selfSigned: // only verification stands between them and "clean"
+        case EdgeBehaviour::expired: {
+            FakeEdge *edge = m_edge;
+            edge->m_maxPendingAnswers = std::max(edge->m_maxPendingAnswers, ++edge->m_pendingAnswers);
+            QTimer::singleShot(m_edge->m_answerDelay, edge, [send, edge] {
+                --edge->m_pendingAnswers;
+                send(kNoContent);
+            });
+            return;
+        }
+        case EdgeBehaviour::okThroughTunnel:
+            send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+            return;
+        case EdgeBehaviour::late204:
+            QTimer::singleShot(2600ms, this, [send] { send(kNoContent); });
+            return;
+        default:
+            return; // silent
+        }
+    }
+
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_edge->closed();
+        deleteLater();
+    }
+
+    FakeEdge *m_edge;
+    qintptr m_descriptor;
+    EdgeBehaviour m_behaviour;
+    QSocketNotifier *m_notifier = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    std::shared_ptr<QByteArray> m_transcript;
+    bool m_upgraded = false;
+    bool m_frameSeen = false;
+    bool m_finished = false;
+};
+
+FakeEdge::FakeEdge(LabCa &ca, QString domain)
+    : m_ca(ca), m_domain(std::move(domain))
+{
+    for (LeafKind kind : {LeafKind::valid, LeafKind::selfSigned, LeafKind::expired})
+        m_ca.leaf(m_domain, kind); // made up front: openssl must not run while a probe waits
+    m_ca.leaf(QStringLiteral("someone-else.test"));
+}
+
+FakeEdge::~FakeEdge() = default;
+
+bool FakeEdge::serve(const QHostAddress &address, EdgeBehaviour behaviour)
+{
+    auto *server = new DescriptorServer([this, behaviour](qintptr fd) { accept(fd, behaviour); }, this);
+    if (!server->listen(address, m_port)) {
+        delete server;
+        return false;
+    }
+    m_port = server->serverPort();
+    m_servers << server;
+    return true;
+}
+
+void FakeEdge::accept(qintptr descriptor, EdgeBehaviour behaviour)
+{
+    ++m_accepted;
+    m_maxOpen = std::max(m_maxOpen, ++m_open);
+    new Connection(this, descriptor, behaviour);
+}
+
+void FakeEdge::closed()
+{
+    --m_open;
+}
+
+QList<QByteArray> FakeEdge::transcripts() const
+{
+    QList<QByteArray> out;
+    for (const auto &t : m_transcripts)
+        out << *t;
+    return out;
+}
+
+} // namespace mosswick::lab

@@ -1,0 +1,58 @@
+#pragma once
+
+// Real peers on loopback: nginx as the TLS front on a chosen set of 127.0.0.x
+// addresses (certificate from the lab CA, WebSocket proxy on the path) in front
+// of v2ray (VLESS over WebSocket), whose freedom outbound is redirected to a
+// local 204 responder. Both run as child processes with configs in a temp dir
+// and are killed on every path (also when this process dies).
+
+#include "http_responder.h"
+#include "lab_ca.h"
+
+#include <QHostAddress>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace mosswick::lab {
+
+struct RealLabSetup {
+    QString domain = QStringLiteral("edge.lab.test");
+    QString uuid = QStringLiteral("5f1c2a3e-8b7d-4c6e-9a0f-1e2d3c4b5a69");
+    QString path = QStringLiteral("/ws");
+    QList<QHostAddress> addresses; // where nginx listens
+    quint16 port = 0;              // 0: one the OS picks
+};
+
+class RealLab
+{
+public:
+    RealLab(LabCa &ca, RealLabSetup setup);
+    ~RealLab();
+
+    bool start(); // error() says why not
+    QString error() const { return m_error; }
+    quint16 port() const { return m_setup.port; }
+    const RealLabSetup &setup() const { return m_setup; }
+    const HttpResponder &responder() const { return m_responder; }
+
+    // A vless:// link to the lab's server (optionally with another id or path).
+    QString link(const QString &uuid = {}, const QString &path = {}) const;
+
+private:
+    bool startChild(QProcess &process, const QString &program, const QStringList &args,
+                    const QHostAddress &address, quint16 port);
+    bool writeConfigs(quint16 v2rayPort);
+    void stop();
+
+    LabCa &m_ca;
+    RealLabSetup m_setup;
+    QTemporaryDir m_dir;
+    HttpResponder m_responder;
+    QProcess m_nginx;
+    QProcess m_v2ray;
+    QString m_error;
+};
+
+} // namespace mosswick::lab

@@ -1,0 +1,201 @@
+// The config builder: mode, count, picks, re-tests, chips and shortage.
+
+#include "controller_fixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace mosswick;
+using namespace mosswick::testing;
+
+namespace {
+
+void loadServer(AppController &c)
+{
+    c.domainField()->setText("cdn.example");
+    c.uuidField()->setText("id");
+}
+
+void scan(Fixture &f, AppController &c, const QList<ScriptedScan::Step> &steps, const QString &domain = "cdn.example")
+{
+    f.scan.scripts[domain] = steps;
+    QCoro::waitFor(c.toggleScanTask());
+}
+
+QStringList rowIps(const AppController &c)
+{
+    QStringList out;
+    for (const ConfigRow &row : c.rows())
+        out.append(row.ip.value_or("-"));
+    return out;
+}
+
+} // namespace
+
+class TestControllerWorkbench : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modeAndCount()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        QSignalSpy changed(&c, &AppController::changed);
+        c.setMode("top");
+        c.setMode("fast");
+        QCOMPARE(changed.size(), 0);
+        c.setMode("best");
+        QCOMPARE(c.genMode(), QStringLiteral("best"));
+        c.setCount(0);
+        QCOMPARE(c.genCount(), 1);
+        c.setCount(25);
+        QCOMPARE(c.genCount(), 20);
+        QCOMPARE(c.rows().size(), 20);
+    }
+
+    void heldStepperWritesOnce()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        c.setCount(18);
+        QTRY_VERIFY(QFile::exists(f.prefsPath()));
+        QFile::remove(f.prefsPath());
+        QSignalSpy changed(&c, &AppController::changed);
+        for (int i = 0; i < 6; ++i) { // 19, 20, then clamped repeats
+            c.setCount(c.genCount() + 1);
+            QTest::qWait(70);
+        }
+        QCOMPARE(changed.size(), 6); // every step recomputes and notifies
+        // Clamped repeats save nothing: one write, 250 ms after the step that reached 20.
+        QTRY_VERIFY(QFile::exists(f.prefsPath()));
+        QCOMPARE(QByteArray::fromStdString(f.prefs().dump()), QByteArray(R"({"gen_count":20,"gen_mode":"top"})"));
+        QFile::remove(f.prefsPath());
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(f.prefsPath()));
+    }
+
+    void picksSurviveModeAndCount()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        loadServer(c);
+        scan(f, c, {{"A", true, 100, 1}, {"B", true, 110, 1}, {"C", true, 120, 1}});
+        c.setMode("custom");
+        c.pickIp(3, "C");
+        QCOMPARE(rowIps(c), (QStringList{"A", "B", "C", "C", "B"}));
+        QVERIFY(c.rows()[3].overridden);
+        c.setMode("top");
+        QCOMPARE(rowIps(c), (QStringList{"A", "B", "C", "A", "B"}));
+        c.setCount(2);
+        c.setMode("custom");
+        c.setCount(5);
+        QCOMPARE(c.rows()[3].ip.value_or(""), QStringLiteral("C"));
+    }
+
+    void retestShowsDeltasThenClearsThem()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        loadServer(c);
+        scan(f, c, {{"A", true, 120, 1}, {"B", true, 150, 1}});
+        QCOMPARE(rowIps(c), (QStringList{"A", "B", "A", "B", "A"}));
+
+        f.engine.answers = {{"A", {"A", true, 95}}};
+        auto test = c.testTheseTask();
+        QVERIFY(c.testing());
+        QCOMPARE(c.chipForRow(c.rows()[2]).kind, ChipKind::measuring);
+        QCoro::waitFor(test);
+        QVERIFY(!c.testing());
+        QCOMPARE(f.engine.calls.size(), 1); // one group, each address once
+        QCOMPARE(f.engine.calls[0].ips, (QStringList{"A", "B"}));
+        QCOMPARE(f.engine.calls[0].config.domain, QStringLiteral("cdn.example"));
+        QCOMPARE(c.chipForRow(c.rows()[4]), (ChipInfo{ChipKind::latency, 95, 25}));
+        QCOMPARE(c.chipForRow(c.rows()[1]).kind, ChipKind::dead);
+        QTRY_COMPARE_WITH_TIMEOUT(c.chipForRow(c.rows()[0]), (ChipInfo{ChipKind::latency, 95, 0}), 2500);
+
+        // Compared with the last outcome; a dead one falls back to the scan's delay.
+        f.engine.answers = {{"A", {"A", true, 110}}, {"B", {"B", true, 140}}};
+        QCoro::waitFor(c.testTheseTask());
+        QCOMPARE(c.chipForRow(c.rows()[0]).delta, -15);
+        QCOMPARE(c.chipForRow(c.rows()[1]).delta, 10);
+        QCOMPARE(c.deltaLabel(-15), QStringLiteral("↑15"));
+    }
+
+    void retestRefusals()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        QCoro::waitFor(c.testTheseTask());
+        QCOMPARE(f.toasts.last(), QStringLiteral("Nothing to test yet"));
+
+        loadServer(c);
+        scan(f, c, {{"A", true, 120, 1}});
+        c.linkField()->setText("vless://broken");
+        QCoro::waitFor(c.testTheseTask());
+        QCOMPARE(f.toasts.last(), QStringLiteral("No valid vless:// link found"));
+        QVERIFY(f.engine.calls.isEmpty());
+
+        c.linkField()->setText("");
+        f.engine.fail = true;
+        QCoro::waitFor(c.testTheseTask());
+        QCOMPARE(f.toasts.last(), QStringLiteral("Test failed"));
+        QVERIFY(!c.testing());
+        QVERIFY(c.testingKeys().isEmpty());
+    }
+
+    void secondPressWhileTestingDoesNothing()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        loadServer(c);
+        scan(f, c, {{"A", true, 120, 1}});
+        auto first = c.testTheseTask();
+        QCoro::waitFor(c.testTheseTask());
+        QCoro::waitFor(first);
+        QCOMPARE(f.engine.calls.size(), 1);
+    }
+
+    void severalLinksRetestOneAtATime()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two") + "\n"
+                    + link("V", "b.example", "Three"));
+        f.scan.scripts["a.example"] = {{"A", true, 120, 1}};
+        f.scan.scripts["b.example"] = {{"A", true, 90, 1}};
+        QCoro::waitFor(c.toggleScanTask());
+        QCOMPARE(rowIps(c), (QStringList{"A", "A", "A"}));
+        QCOMPARE(c.testKey(2, "A"), QStringLiteral("2|A"));
+
+        f.engine.answers = {{"A", {"A", true, 100}}};
+        QCoro::waitFor(c.testTheseTask());
+        QCOMPARE(f.engine.calls.size(), 3); // keys 0|A, 1|A and 2|A, one after another
+        QCOMPARE(f.engine.calls[2].config.uuid, QStringLiteral("V"));
+        QCOMPARE(f.engine.calls[2].config.domain, QStringLiteral("b.example"));
+        QCOMPARE(c.chipForRow(c.rows()[0]).delta, 20);
+        QCOMPARE(c.chipForRow(c.rows()[2]).delta, -10); // against its own group's delay
+    }
+
+    void shortageAcrossGroups()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two") + "\n"
+                    + link("V", "b.example", "Three"));
+        f.scan.scripts["a.example"] = {{"A", true, 100, 1}, {"B", true, 110, 1}, {"C", true, 120, 1}};
+        QCoro::waitFor(c.toggleScanTask());
+        QVERIFY(!c.anyShortage());
+        QCOMPARE(c.shortageResultCount(), 3);
+
+        f.scan.scripts["a.example"] = {{"A", true, 100, 1}};
+        QCoro::waitFor(c.toggleScanTask());
+        QVERIFY(c.anyShortage());
+        QCOMPARE(c.shortageText(), QStringLiteral("Only 1 clean IP found, so some configs will share one."));
+        c.setMode("best");
+        QVERIFY(!c.anyShortage());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerWorkbench)
+#include "test_controller_workbench.moc"

@@ -25,7 +25,9 @@ TlsContext &context()
 
 void addTrustedRoots(const QList<QSslCertificate> &roots)
 {
-    context().addedRoots += roots;
+    for (const QSslCertificate &root : roots)
+        if (!context().addedRoots.contains(root))
+            context().addedRoots << root;
     context().configuration.reset(); // rebuilt with the new roots at the next probe
 }
 

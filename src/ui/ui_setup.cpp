@@ -1,0 +1,49 @@
+#include "ui/ui_setup.h"
+
+#include "ui/theme.h"
+
+#include <QDirIterator>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQuickStyle>
+
+namespace mosswick {
+
+namespace {
+
+// Font files copied into the resources at build time (none when the build
+// machine lacked them; the system's fonts then serve).
+void registerEmbeddedFonts()
+{
+    QDirIterator it(QStringLiteral(":/mosswick/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
+    while (it.hasNext())
+        QFontDatabase::addApplicationFont(it.next());
+}
+
+// Qt 6.4 engines do not search the resource root of qt_add_qml_module
+// ("qrc:/qt/qml") for modules; engines read this variable when they are built.
+void addModuleImportPath()
+{
+    const QByteArray ownPath = ":/qt/qml";
+    const QByteArray paths = qgetenv("QML_IMPORT_PATH");
+    if (paths.contains(ownPath))
+        return;
+    qputenv("QML_IMPORT_PATH", paths.isEmpty() ? ownPath : paths + ':' + ownPath);
+}
+
+} // namespace
+
+void setUpUi()
+{
+    addModuleImportPath();
+    registerEmbeddedFonts();
+    // Dark theme, teal accent and page background come from the embedded
+    // qtquickcontrols2.conf, so every window and popup starts with them.
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QFont font(Theme::sansFamilyName());
+    font.setPixelSize(14);
+    QGuiApplication::setFont(font);
+}
+
+} // namespace mosswick

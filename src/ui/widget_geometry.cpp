@@ -1,0 +1,30 @@
+#include "ui/widget_geometry.h"
+
+#include <algorithm>
+
+namespace mosswick {
+
+namespace {
+constexpr double segmentedInset = 4;
+constexpr double switchTrackWidth = 44;
+constexpr double switchKnobSize = 18;
+constexpr double switchKnobInset = 3; // equals the vertical gap (24 - 18) / 2
+} // namespace
+
+QRectF segmentedThumbRect(double trackWidth, double trackHeight, int count, int index)
+{
+    if (count <= 0)
+        return {};
+    const double innerWidth = std::max(0.0, trackWidth - 2 * segmentedInset);
+    const double innerHeight = std::max(0.0, trackHeight - 2 * segmentedInset);
+    const double width = innerWidth / count;
+    const int i = std::clamp(index, 0, count - 1);
+    return {segmentedInset + i * width, segmentedInset, width, innerHeight};
+}
+
+double switchKnobX(bool on)
+{
+    return on ? switchTrackWidth - switchKnobSize - switchKnobInset : switchKnobInset;
+}
+
+} // namespace mosswick

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QRectF>
+
+namespace mosswick {
+
+// Thumb of a segmented selector: the track less a 4 px inset on every side,
+// split equally among the options; the thumb lies under the selected one.
+// An index out of range is clamped, no options give an empty rectangle.
+QRectF segmentedThumbRect(double trackWidth, double trackHeight, int count, int index);
+
+// Left edge of the 18 px switch knob inside its 44 x 24 track.
+double switchKnobX(bool on);
+
+} // namespace mosswick

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import Mosswick.Ui
+
+// The default text field: dense, dark fill, monospaced text, a faint edge that
+// turns teal while focused, and a teal cursor.
+TextField {
+    id: field
+
+    color: Theme.primaryText
+    placeholderTextColor: Theme.mutedText
+    selectionColor: Theme.alpha(Theme.teal, 0.35)
+    selectedTextColor: Theme.primaryText
+    font.family: Theme.monoFamily
+    font.pixelSize: 13
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 10
+    bottomPadding: 10
+    implicitHeight: 40
+
+    cursorDelegate: Rectangle {
+        width: 2
+        color: Theme.teal
+        visible: field.cursorVisible
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: Theme.fieldFill
+        border.width: 1
+        border.color: field.activeFocus ? Theme.teal : Theme.alpha(Theme.glassEdge, 0.16)
+    }
+}

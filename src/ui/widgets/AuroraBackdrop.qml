@@ -1,0 +1,59 @@
+import QtQuick
+import Mosswick.Ui
+
+// Window backdrop: background with colour washes, and three slowly drifting
+// light discs. Each part is its own painted layer; the washes repaint only
+// when their flag changes, the discs at most 30 times a second.
+Item {
+    id: backdrop
+
+    property bool animated: true
+    property bool blobs: true
+    property bool washes: true
+    property bool halfRes: false
+
+    // 290 s clock; paused (not reset) when the animation is switched off.
+    property real clockValue: 0
+    // Seconds into the cycle, in steps of 1/30 s; 0 while not animated.
+    readonly property real time: animated ? Math.floor(clockValue * 290 * 30) / 30 : 0
+
+    LoopClock {
+        target: backdrop
+        property: "clockValue"
+        duration: 290000
+        active: backdrop.animated && backdrop.blobs
+    }
+
+    WashPainter {
+        anchors.fill: parent
+        washes: backdrop.washes
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: backdrop.blobs
+        sourceComponent: backdrop.halfRes ? halfResDiscs : fullResDiscs
+    }
+
+    Component {
+        id: fullResDiscs
+        BlobPainter {
+            time: backdrop.time
+        }
+    }
+
+    // A quarter of the pixels, stretched by 2 from the top-left corner.
+    Component {
+        id: halfResDiscs
+        Item {
+            BlobPainter {
+                width: Math.ceil(backdrop.width / 2)
+                height: Math.ceil(backdrop.height / 2)
+                sceneSize: Qt.size(width * 2, height * 2)
+                transformOrigin: Item.TopLeft
+                scale: 2
+                time: backdrop.time
+            }
+        }
+    }
+}

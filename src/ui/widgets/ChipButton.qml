@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Mosswick.Ui
+
+// Compact glass button ("Paste", "Use").
+AbstractButton {
+    id: button
+
+    required property string label
+    property var tapAction: null
+
+    implicitHeight: 46
+    implicitWidth: text.implicitWidth + 32
+    leftPadding: 16
+    rightPadding: 16
+    onClicked: if (typeof button.tapAction === "function") button.tapAction()
+
+    background: RippleSurface {
+        control: button
+        radius: 14
+        fillColor: Theme.alpha(Theme.glassTint, 0.09)
+        edgeColor: Theme.alpha(Theme.glassEdge, 0.14)
+    }
+
+    contentItem: Text {
+        id: text
+        text: button.label
+        color: Theme.primaryText
+        font.family: Theme.sansFamily
+        font.pixelSize: 13
+        font.weight: Font.Bold
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

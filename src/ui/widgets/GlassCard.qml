@@ -1,0 +1,53 @@
+import QtQuick
+import Mosswick.Ui
+
+// The translucent panel that holds every section: a diagonal glass gradient
+// (no background blur), a thin edge, a top highlight and one drop shadow.
+Item {
+    id: card
+
+    default property alias content: inner.data
+    property real inset: 16
+
+    implicitWidth: inner.childrenRect.width + 2 * (inset + 1)
+    implicitHeight: inner.childrenRect.height + 2 * (inset + 1)
+
+    BoxShadow {
+        anchors.fill: parent
+        radius: 26
+        color: Theme.alpha("black", Effects.richShadows ? 0.55 : 0.45)
+        offsetY: Effects.richShadows ? 20 : 12
+        blur: Effects.richShadows ? 44 : 20
+    }
+
+    GradientRect {
+        anchors.fill: parent
+        radius: 26
+        colors: [Theme.alpha(Theme.glassTint, 0.10), Theme.alpha(Theme.glassTint, 0.03)]
+        stops: [0, 1]
+        begin: Qt.point(-0.94, -0.34)
+        end: Qt.point(0.94, 0.34)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 26
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.alpha(Theme.glassEdge, 0.14)
+    }
+
+    Rectangle {
+        x: 26
+        width: Math.max(0, card.width - 52)
+        height: 1
+        color: Theme.alpha("white", 0.07)
+    }
+
+    Item {
+        id: inner
+        anchors.fill: parent
+        anchors.margins: card.inset + 1
+        clip: true
+    }
+}

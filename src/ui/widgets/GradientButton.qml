@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import Mosswick.Ui
+
+// The primary action button, filled with the brand gradient. While flowing the
+// gradient slides one button width to each side and back every 4200 ms.
+AbstractButton {
+    id: button
+
+    required property string label
+    property var tapAction: null
+    property string iconName: ""
+    property real radius: 20
+    property real fontSize: 16
+    property bool flowing: false
+
+    // The back-and-forth clock, kept as a 0..1 phase over both directions so
+    // that pausing and resuming continues from the current value.
+    property real flowPhase: 0
+    readonly property real flowValue: flowPhase < 0.5 ? 2 * flowPhase : 2 - 2 * flowPhase
+    readonly property real shift: flowing ? 2 * flowValue - 1 : 0
+    readonly property color accent: flowing ? Theme.rose : Theme.pink
+
+    implicitHeight: 58
+    readonly property real iconSpace: iconName.length > 0 ? 28 : 0
+    implicitWidth: labelText.implicitWidth + iconSpace + 40
+    padding: 0
+    onClicked: if (typeof button.tapAction === "function") button.tapAction()
+
+    LoopClock {
+        target: button
+        property: "flowPhase"
+        duration: 2 * 4200
+        active: button.flowing
+    }
+
+    background: Item {
+        BoxShadow {
+            anchors.fill: parent
+            radius: button.radius
+            color: Theme.alpha(button.accent, Effects.richShadows ? 0.45 : 0.38)
+            spread: Effects.richShadows ? -8 : -6
+            offsetY: Effects.richShadows ? 12 : 8
+            blur: Effects.richShadows ? 28 : 16
+        }
+        BoxShadow {
+            anchors.fill: parent
+            visible: Effects.richShadows
+            radius: button.radius
+            color: Theme.alpha(Theme.teal, 0.35)
+            spread: -4
+            offsetY: 4
+            blur: 14
+        }
+        GradientRect {
+            objectName: "gradient"
+            anchors.fill: parent
+            radius: button.radius
+            colors: Theme.brandColors
+            stops: Theme.rampStops
+            begin: Qt.point(button.shift - 1, -0.35)
+            end: Qt.point(button.shift + 1, 0.35)
+        }
+        RippleSurface {
+            anchors.fill: parent
+            control: button
+            radius: button.radius
+        }
+    }
+
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 10
+
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.iconName.length > 0
+                name: button.iconName
+                size: 18
+                color: Theme.darkText
+            }
+            Text {
+                id: labelText
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, button.width - 24 - button.iconSpace))
+                text: button.label
+                color: Theme.darkText
+                font.family: Theme.sansFamily
+                font.pixelSize: button.fontSize
+                font.weight: Font.ExtraBold
+                font.letterSpacing: 0.2
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
+            }
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Mosswick.Ui
+
+// Square icon button with a tooltip on hover.
+AbstractButton {
+    id: button
+
+    required property string iconName
+    property var tapAction: null
+    property string tooltip: ""
+    property real size: 36
+    property real iconSize: 16
+
+    implicitWidth: size
+    implicitHeight: size
+    padding: 0
+    onClicked: if (typeof button.tapAction === "function") button.tapAction()
+
+    ToolTip.visible: hovered && tooltip.length > 0
+    ToolTip.text: tooltip
+    ToolTip.delay: 400
+
+    background: RippleSurface {
+        control: button
+        radius: 12
+        fillColor: Theme.alpha(Theme.glassTint, 0.08)
+        edgeColor: Theme.alpha(Theme.glassEdge, 0.14)
+    }
+
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            name: button.iconName
+            size: button.iconSize
+            color: Theme.secondaryText
+        }
+    }
+}

@@ -1,0 +1,11 @@
+import QtQuick
+import Mosswick.Ui
+
+// A delay in milliseconds, coloured by its latency tier.
+Pill {
+    required property int delayMs
+
+    text: delayMs + " ms"
+    tint: Theme.latencyColor(delayMs)
+    mono: true
+}

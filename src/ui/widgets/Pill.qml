@@ -1,0 +1,28 @@
+import QtQuick
+import Mosswick.Ui
+
+// Fully rounded coloured tag.
+Rectangle {
+    id: pill
+
+    required property string text
+    required property color tint
+    property bool mono: false
+
+    implicitWidth: label.implicitWidth + 18
+    implicitHeight: label.implicitHeight + 8
+    radius: height / 2
+    color: Theme.alpha(tint, 0.14)
+    border.width: 1
+    border.color: Theme.alpha(tint, 0.4)
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: pill.text
+        color: pill.tint
+        font.family: pill.mono ? Theme.monoFamily : Theme.sansFamily
+        font.pixelSize: 12
+        font.weight: Font.Bold
+    }
+}

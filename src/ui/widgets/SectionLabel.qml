@@ -1,0 +1,14 @@
+import QtQuick
+import Mosswick.Ui
+
+// Upper-case section heading.
+Text {
+    required property string label
+
+    text: label.toUpperCase()
+    color: Theme.mutedText
+    font.family: Theme.sansFamily
+    font.pixelSize: 11
+    font.weight: Font.ExtraBold
+    font.letterSpacing: 1.4
+}

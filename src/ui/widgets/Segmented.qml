@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import Mosswick.Ui
+
+// Segmented selector with a gradient thumb under the selected option. A tap
+// reports the option's index, also when it is already selected.
+Rectangle {
+    id: segmented
+
+    required property var options
+    required property int selectedIndex
+    property var changeAction: null
+
+    readonly property rect thumbRect: Theme.segmentedThumb(width, height, options.length, selectedIndex)
+
+    implicitWidth: 300
+    implicitHeight: 48
+    radius: 18
+    color: Theme.alpha(Theme.background, 0.6)
+    border.width: 1
+    border.color: Theme.alpha(Theme.glassEdge, 0.14)
+
+    Item {
+        id: thumb
+        objectName: "thumb"
+        x: segmented.thumbRect.x
+        y: segmented.thumbRect.y
+        width: segmented.thumbRect.width
+        height: segmented.thumbRect.height
+        visible: segmented.options.length > 0
+
+        Behavior on x {
+            NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
+        }
+
+        BoxShadow {
+            anchors.fill: parent
+            radius: 14
+            color: Theme.alpha(Theme.indigo, 0.55)
+            spread: -6
+            offsetY: 6
+            blur: Effects.richShadows ? 18 : 10
+        }
+
+        GradientRect {
+            anchors.fill: parent
+            radius: 14
+            colors: Theme.brandColors
+            stops: Theme.thumbStops
+            begin: Qt.point(-1.0, -0.35)
+            end: Qt.point(1.0, 0.35)
+        }
+    }
+
+    Row {
+        x: 4
+        y: 4
+        Repeater {
+            model: segmented.options
+            AbstractButton {
+                id: option
+                required property int index
+                required property string modelData
+                objectName: "option" + index
+                width: segmented.thumbRect.width
+                height: segmented.thumbRect.height
+                padding: 4
+                onClicked: if (typeof segmented.changeAction === "function") segmented.changeAction(index)
+
+                background: RippleSurface {
+                    control: option
+                    radius: 14
+                }
+
+                contentItem: Text {
+                    text: option.modelData
+                    color: option.index === segmented.selectedIndex ? Theme.darkText : Theme.secondaryText
+                    font.family: Theme.sansFamily
+                    font.pixelSize: 13
+                    font.weight: Font.ExtraBold
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Mosswick.Ui
+
+// Translucent secondary button; without a tap action it is disabled and dimmed.
+AbstractButton {
+    id: button
+
+    required property string label
+    property var tapAction: null
+    property color tint: Theme.secondaryText
+    property real radius: 18
+
+    readonly property bool defaultTint: Qt.colorEqual(tint, Theme.secondaryText)
+
+    enabled: typeof tapAction === "function"
+    opacity: enabled ? 1 : 0.4
+    implicitHeight: 50
+    implicitWidth: text.implicitWidth + 36
+    leftPadding: 18
+    rightPadding: 18
+    onClicked: if (button.tapAction) button.tapAction()
+
+    background: RippleSurface {
+        control: button
+        radius: button.radius
+        fillColor: Theme.alpha(button.defaultTint ? Theme.glassTint : button.tint, 0.09)
+        edgeColor: Theme.alpha(button.defaultTint ? Theme.glassEdge : button.tint, 0.18)
+    }
+
+    contentItem: Text {
+        id: text
+        text: button.label
+        color: Theme.primaryText
+        font.family: Theme.sansFamily
+        font.pixelSize: 14
+        font.weight: Font.Bold
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+}

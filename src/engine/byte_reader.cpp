@@ -35,7 +35,8 @@ QCoro::Task<bool> ByteReader::ensure(std::chrono::milliseconds limit)
         const auto left = std::chrono::milliseconds(deadline.remainingTime());
         if (left.count() <= 0)
             throw ReadTimeout();
-        // (Each co_await stands alone: g++ 12 mishandles one inside || or !.)
+        // Each co_await stands alone in its statement: g++ 12 miscompiled one
+        // inside an || condition here (the resumed caller crashed).
         const bool woken = co_await SocketEvent(m_socket.data(), left);
         if (!woken)
             throw ReadTimeout();

@@ -70,7 +70,7 @@ private slots:
         QFETCH(int, distinct);
         QFETCH(int, expectedPeak);
         const int accepted = m_edge->acceptedConnections();
-        m_edge->setAnswerDelay(120ms); // long enough for every worker's probe to overlap
+        m_edge->setAnswerDelay(300ms); // long enough for every worker's probe to overlap, even on a busy machine
         const auto results = testIps(ips, m_config);
         QCOMPARE(results.size(), distinct);
         for (const QString &ip : ips) {

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,7 +66,9 @@ private:
     {
         QByteArray buffer(16384, Qt::Uninitialized);
         const auto n = ::recv(int(m_descriptor), buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
-        if (n <= 0) { // closed before saying hello
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) { // closed (or failed) before saying hello
             delete m_notifier;
             ::close(int(m_descriptor));
             finish();

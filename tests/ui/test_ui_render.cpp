@@ -8,6 +8,9 @@
 #include "ui/ui_setup.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
 #include <QGuiApplication>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -101,8 +104,12 @@ private slots:
     void tintButtonWithoutActionIsDimmedAndInert();
     void segmentedReportsTapOnSelectedOption();
     void switchWaitsForItsCaller();
+    void shadowsFollowTheRichShadowsSwitch();
+    void flowingButtonReturnsToRestAtOnce();
+    void backdropClockPausesAndResumes();
     void gallery_data();
     void gallery();
+    void rootWindowAppliesTheLook();
 };
 
 void TestUiRender::init()
@@ -384,6 +391,69 @@ void TestUiRender::switchWaitsForItsCaller()
     QCOMPARE(knob->x(), 23.0);
 }
 
+void TestUiRender::shadowsFollowTheRichShadowsSwitch()
+{
+    QmlScene scene({400, 200}, QColor::fromRgba(background));
+    QQuickItem *root = scene.load(R"(
+        Column {
+            GlassCard { width: 300; height: 80 }
+            Segmented { width: 300; options: ["Max", "60", "30"]; selectedIndex: 0 }
+        })");
+    QVERIFY2(root, qPrintable(scene.errors()));
+    const auto blurs = [root] {
+        QList<double> values;
+        for (QObject *shadow : root->findChildren<QObject *>())
+            if (shadow->inherits("mosswick::BoxShadow"))
+                values << shadow->property("blur").toDouble();
+        return values;
+    };
+    QCOMPARE(blurs(), QList<double>({44, 18}));
+    EffectSwitches::instance()->set(false, false);
+    QCOMPARE(blurs(), QList<double>({20, 10}));
+    EffectSwitches::instance()->set(true, false);
+    QCOMPARE(blurs(), QList<double>({44, 18}));
+}
+
+void TestUiRender::flowingButtonReturnsToRestAtOnce()
+{
+    QmlScene scene({320, 58});
+    QQuickItem *button = scene.load("GradientButton { width: 320; label: 'Stop'; flowing: true }");
+    QVERIFY2(button, qPrintable(scene.errors()));
+    // The clock starts at 0 (gradient one width to the left) and moves on.
+    QTRY_VERIFY(button->property("flowPhase").toDouble() > 0.02);
+    QVERIFY(button->property("shift").toDouble() > -1.0 && button->property("shift").toDouble() < 0.0);
+    QCOMPARE(button->property("accent").value<QColor>().rgba(), QRgb(0xFFF2778C));
+
+    button->setProperty("flowing", false);
+    QCOMPARE(button->property("shift").toDouble(), 0.0);
+    QCOMPARE(button->property("accent").value<QColor>().rgba(), QRgb(0xFFF472B6));
+    const double stoppedAt = button->property("flowPhase").toDouble();
+    QTest::qWait(100);
+    QCOMPARE(button->property("flowPhase").toDouble(), stoppedAt);
+
+    button->setProperty("flowing", true);
+    QTRY_VERIFY(button->property("flowPhase").toDouble() > stoppedAt);
+    QVERIFY(button->property("flowPhase").toDouble() < stoppedAt + 0.1);
+}
+
+void TestUiRender::backdropClockPausesAndResumes()
+{
+    QmlScene scene({200, 200});
+    QQuickItem *backdrop = scene.load("AuroraBackdrop { width: 200; height: 200 }");
+    QVERIFY2(backdrop, qPrintable(scene.errors()));
+    QTRY_VERIFY(backdrop->property("time").toDouble() > 0);
+
+    backdrop->setProperty("animated", false);
+    QCOMPARE(backdrop->property("time").toDouble(), 0.0);
+    const double stoppedAt = backdrop->property("clockValue").toDouble();
+    QTest::qWait(100);
+    QCOMPARE(backdrop->property("clockValue").toDouble(), stoppedAt);
+
+    backdrop->setProperty("animated", true);
+    QTRY_VERIFY(backdrop->property("clockValue").toDouble() > stoppedAt);
+    QVERIFY(backdrop->property("time").toDouble() >= std::floor(stoppedAt * 290 * 30) / 30);
+}
+
 void TestUiRender::gallery_data()
 {
     QTest::addColumn<QSize>("size");
@@ -489,6 +559,22 @@ void TestUiRender::gallery()
                                                  isRich ? QStringLiteral("rich") : QStringLiteral("cheap")),
                      image);
     }
+}
+
+void TestUiRender::rootWindowAppliesTheLook()
+{
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
+    QCOMPARE(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QVERIFY(window);
+    QCOMPARE(window->title(), QStringLiteral("Mosswick"));
+    QCOMPARE(window->color().rgba(), background);
+    QCOMPARE(window->property("font").value<QFont>().family(), QStringLiteral("Manrope"));
+    // Embedded at build time, so the families exist without system fonts.
+    QVERIFY(QFile::exists(QStringLiteral(":/mosswick/fonts/Manrope-ExtraBold.ttf")));
+    QVERIFY(QFile::exists(QStringLiteral(":/mosswick/fonts/JetBrainsMono-Regular.ttf")));
+    QVERIFY(QFontDatabase::hasFamily(QStringLiteral("JetBrains Mono")));
 }
 
 int main(int argc, char *argv[])

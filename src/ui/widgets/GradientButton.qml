@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Mosswick.Ui
 
 // The primary action button, filled with the brand gradient. While flowing the
@@ -21,6 +22,7 @@ AbstractButton {
     readonly property real shift: flowing ? 2 * flowValue - 1 : 0
     readonly property color accent: flowing ? Theme.rose : Theme.pink
 
+    Layout.fillWidth: true
     implicitHeight: 58
     readonly property real iconSpace: iconName.length > 0 ? 28 : 0
     implicitWidth: labelText.implicitWidth + iconSpace + 40

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Mosswick.Ui
 
 // Translucent secondary button; without a tap action it is disabled and dimmed.
@@ -15,6 +16,7 @@ AbstractButton {
 
     enabled: typeof tapAction === "function"
     opacity: enabled ? 1 : 0.4
+    Layout.fillWidth: true
     implicitHeight: 50
     implicitWidth: text.implicitWidth + 36
     leftPadding: 18

@@ -8,6 +8,9 @@ import Mosswick.Ui
 ApplicationWindow {
     id: window
 
+    // The one application controller; every screen rebuilds from it.
+    required property AppController controller
+
     title: "Mosswick"
     width: 460
     height: 820

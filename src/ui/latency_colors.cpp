@@ -1,16 +1,12 @@
 #include "ui/latency_colors.h"
 
+#include "app/latency.h"
+
 namespace mosswick {
 
 QColor latencyColor(int delayMs)
 {
-    if (delayMs <= 119)
-        return QColor::fromRgba(0xFF34E3B0);
-    if (delayMs <= 299)
-        return QColor::fromRgba(0xFF7DD3FC);
-    if (delayMs <= 600)
-        return QColor::fromRgba(0xFFF5C26B);
-    return QColor::fromRgba(0xFFF2778C);
+    return QColor::fromRgba(latencyColorForDelay(delayMs));
 }
 
 } // namespace mosswick

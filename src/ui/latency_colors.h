@@ -4,8 +4,7 @@
 
 namespace mosswick {
 
-// Colour of a delay by its tier: fast up to 119 ms, mid 120-299, slow 300-600,
-// poor above 600.
+// Colour of a delay by its latency tier, as a QColor for painters and QML.
 QColor latencyColor(int delayMs);
 
 } // namespace mosswick

@@ -2,7 +2,9 @@
 // check what would show a fault. Every control is also saved as a PNG, in its
 // rich and cheap form, under $MOSSWICK_ARTIFACTS/ui for review.
 
+#include "app/controller.h"
 #include "app/effect_switches.h"
+#include "app/system_clipboard.h"
 #include "qml_scene.h"
 #include "ui/aurora_math.h"
 #include "ui/ui_setup.h"
@@ -12,6 +14,7 @@
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cmath>
@@ -563,7 +566,12 @@ void TestUiRender::gallery()
 
 void TestUiRender::rootWindowAppliesTheLook()
 {
+    QTemporaryDir dir;
+    RealProbeEngine probes;
+    SystemClipboard clipboard;
+    AppController controller(probes, PrefsStore(dir.filePath(QStringLiteral("prefs.json"))), clipboard);
     QQmlApplicationEngine engine;
+    engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
     QCOMPARE(engine.rootObjects().size(), 1);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());

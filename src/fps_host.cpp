@@ -1,0 +1,31 @@
+#include "fps_host.h"
+
+#include "app/fps.h"
+#include "app/method_channel.h"
+
+namespace mosswick {
+
+namespace {
+int g_requestedFps = 0;
+}
+
+void registerFpsHost()
+{
+    MethodChannels::instance().setHandler(kFpsChannel, [](QString method, QVariantMap arguments) -> QCoro::Task<QVariant> {
+        if (method != kFpsSetMethod)
+            throw ChannelError("Unknown method " + method.toStdString());
+        bool ok = false;
+        const int fps = arguments.value(QStringLiteral("fps")).toInt(&ok);
+        if (!ok || fps < 0)
+            throw ChannelError("Bad frame-rate cap");
+        g_requestedFps = fps;
+        co_return QVariant();
+    });
+}
+
+int requestedFpsCap()
+{
+    return g_requestedFps;
+}
+
+} // namespace mosswick

@@ -1,0 +1,30 @@
+#pragma once
+
+// Makes the application core's types known to QML by name, so views can
+// declare typed `required property AppController controller` inputs. The
+// objects are created and owned by C++.
+
+#include "app/controller.h"
+#include "app/text_holder.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace mosswick {
+
+struct AppControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::AppController)
+    QML_NAMED_ELEMENT(AppController)
+    QML_UNCREATABLE("Created once at start-up and handed to the root view.")
+};
+
+struct TextHolderForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::TextHolder)
+    QML_NAMED_ELEMENT(TextHolder)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
+} // namespace mosswick

@@ -26,7 +26,10 @@ QCoro::Task<> retestWorker(RetestState *state)
     while (!state->queue.isEmpty()) {
         const QString ip = state->queue.dequeue();
         const VlessConfig &c = state->config;
-        const ScanResult result = co_await testIpRealDelay(ip, c.domain, c.uuid, state->path, c.port);
+        // Made in its own statement: g++ 12 mishandles the argument copies
+        // inside a co_await expression.
+        auto test = testIpRealDelay(ip, c.domain, c.uuid, state->path, c.port);
+        const ScanResult result = co_await test;
         state->results.insert(ip, result); // a later result for the same address replaces it
     }
 }
@@ -44,7 +47,8 @@ QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(VlessConfig con
     std::vector<QCoro::Task<>> workers;
     for (int i = 0; i < std::min<int>(kRetestWorkers, ips.size()); ++i)
         workers.push_back(retestWorker(&state));
-    co_await awaitAll(std::move(workers));
+    auto allFinished = awaitAll(std::move(workers));
+    co_await allFinished;
     co_return state.results;
 }
 

@@ -53,8 +53,10 @@ QCoro::Task<> scanWorker(ScanState *state)
         }
         const QString ip = state->addresses[state->nextIndex++];
 
-        const ScanResult result
-            = co_await testIpRealDelay(ip, state->domain, state->uuid, state->path, state->port, state->abort);
+        // Made in its own statement: g++ 12 mishandles the argument copies
+        // inside a co_await expression.
+        auto test = testIpRealDelay(ip, state->domain, state->uuid, state->path, state->port, state->abort);
+        const ScanResult result = co_await test;
 
         if (state->shouldStop()) {
             state->stopping = true; // this result is dropped
@@ -89,7 +91,8 @@ QCoro::Task<QList<ScanResult>> scanSubnet(ScanAbortPtr abort, QString domain, Sc
     std::vector<QCoro::Task<>> workers;
     for (int i = 0; i < kScanWorkers; ++i)
         workers.push_back(scanWorker(&state));
-    co_await awaitAll(std::move(workers));
+    auto allFinished = awaitAll(std::move(workers));
+    co_await allFinished;
 
     QList<ScanResult> results;
     for (const RankedResult &entry : std::as_const(state.ranked))

@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <chrono>
 
@@ -163,6 +164,16 @@ QCoro::Task<QByteArray> readTunnelReply(ByteReader *reader)
     co_return collected;
 }
 
+// QCoro::sleepFor runs a coarse timer, which may end a 60 ms pause 3 ms early.
+QCoro::Task<> pause(std::chrono::milliseconds length)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(length);
+    co_await timer;
+}
+
 } // namespace
 
 QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid, ScanAbortPtr abort,
@@ -181,10 +192,14 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
         probe.registerWithScan(); // also cuts short a connection attempt when the scan is aborted
         co_await waitConnected(socket);
 
-        co_await tlsHandshake(socket, domain);
+        // Calls with non-trivial arguments get a statement of their own before
+        // they are awaited: g++ 12 mishandles such temporaries in a co_await.
+        auto handshake = tlsHandshake(socket, domain);
+        co_await handshake;
 
         ByteReader reader(socket);
-        co_await sendAll(socket, upgradeRequest(domain, path));
+        auto sendUpgrade = sendAll(socket, upgradeRequest(domain, path));
+        co_await sendUpgrade;
 
         const QByteArray upgradeReply = co_await readUpgradeReply(&reader);
         if (!upgradeAccepted(upgradeReply))
@@ -193,7 +208,8 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
         const std::optional<QByteArray> userId = uuidBytes(uuid);
         if (!userId)
             throw ProbeFailure{}; // kBadUuid
-        co_await sendAll(socket, webSocketFrame(vlessPayload(*userId)));
+        auto sendFrame = sendAll(socket, webSocketFrame(vlessPayload(*userId)));
+        co_await sendFrame;
 
         tunnelReply = co_await readTunnelReply(&reader);
         reader.cancel();
@@ -210,20 +226,25 @@ QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid
                                         ScanAbortPtr abort)
 {
     const auto aborted = [&abort] { return abort && abort->isAborted(); };
+    // The probe task is made in its own statement (g++ 12, see runSingleProbe).
+    const auto startProbe = [&] { return runSingleProbe(ip, domain, uuid, abort, path, port); };
 
-    const ScanResult first = co_await runSingleProbe(ip, domain, uuid, abort, path, port);
+    auto firstProbe = startProbe();
+    const ScanResult first = co_await firstProbe;
     if (!first.ok)
         co_return first;
     if (aborted())
         co_return failed(ip);
 
-    co_await QCoro::sleepFor(kPauseBetweenProbes);
-    const ScanResult second = co_await runSingleProbe(ip, domain, uuid, abort, path, port);
+    co_await pause(kPauseBetweenProbes);
+    auto secondProbe = startProbe();
+    const ScanResult second = co_await secondProbe;
     if (!second.ok || aborted())
         co_return failed(ip);
 
-    co_await QCoro::sleepFor(kPauseBetweenProbes);
-    const ScanResult third = co_await runSingleProbe(ip, domain, uuid, abort, path, port);
+    co_await pause(kPauseBetweenProbes);
+    auto thirdProbe = startProbe();
+    const ScanResult third = co_await thirdProbe;
     if (!third.ok)
         co_return failed(ip);
 

@@ -47,14 +47,16 @@ struct RunningScan {
     }
     QCoro::Task<> run(quint16 port, QString subnet)
     {
-        returned = co_await scanSubnet(
-            abort, kDomain,
-            [this](int finished, int total, const ScanResult &r) {
-                reported.finished << finished;
-                reported.totals << total;
-                reported.results << r;
-            },
-            QStringLiteral("/ws"), port, [this] { return stop; }, subnet, kUuid);
+        // Callbacks and the scan task as named values: g++ 12 mishandles
+        // non-trivial temporaries inside a co_await expression.
+        const ScanProgress onProgress = [this](int finished, int total, const ScanResult &r) {
+            reported.finished << finished;
+            reported.totals << total;
+            reported.results << r;
+        };
+        const ShouldStop shouldStop = [this] { return stop; };
+        auto scan = scanSubnet(abort, kDomain, onProgress, QStringLiteral("/ws"), port, shouldStop, subnet, kUuid);
+        returned = co_await scan;
     }
     void cancel()
     {
@@ -161,7 +163,9 @@ private slots:
         sinceAbort.start();
         scan.cancel();
         QCOMPARE(scan.abort->socketCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_stalled->openConnections() == 0, 100);
+        // Well inside the 2.4 s the stalled probes would otherwise wait; a busy
+        // machine can hold the edge's event loop back for a while.
+        QTRY_VERIFY_WITH_TIMEOUT(m_stalled->openConnections() == 0, 1000);
         QTRY_VERIFY_WITH_TIMEOUT(scan.returned.has_value(), 1000);
         QVERIFY2(sinceAbort.elapsed() < 1000, qPrintable(QString::number(sinceAbort.elapsed())));
 

@@ -79,9 +79,9 @@ QColor Theme::ringRampColor(double t)
     return mosswick::ringRampColor(t);
 }
 
-QRectF Theme::segmentedThumb(double trackWidth, double trackHeight, int count, int index)
+QRectF Theme::segmentedThumb(double trackWidth, double trackHeight, int count, double position)
 {
-    return segmentedThumbRect(trackWidth, trackHeight, count, index);
+    return segmentedThumbRect(trackWidth, trackHeight, count, position);
 }
 
 double Theme::switchKnobX(bool on)

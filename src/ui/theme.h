@@ -40,7 +40,7 @@ public:
     Q_INVOKABLE static QList<QColor> brandWithAlpha(double alpha);
     Q_INVOKABLE static QColor latencyColor(int delayMs);
     Q_INVOKABLE static QColor ringRampColor(double t);
-    Q_INVOKABLE static QRectF segmentedThumb(double trackWidth, double trackHeight, int count, int index);
+    Q_INVOKABLE static QRectF segmentedThumb(double trackWidth, double trackHeight, int count, double position);
     Q_INVOKABLE static double switchKnobX(bool on);
 
     // "Manrope" / "JetBrains Mono" when present, else the system's sans / mono.

@@ -11,15 +11,15 @@ constexpr double switchKnobSize = 18;
 constexpr double switchKnobInset = 3; // equals the vertical gap (24 - 18) / 2
 } // namespace
 
-QRectF segmentedThumbRect(double trackWidth, double trackHeight, int count, int index)
+QRectF segmentedThumbRect(double trackWidth, double trackHeight, int count, double position)
 {
     if (count <= 0)
         return {};
     const double innerWidth = std::max(0.0, trackWidth - 2 * segmentedInset);
     const double innerHeight = std::max(0.0, trackHeight - 2 * segmentedInset);
     const double width = innerWidth / count;
-    const int i = std::clamp(index, 0, count - 1);
-    return {segmentedInset + i * width, segmentedInset, width, innerHeight};
+    const double at = std::clamp(position, 0.0, double(count - 1));
+    return {segmentedInset + at * width, segmentedInset, width, innerHeight};
 }
 
 double switchKnobX(bool on)

@@ -123,26 +123,27 @@ void TestUiMath::segmentedThumb_data()
 {
     QTest::addColumn<double>("trackWidth");
     QTest::addColumn<int>("count");
-    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("position");
     QTest::addColumn<QRectF>("expected");
     // Track 308 x 48: inner 300 x 40 starting at (4, 4).
-    QTest::newRow("first of three") << 308.0 << 3 << 0 << QRectF(4, 4, 100, 40);
-    QTest::newRow("last of three") << 308.0 << 3 << 2 << QRectF(204, 4, 100, 40);
-    QTest::newRow("second of two") << 308.0 << 2 << 1 << QRectF(154, 4, 150, 40);
-    QTest::newRow("single option fills") << 308.0 << 1 << 0 << QRectF(4, 4, 300, 40);
-    QTest::newRow("index past end clamps") << 308.0 << 3 << 7 << QRectF(204, 4, 100, 40);
-    QTest::newRow("negative index clamps") << 308.0 << 3 << -1 << QRectF(4, 4, 100, 40);
-    QTest::newRow("no options") << 308.0 << 0 << 0 << QRectF();
-    QTest::newRow("track narrower than inset") << 6.0 << 2 << 1 << QRectF(4, 4, 0, 40);
+    QTest::newRow("first of three") << 308.0 << 3 << 0.0 << QRectF(4, 4, 100, 40);
+    QTest::newRow("last of three") << 308.0 << 3 << 2.0 << QRectF(204, 4, 100, 40);
+    QTest::newRow("second of two") << 308.0 << 2 << 1.0 << QRectF(154, 4, 150, 40);
+    QTest::newRow("sliding between options") << 308.0 << 3 << 1.25 << QRectF(129, 4, 100, 40);
+    QTest::newRow("single option fills") << 308.0 << 1 << 0.0 << QRectF(4, 4, 300, 40);
+    QTest::newRow("index past end clamps") << 308.0 << 3 << 7.0 << QRectF(204, 4, 100, 40);
+    QTest::newRow("negative index clamps") << 308.0 << 3 << -1.0 << QRectF(4, 4, 100, 40);
+    QTest::newRow("no options") << 308.0 << 0 << 0.0 << QRectF();
+    QTest::newRow("track narrower than inset") << 6.0 << 2 << 1.0 << QRectF(4, 4, 0, 40);
 }
 
 void TestUiMath::segmentedThumb()
 {
     QFETCH(double, trackWidth);
     QFETCH(int, count);
-    QFETCH(int, index);
+    QFETCH(double, position);
     QFETCH(QRectF, expected);
-    QCOMPARE(segmentedThumbRect(trackWidth, 48, count, index), expected);
+    QCOMPARE(segmentedThumbRect(trackWidth, 48, count, position), expected);
 }
 
 void TestUiMath::switchKnob()

@@ -83,6 +83,18 @@ QPointF glowCentroid(const QImage &image)
     return sum > 0 ? QPointF(sx / sum, sy / sum) : QPointF();
 }
 
+// The first item of the given C++ class in the tree below `root`.
+QQuickItem *findItem(QQuickItem *root, const char *className)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->inherits(className))
+            return child;
+        if (QQuickItem *found = findItem(child, className))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestUiRender : public QObject
@@ -106,6 +118,7 @@ private slots:
     void ipTextPieces();
     void tintButtonWithoutActionIsDimmedAndInert();
     void segmentedReportsTapOnSelectedOption();
+    void segmentedThumbSlidesOnlyOnIndexChange();
     void switchWaitsForItsCaller();
     void shadowsFollowTheRichShadowsSwitch();
     void flowingButtonReturnsToRestAtOnce();
@@ -140,16 +153,23 @@ void TestUiRender::backdropWithoutWashesOrDiscsIsPlain()
 
 void TestUiRender::halfResolutionDiscsMatchFullResolution()
 {
-    const QSize size(480, 640);
+    // Odd on both axes: the half-size surface must not round the scene up.
+    const QSize size(481, 641);
     QImage images[2];
     for (bool halfRes : {false, true}) {
         QmlScene scene(size);
-        QVERIFY2(scene.load(QStringLiteral("AuroraBackdrop { width: 480; height: 640; washes: false;"
-                                           " animated: false; halfRes: %1 }")
-                                .arg(halfRes ? "true" : "false")
-                                .toUtf8()),
-                 qPrintable(scene.errors()));
+        QQuickItem *backdrop = scene.load(QStringLiteral("AuroraBackdrop { width: 481; height: 641; washes: false;"
+                                                         " animated: false; halfRes: %1 }")
+                                              .arg(halfRes ? "true" : "false")
+                                              .toUtf8());
+        QVERIFY2(backdrop, qPrintable(scene.errors()));
         images[halfRes] = scene.grab();
+        if (halfRes) {
+            QQuickItem *discs = findItem(backdrop, "mosswick::BlobPainter");
+            QVERIFY(discs);
+            QCOMPARE(discs->property("sceneSize").toSizeF(), QSizeF(size));
+            QCOMPARE(discs->width() * discs->scale(), double(size.width()));
+        }
     }
     saveArtifact(QStringLiteral("discs_full_res"), images[0]);
     saveArtifact(QStringLiteral("discs_half_res"), images[1]);
@@ -374,6 +394,29 @@ void TestUiRender::segmentedReportsTapOnSelectedOption()
     QCOMPARE(thumb->x(), 104.0);
 }
 
+void TestUiRender::segmentedThumbSlidesOnlyOnIndexChange()
+{
+    QmlScene scene({408, 48}, QColor::fromRgba(background));
+    QQuickItem *segmented = scene.load("Segmented { width: 308; options: ['Max', '60', '30']; selectedIndex: 1 }");
+    QVERIFY2(segmented, qPrintable(scene.errors()));
+    auto *thumb = segmented->findChild<QQuickItem *>(QStringLiteral("thumb"));
+    QVERIFY(thumb);
+
+    // A wider track (a layout giving its width) moves the thumb at once.
+    segmented->setWidth(408);
+    QCOMPARE(thumb->x(), 4 + 400.0 / 3);
+    QCOMPARE(thumb->width(), 400.0 / 3);
+
+    // A new index slides it; a second change mid-slide continues from there.
+    segmented->setProperty("selectedIndex", 2);
+    QCOMPARE(thumb->x(), 4 + 400.0 / 3);
+    QTRY_VERIFY(thumb->x() > 4 + 1.2 * 400 / 3);
+    const double midway = thumb->x();
+    segmented->setProperty("selectedIndex", 0);
+    QVERIFY(qAbs(thumb->x() - midway) < 1);
+    QTRY_COMPARE(thumb->x(), 4.0);
+}
+
 void TestUiRender::switchWaitsForItsCaller()
 {
     QmlScene scene({44, 24}, QColor::fromRgba(background));
@@ -435,6 +478,8 @@ void TestUiRender::flowingButtonReturnsToRestAtOnce()
     QCOMPARE(button->property("flowPhase").toDouble(), stoppedAt);
 
     button->setProperty("flowing", true);
+    // Resumed from where it stopped, not restarted from 0.
+    QCOMPARE(button->property("flowPhase").toDouble(), stoppedAt);
     QTRY_VERIFY(button->property("flowPhase").toDouble() > stoppedAt);
     QVERIFY(button->property("flowPhase").toDouble() < stoppedAt + 0.1);
 }
@@ -453,6 +498,8 @@ void TestUiRender::backdropClockPausesAndResumes()
     QCOMPARE(backdrop->property("clockValue").toDouble(), stoppedAt);
 
     backdrop->setProperty("animated", true);
+    // Resumed from where it stopped, not restarted from 0.
+    QCOMPARE(backdrop->property("clockValue").toDouble(), stoppedAt);
     QTRY_VERIFY(backdrop->property("clockValue").toDouble() > stoppedAt);
     QVERIFY(backdrop->property("time").toDouble() >= std::floor(stoppedAt * 290 * 30) / 30);
 }

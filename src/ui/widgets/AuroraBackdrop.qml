@@ -42,14 +42,16 @@ Item {
         }
     }
 
-    // A quarter of the pixels, stretched by 2 from the top-left corner.
+    // A quarter of the pixels, stretched by 2 from the top-left corner. The
+    // scene keeps the full size, so the discs stay where they are at full
+    // resolution (also for odd sizes).
     Component {
         id: halfResDiscs
         Item {
             BlobPainter {
-                width: Math.ceil(backdrop.width / 2)
-                height: Math.ceil(backdrop.height / 2)
-                sceneSize: Qt.size(width * 2, height * 2)
+                width: backdrop.width / 2
+                height: backdrop.height / 2
+                sceneSize: Qt.size(backdrop.width, backdrop.height)
                 transformOrigin: Item.TopLeft
                 scale: 2
                 time: backdrop.time

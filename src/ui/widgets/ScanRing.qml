@@ -28,10 +28,11 @@ Item {
 
     // Cheap forms: one painter draws track, stepped halo (or none) and arc.
     // Blurred form: the halo gets its own painter and blur pass between the
-    // track and the arc.
+    // track and the arc. A painter is given the progress only while it draws
+    // it, so the bare track and a hidden arc never repaint as the ring moves.
     RingPainter {
         anchors.fill: parent
-        progress: ring.shownProgress
+        progress: ring.blurredHalo ? 0 : ring.shownProgress
         glow: ring.glow
         glowBlur: ring.glowBlur
         parts: ring.blurredHalo ? RingPainter.Track : RingPainter.All
@@ -64,7 +65,7 @@ Item {
     RingPainter {
         anchors.fill: parent
         visible: ring.blurredHalo
-        progress: ring.shownProgress
+        progress: ring.blurredHalo ? ring.shownProgress : 0
         glow: true
         glowBlur: true
         parts: RingPainter.Arc

@@ -11,7 +11,13 @@ Rectangle {
     required property int selectedIndex
     property var changeAction: null
 
-    readonly property rect thumbRect: Theme.segmentedThumb(width, height, options.length, selectedIndex)
+    // The thumb's position in options; it slides when the index changes, while
+    // a resize or the first layout moves the thumb with the track at once.
+    property real slide: selectedIndex
+    Behavior on slide {
+        NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
+    }
+    readonly property rect thumbRect: Theme.segmentedThumb(width, height, options.length, slide)
 
     implicitWidth: 300
     implicitHeight: 48
@@ -28,10 +34,6 @@ Rectangle {
         width: segmented.thumbRect.width
         height: segmented.thumbRect.height
         visible: segmented.options.length > 0
-
-        Behavior on x {
-            NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
-        }
 
         BoxShadow {
             anchors.fill: parent

@@ -86,6 +86,10 @@ QCoro::Task<> waitConnected(QSslSocket *socket)
         co_await SocketEvent(socket, -1ms);
     if (!isOpen(socket))
         throw ProbeFailure{};
+    // Without it the upgrade request, written right behind the TLS 1.3
+    // Finished, waits for that record's ACK: a round trip (or a delayed ACK)
+    // that is no part of the exchange would be added to every delay.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
 // `domain` goes out as SNI and is the name the certificate must match.
@@ -179,9 +183,11 @@ QCoro::Task<> pause(std::chrono::milliseconds length)
 QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid, ScanAbortPtr abort,
                                        QString path, int port)
 {
+    // The first socket of the process loads the TLS backend and the system
+    // roots: a one-time cost that is no part of this address's delay.
+    ProbeSocket probe(abort);
     QElapsedTimer stopwatch; // monotonic
     stopwatch.start();
-    ProbeSocket probe(abort);
     QSslSocket *socket = probe.socket();
     QByteArray tunnelReply;
     try {

@@ -11,7 +11,8 @@ namespace mosswick {
 QCoro::Task<bool> AppController::copyTextTask(QString text, std::optional<QString> label)
 {
     QPointer<AppController> self(this);
-    const bool written = co_await m_clipboard.writeText(text);
+    auto write = m_clipboard.writeText(text);
+    const bool written = co_await write;
     if (!self || !written)
         co_return false;
     if (label)
@@ -27,7 +28,8 @@ void AppController::copyIp(const QString &ip)
 QCoro::Task<> AppController::copyIpTask(QString ip)
 {
     auto copy = copyTextTask(ip);
-    if (!co_await copy)
+    const bool written = co_await copy; // never inside a condition: g++ 12 miscompiles that
+    if (!written)
         co_return;
     m_copiedIp = ip;
     notify();
@@ -49,7 +51,8 @@ QCoro::Task<> AppController::copyTop5Task()
         co_return;
     }
     auto copy = copyTextTask(ips.join(u'\n'));
-    if (!co_await copy)
+    const bool written = co_await copy;
+    if (!written)
         co_return;
     emit toast(QStringLiteral("Top %1 IPs copied").arg(ips.size()));
 }
@@ -121,7 +124,8 @@ QCoro::Task<> AppController::copyRowConfigTask(int index)
     if (!links || links->isEmpty())
         co_return;
     auto copy = copyTextTask(links->first(), QStringLiteral("Config #%1").arg(index + 1));
-    if (!co_await copy)
+    const bool written = co_await copy;
+    if (!written)
         co_return;
     m_copiedRow = index;
     notify();

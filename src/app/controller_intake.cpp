@@ -4,6 +4,7 @@
 
 #include "engine/vless_parser.h"
 
+#include <QPointer>
 #include <QSet>
 
 namespace mosswick {
@@ -72,7 +73,11 @@ void AppController::pasteFromClipboard()
 
 QCoro::Task<> AppController::pasteFromClipboardTask()
 {
-    const std::optional<QString> clipboard = co_await m_clipboard.readText();
+    QPointer<AppController> self(this);
+    auto read = m_clipboard.readText();
+    const std::optional<QString> clipboard = co_await read;
+    if (!self)
+        co_return;
     const QString text = trimField(clipboard.value_or(QString()));
     if (text.startsWith(kVlessScheme)) {
         m_linkField->setText(text); // from code: starts no debounce

@@ -48,7 +48,8 @@ QCoro::Task<> AppController::toggleScanTask()
         co_return;
     }
     if (groupLeaders().size() >= 2) {
-        co_await scanGroups();
+        auto groups = scanGroups();
+        co_await groups;
         co_return;
     }
 
@@ -84,8 +85,9 @@ QCoro::Task<> AppController::toggleScanTask()
 
     flushProgress();
     m_results = ranked;
-    if (fromLinks)
-        m_groupResults.insert(groupKeyOf(leader), ranked);
+    // Links parsed while the scan ran (a pending typed link) count too.
+    if (!m_configs.isEmpty())
+        m_groupResults.insert(groupKeyOf(groupLeaders().first()), ranked);
     onResultsChanged();
     m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
     m_statusMessage.reset();

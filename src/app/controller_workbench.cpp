@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace mosswick {
 
 void AppController::setMode(const QString &mode)
@@ -170,6 +172,9 @@ QCoro::Task<> AppController::testTheseTask()
     try {
         for (int index : std::as_const(order)) {
             const QList<Job> group = groups.value(index);
+            // The links can be replaced while an earlier group is probed.
+            if (multi && index >= m_configs.size())
+                throw std::out_of_range("pasted link gone");
             const VlessConfig config = multi ? m_configs.at(index) : *base;
             const DelayMap known = multi ? delaysForConfig(index) : WorkbenchModel::delayByIp(m_results);
             QHash<QString, std::optional<int>> previous;
@@ -184,7 +189,8 @@ QCoro::Task<> AppController::testTheseTask()
                 addresses.append(job.ip);
             }
 
-            const QHash<QString, ScanResult> results = co_await m_probeEngine.testIps(config, addresses);
+            auto probe = m_probeEngine.testIps(config, addresses);
+            const QHash<QString, ScanResult> results = co_await probe;
             if (!self)
                 co_return;
 

@@ -9,7 +9,8 @@ QCoro::Task<> applyFpsLimit(int fps)
     QVariantMap arguments;
     arguments.insert(QStringLiteral("fps"), fps);
     try {
-        co_await MethodChannels::instance().invoke(kFpsChannel, kFpsSetMethod, arguments);
+        auto call = MethodChannels::instance().invoke(kFpsChannel, kFpsSetMethod, arguments);
+        co_await call;
     } catch (...) {
         // A host without the channel keeps its refresh rate; nothing to tell the user.
     }

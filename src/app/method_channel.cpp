@@ -27,7 +27,8 @@ QCoro::Task<QVariant> MethodChannels::invoke(QString channel, QString method, QV
     const MethodHandler handler = m_handlers.value(channel);
     if (!handler)
         throw ChannelError("No handler for method " + method.toStdString() + " on channel " + channel.toStdString());
-    co_return co_await handler(std::move(method), std::move(arguments));
+    auto reply = handler(std::move(method), std::move(arguments));
+    co_return co_await reply;
 }
 
 } // namespace mosswick

@@ -119,7 +119,8 @@ private slots:
         // QCoro's waitFor does not pass exceptions on, so catch inside a coroutine.
         const auto threw = []() -> QCoro::Task<bool> {
             try {
-                co_await MethodChannels::instance().invoke(kFpsChannel, QStringLiteral("set"), {});
+                auto call = MethodChannels::instance().invoke(kFpsChannel, kFpsSetMethod, {});
+                co_await call;
             } catch (const ChannelError &) {
                 co_return true;
             }

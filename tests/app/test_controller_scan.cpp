@@ -27,6 +27,21 @@ QList<ScriptedScan::Step> steps(const QString &prefix, int count, int afterMs)
     return list;
 }
 
+void loadServer(AppController &c)
+{
+    c.domainField()->setText("a.example");
+    c.uuidField()->setText("id");
+}
+
+// Starts a scan of a.example from the fields, replaying `script`.
+QCoro::Task<> startScan(Fixture &f, const QList<ScriptedScan::Step> &script)
+{
+    f.scan.scripts["a.example"] = script;
+    AppController &c = f.make();
+    loadServer(c);
+    return c.toggleScanTask();
+}
+
 } // namespace
 
 class TestControllerScan : public QObject
@@ -91,14 +106,25 @@ private slots:
         QCOMPARE(ips(c.groupResults().value(groupKeyOf(c.configs().first()))), QStringList{"1.1.1.1"});
     }
 
+    void linksParsedDuringScanKeepItsResults()
+    {
+        Fixture f;
+        auto scan = startScan(f, steps("7.7.7.", 3, 30));
+        AppController &c = *f.controller;
+        QTRY_VERIFY(c.scanned() >= 1);
+        // A typed link whose pause ends while the scan runs.
+        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
+        QCoro::waitFor(scan);
+        QCOMPARE(ips(c.groupResults().value(groupKeyOf(c.configs().first()))),
+                 (QStringList{"7.7.7.1", "7.7.7.2", "7.7.7.3"}));
+        QCOMPARE(c.rows().first().ip.value_or(""), QStringLiteral("7.7.7.1"));
+    }
+
     void stopWhileScanning()
     {
         Fixture f;
-        f.scan.scripts["a.example"] = steps("9.9.9.", 40, 20);
-        AppController &c = f.make();
-        c.domainField()->setText("a.example");
-        c.uuidField()->setText("id");
-        auto scan = c.toggleScanTask();
+        auto scan = startScan(f, steps("9.9.9.", 40, 20));
+        AppController &c = *f.controller;
         QTRY_VERIFY(c.results().size() >= 2);
         QCoro::waitFor(c.toggleScanTask()); // second press: a stop request
         QVERIFY(c.stopRequested());
@@ -162,8 +188,7 @@ private slots:
         script.append({"5.5.5.99", true, 500, 400});
         f.scan.scripts["a.example"] = script;
         AppController &c = f.make();
-        c.domainField()->setText("a.example");
-        c.uuidField()->setText("id");
+        loadServer(c);
 
         QElapsedTimer clock;
         QList<std::pair<qint64, int>> notes; // (ms since start, scanned) while scanning

@@ -177,6 +177,23 @@ private slots:
         QCOMPARE(c.chipForRow(c.rows()[2]).delta, -10); // against its own group's delay
     }
 
+    void linksReplacedDuringRetest()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "One") + "\n" + link("V", "b.example", "Two"));
+        f.scan.scripts["a.example"] = {{"A", true, 120, 1}};
+        f.scan.scripts["b.example"] = {{"B", true, 90, 1}};
+        QCoro::waitFor(c.toggleScanTask());
+        f.engine.answers = {{"A", {"A", true, 100}}, {"B", {"B", true, 80}}};
+        auto test = c.testTheseTask();
+        c.parseLink(link("W", "c.example", "Three")); // while the first link is probed
+        QCoro::waitFor(test);
+        QCOMPARE(f.engine.calls.size(), 1); // the second link is gone
+        QCOMPARE(f.toasts.last(), QStringLiteral("Test failed"));
+        QVERIFY(!c.testing());
+    }
+
     void shortageAcrossGroups()
     {
         Fixture f;

@@ -168,7 +168,7 @@ QCoro::Task<QByteArray> readTunnelReply(ByteReader *reader)
     co_return collected;
 }
 
-// QCoro::sleepFor runs a coarse timer, which may end a 60 ms pause 3 ms early.
+// QCoro::sleepFor runs a coarse timer, which may end a pause up to 5% early.
 QCoro::Task<> pause(std::chrono::milliseconds length)
 {
     QTimer timer;

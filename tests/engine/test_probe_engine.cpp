@@ -5,6 +5,7 @@
 #include "engine/vless_scanner.h"
 
 #include "fake_edge.h"
+#include "lab_ports.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -108,7 +109,7 @@ private slots:
     void unreachableAddressesAreNotClean()
     {
         VlessConfig config = m_config;
-        config.port = 1; // nothing listens there
+        config.port = freePort(); // nothing listens there
         const auto results = testIps({"127.0.0.1", "127.0.0.2"}, config);
         QCOMPARE(results.size(), 2);
         QCOMPARE(results.value("127.0.0.2"), (ScanResult{"127.0.0.2", false, 0}));

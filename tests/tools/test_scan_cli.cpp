@@ -1,28 +1,10 @@
-#include "scan_cli.h"
+#include "cli_run.h"
 
 #include <QTest>
 
 using namespace mosswick;
-
-namespace {
-
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList &args)
-{
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int code = cli::run(args, {o, e});
-    o.flush();
-    e.flush();
-    return {code, out, err};
-}
-
-} // namespace
+using Run = testing::CliRun;
+using testing::runCli;
 
 class TestScanCli : public QObject
 {

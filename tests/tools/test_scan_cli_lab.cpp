@@ -1,7 +1,7 @@
 // mosswick-scan probe/scan against the loopback lab: nginx + v2ray on the clean
 // addresses, hostile fake edges beside them on the same port.
 
-#include "scan_cli.h"
+#include "cli_run.h"
 
 #include "fake_edge.h"
 #include "real_lab.h"
@@ -19,21 +19,8 @@ using namespace mosswick::lab;
 
 namespace {
 
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList &args)
-{
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int code = cli::run(args, {o, e});
-    o.flush();
-    e.flush();
-    return {code, out, err};
-}
+using Run = testing::CliRun;
+using testing::runCli;
 
 QStringList lines(const QString &text)
 {

@@ -26,7 +26,7 @@ struct ScanResult {
     bool ok = false;
     int delayMs = 0;
     ProbeFailure failure = ProbeFailure::none;
-    QString failureDetail; // e.g. the upgrade's status line
+    QString failureDetail = {}; // e.g. the upgrade's status line
 
     // Two results are the same outcome whatever the diagnosis says.
     friend bool operator==(const ScanResult &a, const ScanResult &b)

@@ -29,7 +29,7 @@ constexpr qsizetype kTunnelReplyEnough = 8192;
 constexpr auto kPauseBetweenProbes = 60ms;
 
 // A step before the tunnel reply failed: the probe ends with (ip, false, 0).
-struct ProbeFailure {};
+struct ProbeAbandoned {};
 
 ScanResult failed(const QString &ip)
 {
@@ -85,7 +85,7 @@ QCoro::Task<> waitConnected(QSslSocket *socket)
            || socket->state() == QAbstractSocket::ConnectingState)
         co_await SocketEvent(socket, -1ms);
     if (!isOpen(socket))
-        throw ProbeFailure{};
+        throw ProbeAbandoned{};
     // Without it the upgrade request, written right behind the TLS 1.3
     // Finished, waits for that record's ACK: a round trip (or a delayed ACK)
     // that is no part of the exchange would be added to every delay.
@@ -100,7 +100,7 @@ QCoro::Task<> tlsHandshake(QSslSocket *socket, QString domain)
     socket->startClientEncryption();
     while (!socket->isEncrypted()) {
         if (!isOpen(socket) || deadline.hasExpired())
-            throw ProbeFailure{};
+            throw ProbeAbandoned{};
         co_await SocketEvent(socket, std::chrono::milliseconds(deadline.remainingTime()));
     }
 }
@@ -108,11 +108,11 @@ QCoro::Task<> tlsHandshake(QSslSocket *socket, QString domain)
 QCoro::Task<> sendAll(QSslSocket *socket, QByteArray bytes)
 {
     if (socket->write(bytes) != bytes.size())
-        throw ProbeFailure{};
+        throw ProbeAbandoned{};
     const QDeadlineTimer deadline(kFlushLimit);
     while (socket->bytesToWrite() > 0 || socket->encryptedBytesToWrite() > 0) {
         if (!isOpen(socket) || deadline.hasExpired())
-            throw ProbeFailure{};
+            throw ProbeAbandoned{};
         co_await SocketEvent(socket, std::chrono::milliseconds(deadline.remainingTime()));
     }
 }
@@ -128,7 +128,7 @@ QCoro::Task<QByteArray> readUpgradeReply(ByteReader *reader)
         const std::optional<char> byte = co_await reader->nextByte();
         if (!byte) {
             if (reply.isEmpty())
-                throw ProbeFailure{};
+                throw ProbeAbandoned{};
             break;
         }
         reply += *byte;
@@ -193,7 +193,7 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
     try {
         const QHostAddress address(ip); // never a name: nothing is looked up
         if (address.protocol() != QAbstractSocket::IPv4Protocol || port < 1 || port > 65535)
-            throw ProbeFailure{};
+            throw ProbeAbandoned{};
         socket->connectToHost(address, quint16(port));
         probe.registerWithScan(); // also cuts short a connection attempt when the scan is aborted
         co_await waitConnected(socket);
@@ -209,17 +209,17 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
 
         const QByteArray upgradeReply = co_await readUpgradeReply(&reader);
         if (!upgradeAccepted(upgradeReply))
-            throw ProbeFailure{};
+            throw ProbeAbandoned{};
 
         const std::optional<QByteArray> userId = uuidBytes(uuid);
         if (!userId)
-            throw ProbeFailure{}; // kBadUuid
+            throw ProbeAbandoned{}; // kBadUuid
         auto sendFrame = sendAll(socket, webSocketFrame(vlessPayload(*userId)));
         co_await sendFrame;
 
         tunnelReply = co_await readTunnelReply(&reader);
         reader.cancel();
-    } catch (const ProbeFailure &) {
+    } catch (const ProbeAbandoned &) {
         co_return failed(ip);
     } catch (const ReadTimeout &) {
         co_return failed(ip);

@@ -46,6 +46,11 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_pathField(new TextHolder({}, this))
     , m_subnetField(new TextHolder(kDefaultSubnet, this))
     , m_linkField(new TextHolder({}, this))
+    , m_resultsModel(new ResultsModel(this))
+    , m_leadersModel(new RowListModel({"name", "domain", "key"}, this))
+    , m_rowsModel(new RowListModel({"ip", "hasIp", "overridden", "pickStale", "configIndex", "name", "chipKind",
+                                    "chipMs", "chipDelta"},
+                                   this))
 {
     for (QTimer *timer : {&m_testTimer, &m_linkDebounce, &m_genSaveDebounce, &m_progressTimer})
         timer->setSingleShot(true);
@@ -80,6 +85,15 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     connect(m_linkField, &TextHolder::userEdited, this, &AppController::onLinkChanged);
 
     m_configOpen = trimField(m_domainField->text()).isEmpty();
+    m_leadersModel->sync(leaderRows());
+    m_rowsModel->sync(configRows());
+}
+
+void AppController::notify()
+{
+    m_leadersModel->sync(leaderRows());
+    m_rowsModel->sync(configRows());
+    emit changed();
 }
 
 AppController::~AppController()
@@ -174,31 +188,27 @@ bool AppController::hasAnyResults() const
     return false;
 }
 
-QVariantList AppController::resultsForView() const
+QList<RowListModel::Row> AppController::leaderRows() const
 {
-    QVariantList list;
-    for (const ScanResult &r : m_results)
-        list.append(QVariantMap{{"ip", r.ip}, {"ok", r.ok}, {"delayMs", r.delayMs}});
-    return list;
-}
-
-QVariantList AppController::groupLeadersForView() const
-{
-    QVariantList list;
+    QList<RowListModel::Row> out;
     for (const VlessConfig &c : groupLeaders())
-        list.append(QVariantMap{{"name", c.name}, {"domain", c.domain}, {"key", groupKeyOf(c)}});
-    return list;
+        out.append({c.name, c.domain, groupKeyOf(c)});
+    return out;
 }
 
-QVariantList AppController::rowsForView() const
+QList<RowListModel::Row> AppController::configRows() const
 {
-    QVariantList list;
-    for (const ConfigRow &row : m_rows)
-        list.append(QVariantMap{{"ip", row.ip ? QVariant(*row.ip) : QVariant()},
-                                {"overridden", row.overridden},
-                                {"pickStale", row.pickStale},
-                                {"configIndex", row.configIndex}});
-    return list;
+    static const char *const kinds[] = {"measuring", "dead", "stale", "latency"};
+    const bool named = m_configs.size() >= 2;
+    QList<RowListModel::Row> out;
+    out.reserve(m_rows.size());
+    for (const ConfigRow &row : m_rows) {
+        const ChipInfo chip = chipForRow(row);
+        const QString name = named ? m_configs.value(row.configIndex).name : QString();
+        out.append({row.ip.value_or(QString()), row.ip.has_value(), row.overridden, row.pickStale, row.configIndex,
+                    name, QString::fromLatin1(kinds[int(chip.kind)]), chip.ms.value_or(-1), chip.delta});
+    }
+    return out;
 }
 
 } // namespace mosswick

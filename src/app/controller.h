@@ -10,6 +10,8 @@
 #include "app/clipboard.h"
 #include "app/prefs_store.h"
 #include "app/probe_engine.h"
+#include "app/results_model.h"
+#include "app/row_list_model.h"
 #include "app/text_holder.h"
 #include "app/workbench_model.h"
 #include "engine/vless_scanner.h"
@@ -81,7 +83,8 @@ class AppController : public QObject
 
     Q_PROPERTY(ScanStatus status READ status NOTIFY changed)
     Q_PROPERTY(int scanned READ scanned NOTIFY changed)
-    Q_PROPERTY(QVariantList results READ resultsForView NOTIFY changed)
+    // Lists are models with stable rows; changed() covers the scalar values.
+    Q_PROPERTY(mosswick::ResultsModel *results READ resultsModel CONSTANT)
     Q_PROPERTY(QString currentIp READ currentIpForView NOTIFY changed)
     Q_PROPERTY(QString statusMessage READ statusMessageForView NOTIFY changed)
     Q_PROPERTY(bool stopRequested READ stopRequested NOTIFY changed)
@@ -90,13 +93,13 @@ class AppController : public QObject
     Q_PROPERTY(bool hasResults READ hasResults NOTIFY changed)
     Q_PROPERTY(bool multiGroups READ multiGroups NOTIFY changed)
     Q_PROPERTY(bool hasAnyResults READ hasAnyResults NOTIFY changed)
-    Q_PROPERTY(QVariantList groupLeaders READ groupLeadersForView NOTIFY changed)
+    Q_PROPERTY(mosswick::RowListModel *groupLeaders READ groupLeadersModel CONSTANT)
     Q_PROPERTY(int selectedGroup READ selectedGroup NOTIFY changed)
     Q_PROPERTY(QString groupProgressLabel READ groupProgressLabel NOTIFY changed)
 
     Q_PROPERTY(int genCount READ genCount NOTIFY changed)
     Q_PROPERTY(QString genMode READ genMode NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rowsForView NOTIFY changed)
+    Q_PROPERTY(mosswick::RowListModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(bool testing READ testing NOTIFY changed)
     Q_PROPERTY(QString generatedText READ generatedTextForView NOTIFY changed)
     Q_PROPERTY(int copiedRow READ copiedRowForView NOTIFY changed)
@@ -144,6 +147,9 @@ public:
     ScanStatus status() const { return m_status; }
     int scanned() const { return m_scanned; }
     const QList<ScanResult> &results() const { return m_results; }
+    ResultsModel *resultsModel() const { return m_resultsModel; }
+    RowListModel *groupLeadersModel() const { return m_leadersModel; }
+    RowListModel *rowsModel() const { return m_rowsModel; }
     const std::optional<QString> &currentIp() const { return m_currentIp; }
     const std::optional<QString> &statusMessage() const { return m_statusMessage; }
     bool stopRequested() const { return m_stopRequested; }
@@ -237,7 +243,8 @@ signals:
     void toast(const QString &message);
 
 private:
-    void notify() { emit changed(); }
+    // Brings the short list models up to date, then tells the views.
+    void notify();
     void setHint(const QString &text, bool ok);
     void loadPreferences();
     void domainChanged();
@@ -248,6 +255,12 @@ private:
     void notifyProgress();
     void flushProgress();
     void insertSorted(const ScanResult &result);
+    // The shown group's list replaced: a reset of the view's rows.
+    void replaceResults(const QList<ScanResult> &results);
+    // The same group's list at the end of its scan: only differences move.
+    void settleResults(const QList<ScanResult> &results);
+    QList<RowListModel::Row> leaderRows() const;
+    QList<RowListModel::Row> configRows() const;
     void onResultsChanged();
     void refreshRows();
     QList<ConfigRow> computeRows() const;
@@ -261,11 +274,8 @@ private:
     void saveFx();
 
     // Views: plain values for QML.
-    QVariantList resultsForView() const;
     QString currentIpForView() const { return m_currentIp.value_or(QString()); }
     QString statusMessageForView() const { return m_statusMessage.value_or(QString()); }
-    QVariantList groupLeadersForView() const;
-    QVariantList rowsForView() const;
     QString generatedTextForView() const { return m_generatedText.value_or(QString()); }
     int copiedRowForView() const { return m_copiedRow.value_or(-1); }
     QString copiedIpForView() const { return m_copiedIp.value_or(QString()); }
@@ -295,6 +305,9 @@ private:
     std::optional<QString> m_currentIp;
     std::optional<QString> m_statusMessage;
     bool m_stopRequested = false;
+    ResultsModel *m_resultsModel;
+    RowListModel *m_leadersModel;
+    RowListModel *m_rowsModel;
 
     int m_genCount = 5;
     QString m_genMode = kModeTop;

@@ -50,7 +50,7 @@ void AppController::parseLink(const QString &rawText)
         const qsizetype leaders = groupLeaders().size();
         suffix = QStringLiteral("  ·  %1 configs").arg(m_configs.size())
             + (leaders == 1 ? QStringLiteral(" · same server") : QStringLiteral(" · %1 servers").arg(leaders));
-        m_results.clear();
+        replaceResults({});
         onResultsChanged();
     }
     setHint(QStringLiteral("Parsed VLESS: ") + link.name + suffix, true);
@@ -110,7 +110,7 @@ void AppController::selectGroup(int index)
     if (index < 0 || index >= leaders.size() || index == m_selectedGroup)
         return;
     m_selectedGroup = index;
-    m_results = m_groupResults.value(groupKeyOf(leaders.at(index)));
+    replaceResults(m_groupResults.value(groupKeyOf(leaders.at(index))));
     refreshRows();
     notify();
 }

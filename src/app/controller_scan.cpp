@@ -58,7 +58,7 @@ QCoro::Task<> AppController::toggleScanTask()
     m_scanAbort = std::make_shared<ScanAbort>();
     m_status = ScanStatus::scanning;
     m_scanned = 0;
-    m_results.clear();
+    replaceResults({});
     m_currentIp.reset();
     onResultsChanged();
     notify();
@@ -84,7 +84,7 @@ QCoro::Task<> AppController::toggleScanTask()
         co_return;
 
     flushProgress();
-    m_results = ranked;
+    settleResults(ranked);
     // Links parsed while the scan ran (a pending typed link) count too.
     if (!m_configs.isEmpty())
         m_groupResults.insert(groupKeyOf(groupLeaders().first()), ranked);
@@ -114,7 +114,7 @@ QCoro::Task<> AppController::scanGroups()
         m_selectedGroup = int(i);
         m_groupProgressLabel = QStringLiteral("Server %1 of %2").arg(i + 1).arg(n);
         m_scanned = 0;
-        m_results.clear();
+        replaceResults({});
         m_currentIp.reset();
         refreshRows();
         notify();
@@ -131,15 +131,19 @@ QCoro::Task<> AppController::scanGroups()
             co_return;
 
         m_groupResults.insert(groupKeyOf(leader), ranked);
-        m_results = ranked;
+        settleResults(ranked);
         refreshRows();
         notify();
     }
 
     flushProgress();
     m_groupProgressLabel.clear();
+    const QList<ScanResult> first = m_groupResults.value(groupKeyOf(leaders.first()));
+    if (m_selectedGroup == 0)
+        settleResults(first);
+    else
+        replaceResults(first);
     m_selectedGroup = 0;
-    m_results = m_groupResults.value(groupKeyOf(leaders.first()));
     refreshRows();
     m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
     m_statusMessage.reset();
@@ -179,9 +183,21 @@ void AppController::insertSorted(const ScanResult &result)
     // Equal delays keep finishing order: the newcomer goes after them.
     const auto at = std::find_if(m_results.cbegin(), m_results.cend(),
                                  [&](const ScanResult &r) { return r.delayMs > result.delayMs; });
-    QList<ScanResult> next = m_results;
-    next.insert(at - m_results.cbegin(), result);
-    m_results = next;
+    const int row = int(at - m_results.cbegin());
+    m_results.insert(row, result);
+    m_resultsModel->insertAt(row, result);
+}
+
+void AppController::replaceResults(const QList<ScanResult> &results)
+{
+    m_results = results;
+    m_resultsModel->reset(results);
+}
+
+void AppController::settleResults(const QList<ScanResult> &results)
+{
+    m_results = results;
+    m_resultsModel->sync(results);
 }
 
 void AppController::onResultsChanged()

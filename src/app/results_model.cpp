@@ -1,0 +1,123 @@
+#include "app/results_model.h"
+
+#include <QSet>
+
+namespace mosswick {
+
+ResultsModel::ResultsModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int ResultsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ResultsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ScanResult &r = m_rows.at(index.row());
+    switch (role) {
+    case IpRole:
+        return r.ip;
+    case DelayMsRole:
+        return r.delayMs;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ResultsModel::roleNames() const
+{
+    return {{IpRole, "ip"}, {DelayMsRole, "delayMs"}};
+}
+
+QString ResultsModel::ipAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).ip : QString();
+}
+
+void ResultsModel::reset(const QList<ScanResult> &rows)
+{
+    const int oldCount = count();
+    const QString oldFirst = firstIp();
+    const int oldDelay = firstDelayMs();
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+    afterChange(oldCount, oldFirst, oldDelay);
+}
+
+void ResultsModel::insertAt(int row, const ScanResult &result)
+{
+    row = std::clamp(row, 0, count());
+    const int oldCount = count();
+    const QString oldFirst = firstIp();
+    const int oldDelay = firstDelayMs();
+    beginInsertRows({}, row, row);
+    m_rows.insert(row, result);
+    endInsertRows();
+    afterChange(oldCount, oldFirst, oldDelay);
+}
+
+void ResultsModel::sync(const QList<ScanResult> &next)
+{
+    const int oldCount = count();
+    const QString oldFirst = firstIp();
+    const int oldDelay = firstDelayMs();
+
+    QSet<QString> wanted;
+    for (const ScanResult &r : next)
+        wanted.insert(r.ip);
+    for (int i = count() - 1; i >= 0; --i) {
+        if (!wanted.contains(m_rows.at(i).ip)) {
+            beginRemoveRows({}, i, i);
+            m_rows.removeAt(i);
+            endRemoveRows();
+        }
+    }
+
+    for (int i = 0; i < next.size(); ++i) {
+        const ScanResult &want = next.at(i);
+        if (i < count() && m_rows.at(i).ip == want.ip) {
+            if (m_rows.at(i).delayMs != want.delayMs) {
+                m_rows[i] = want;
+                emit dataChanged(index(i), index(i), {DelayMsRole});
+            }
+            continue;
+        }
+        qsizetype from = -1;
+        for (qsizetype j = i + 1; j < m_rows.size(); ++j) {
+            if (m_rows.at(j).ip == want.ip) {
+                from = j;
+                break;
+            }
+        }
+        if (from < 0) {
+            beginInsertRows({}, i, i);
+            m_rows.insert(i, want);
+            endInsertRows();
+            continue;
+        }
+        beginMoveRows({}, int(from), int(from), {}, i);
+        m_rows.move(from, i);
+        endMoveRows();
+        if (m_rows.at(i).delayMs != want.delayMs) {
+            m_rows[i] = want;
+            emit dataChanged(index(i), index(i), {DelayMsRole});
+        }
+    }
+    afterChange(oldCount, oldFirst, oldDelay);
+}
+
+void ResultsModel::afterChange(int oldCount, const QString &oldFirstIp, int oldFirstDelay)
+{
+    if (count() != oldCount)
+        emit countChanged();
+    if (firstIp() != oldFirstIp || firstDelayMs() != oldFirstDelay)
+        emit firstChanged();
+}
+
+} // namespace mosswick

@@ -1,0 +1,182 @@
+// The list models the views bind to: rows keep their identity, and each change
+// reaches the view as the smallest model operation that describes it.
+
+#include "controller_fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+using namespace mosswick;
+using namespace mosswick::testing;
+
+namespace {
+
+// Every structural signal of a model, in order, as short words.
+struct ModelLog {
+    QStringList events;
+
+    explicit ModelLog(QAbstractItemModel *m)
+    {
+        QObject::connect(m, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex &, int first, int) { events << QStringLiteral("insert %1").arg(first); });
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved,
+                         [this](const QModelIndex &, int first, int) { events << QStringLiteral("remove %1").arg(first); });
+        QObject::connect(m, &QAbstractItemModel::rowsMoved,
+                         [this](const QModelIndex &, int from, int, const QModelIndex &, int to) {
+                             events << QStringLiteral("move %1>%2").arg(from).arg(to);
+                         });
+        QObject::connect(m, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex &a, const QModelIndex &) { events << QStringLiteral("data %1").arg(a.row()); });
+        QObject::connect(m, &QAbstractItemModel::modelReset, [this] { events << QStringLiteral("reset"); });
+    }
+};
+
+QStringList modelIps(const ResultsModel &m)
+{
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i)
+        out << m.data(m.index(i), ResultsModel::IpRole).toString();
+    return out;
+}
+
+QList<ScanResult> results(const QList<std::pair<QString, int>> &pairs)
+{
+    QList<ScanResult> out;
+    for (const auto &[ip, ms] : pairs)
+        out.append({ip, true, ms});
+    return out;
+}
+
+} // namespace
+
+class TestListModels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void growingScanInsertsAtRank()
+    {
+        Fixture f;
+        f.scan.scripts["cdn.example"] = {{"10.0.0.9", true, 150}, {"10.0.0.3", false, 0}, {"10.0.0.4", true, 150},
+                                         {"10.0.0.7", true, 90}, {"10.0.0.8", true, 400}};
+        AppController &c = f.make();
+        c.domainField()->setText("cdn.example");
+        c.uuidField()->setText("id");
+        ResultsModel &m = *c.resultsModel();
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelLog log(&m);
+        QSignalSpy counts(&m, &ResultsModel::countChanged);
+        QSignalSpy firsts(&m, &ResultsModel::firstChanged);
+
+        QCoro::waitFor(c.toggleScanTask());
+        // The empty list is reset once for the new scan; after that every
+        // clean address is exactly one insert at its rank, and the list
+        // handed over at the end changes nothing.
+        QCOMPARE(log.events, (QStringList{"reset", "insert 0", "insert 1", "insert 0", "insert 3"}));
+        QCOMPARE(modelIps(m), (QStringList{"10.0.0.7", "10.0.0.9", "10.0.0.4", "10.0.0.8"}));
+        QCOMPARE(counts.size(), 4);
+        QCOMPARE(firsts.size(), 2); // 10.0.0.9, then 10.0.0.7
+        QCOMPARE(m.firstIp(), QStringLiteral("10.0.0.7"));
+        QCOMPARE(m.firstDelayMs(), 90);
+
+        log.events.clear();
+        QCoro::waitFor(c.toggleScanTask()); // a new scan starts from an empty list
+        QCOMPARE(log.events.first(), QStringLiteral("reset"));
+    }
+
+    void groupSwitchResets()
+    {
+        Fixture f;
+        f.scan.scripts["a.example"] = {{"1.1.1.1", true, 50}, {"1.1.1.2", true, 20}};
+        f.scan.scripts["b.example"] = {{"2.2.2.2", true, 70}};
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
+        QCOMPARE(c.groupLeadersModel()->count(), 2);
+        QCOMPARE(c.groupLeadersModel()->get(1, "name").toString(), QStringLiteral("Two"));
+        QCoro::waitFor(c.toggleScanTask());
+        ResultsModel &m = *c.resultsModel();
+        QCOMPARE(modelIps(m), (QStringList{"1.1.1.2", "1.1.1.1"})); // first group shown at the end
+
+        ModelLog log(&m);
+        c.selectGroup(1);
+        QCOMPARE(log.events, QStringList{"reset"});
+        QCOMPARE(modelIps(m), QStringList{"2.2.2.2"});
+        c.selectGroup(1); // already shown: nothing
+        QCOMPARE(log.events, QStringList{"reset"});
+    }
+
+    void settleUsesMovesAndInserts_data()
+    {
+        QTest::addColumn<QList<ScanResult>>("before");
+        QTest::addColumn<QList<ScanResult>>("after");
+        QTest::addColumn<QStringList>("events");
+
+        const auto abc = results({{"a", 10}, {"b", 20}, {"c", 30}});
+        QTest::newRow("same list") << abc << abc << QStringList{};
+        QTest::newRow("re-rank") << abc << results({{"c", 5}, {"a", 10}, {"b", 20}})
+                                 << QStringList{"move 2>0", "data 0"};
+        QTest::newRow("insert in the middle") << abc << results({{"a", 10}, {"d", 15}, {"b", 20}, {"c", 30}})
+                                              << QStringList{"insert 1"};
+        QTest::newRow("dropped address") << abc << results({{"a", 10}, {"c", 30}}) << QStringList{"remove 1"};
+        QTest::newRow("new delay in place") << abc << results({{"a", 10}, {"b", 25}, {"c", 30}})
+                                            << QStringList{"data 1"};
+        QTest::newRow("from empty") << QList<ScanResult>{} << abc
+                                    << QStringList{"insert 0", "insert 1", "insert 2"};
+    }
+
+    void settleUsesMovesAndInserts()
+    {
+        QFETCH(QList<ScanResult>, before);
+        QFETCH(QList<ScanResult>, after);
+        QFETCH(QStringList, events);
+        ResultsModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.reset(before);
+        ModelLog log(&m);
+        m.sync(after);
+        QCOMPARE(log.events, events);
+        QCOMPARE(m.rows(), after);
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(m.data(m.index(i), ResultsModel::DelayMsRole).toInt(), after.at(i).delayMs);
+    }
+
+    void rowListChangesOnlyWhatDiffers()
+    {
+        RowListModel m({"ip", "ms"});
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelLog log(&m);
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        m.sync({{"1.1.1.1", 10}, {"2.2.2.2", 20}});
+        m.sync({{"1.1.1.1", 10}, {"2.2.2.2", 20}});
+        m.sync({{"1.1.1.1", 10}, {"2.2.2.2", 25}, {"3.3.3.3", 30}});
+        m.sync({{"9.9.9.9", 10}});
+        QCOMPARE(log.events, (QStringList{"insert 0", "data 1", "insert 2", "data 0", "remove 1"}));
+        // The changed row names only the role that changed.
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{Qt::UserRole + 2});
+        QCOMPARE(m.get(0, "ip").toString(), QStringLiteral("9.9.9.9"));
+        QVERIFY(!m.get(0, "nope").isValid());
+        QVERIFY(!m.get(5, "ip").isValid());
+    }
+
+    void configRowsFollowTheWorkbench()
+    {
+        Fixture f;
+        f.scan.scripts["cdn.example"] = {{"10.0.0.1", true, 80}, {"10.0.0.2", true, 40}};
+        AppController &c = f.make();
+        c.domainField()->setText("cdn.example");
+        c.uuidField()->setText("id");
+        c.setCount(3);
+        QCoro::waitFor(c.toggleScanTask());
+        RowListModel &rows = *c.rowsModel();
+        QCOMPARE(rows.count(), 3);
+        QCOMPARE(rows.get(0, "ip").toString(), QStringLiteral("10.0.0.2"));
+        QCOMPARE(rows.get(0, "chipKind").toString(), QStringLiteral("latency"));
+        QCOMPARE(rows.get(0, "chipMs").toInt(), 40);
+        ModelLog log(&rows);
+        c.setCount(2);
+        QCOMPARE(log.events, QStringList{"remove 2"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListModels)
+#include "test_list_models.moc"

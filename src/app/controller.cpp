@@ -178,6 +178,22 @@ QString AppController::configSummary() const
     return domain + QStringLiteral("  ·  ") + subnet + u'x';
 }
 
+QString AppController::scanDescription() const
+{
+    return mosswick::scanDescription(statusKind(), statusLine(), m_groupProgressLabel);
+}
+
+QString AppController::statusName() const
+{
+    static const char *const names[] = {"idle", "scanning", "done", "stopped"};
+    return QString::fromLatin1(names[int(m_status)]);
+}
+
+QString AppController::statusPillLabel() const
+{
+    return mosswick::statusPillLabel(statusKind(), int(m_results.size()));
+}
+
 bool AppController::hasAnyResults() const
 {
     if (!multiGroups())
@@ -211,4 +227,9 @@ QList<RowListModel::Row> AppController::configRows() const
     return out;
 }
 
+} // namespace mosswick
+
+namespace mosswick {
+static_assert(int(AppController::ScanStatus::scanning) == int(ScanStatusKind::scanning)
+              && int(AppController::ScanStatus::stopped) == int(ScanStatusKind::stopped));
 } // namespace mosswick

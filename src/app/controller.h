@@ -12,6 +12,7 @@
 #include "app/probe_engine.h"
 #include "app/results_model.h"
 #include "app/row_list_model.h"
+#include "app/scan_view.h"
 #include "app/text_holder.h"
 #include "app/workbench_model.h"
 #include "engine/vless_scanner.h"
@@ -82,6 +83,8 @@ class AppController : public QObject
     Q_PROPERTY(QVariantMap fxValues READ fxValuesMap NOTIFY changed)
 
     Q_PROPERTY(ScanStatus status READ status NOTIFY changed)
+    // The status by name ("idle", "scanning", "done", "stopped") for views.
+    Q_PROPERTY(QString statusName READ statusName NOTIFY changed)
     Q_PROPERTY(int scanned READ scanned NOTIFY changed)
     // Lists are models with stable rows; changed() covers the scalar values.
     Q_PROPERTY(mosswick::ResultsModel *results READ resultsModel CONSTANT)
@@ -96,6 +99,10 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::RowListModel *groupLeaders READ groupLeadersModel CONSTANT)
     Q_PROPERTY(int selectedGroup READ selectedGroup NOTIFY changed)
     Q_PROPERTY(QString groupProgressLabel READ groupProgressLabel NOTIFY changed)
+    Q_PROPERTY(QString scanDescription READ scanDescription NOTIFY changed)
+    Q_PROPERTY(QString mainButtonLabel READ mainButtonLabel NOTIFY changed)
+    Q_PROPERTY(QString mainButtonIcon READ mainButtonIcon NOTIFY changed)
+    Q_PROPERTY(QString statusPillLabel READ statusPillLabel NOTIFY changed)
 
     Q_PROPERTY(int genCount READ genCount NOTIFY changed)
     Q_PROPERTY(QString genMode READ genMode NOTIFY changed)
@@ -174,6 +181,11 @@ public:
     // --- derived values ------------------------------------------------------
     QString statusLine() const;
     QString configSummary() const;
+    QString scanDescription() const;
+    QString mainButtonLabel() const { return mainButtonFace(statusKind(), m_scanned).label; }
+    QString mainButtonIcon() const { return mainButtonFace(statusKind(), m_scanned).icon; }
+    QString statusPillLabel() const;
+    QString statusName() const;
     bool hasResults() const { return !m_results.isEmpty(); }
     bool multiGroups() const { return groupLeaders().size() > 1; }
     bool hasAnyResults() const;
@@ -245,6 +257,7 @@ signals:
 private:
     // Brings the short list models up to date, then tells the views.
     void notify();
+    ScanStatusKind statusKind() const { return ScanStatusKind(int(m_status)); }
     void setHint(const QString &text, bool ok);
     void loadPreferences();
     void domainChanged();

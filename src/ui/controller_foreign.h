@@ -19,6 +19,22 @@ struct AppControllerForeign
     QML_UNCREATABLE("Created once at start-up and handed to the root view.")
 };
 
+struct ResultsModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::ResultsModel)
+    QML_NAMED_ELEMENT(ResultsModel)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
+struct RowListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::RowListModel)
+    QML_NAMED_ELEMENT(RowListModel)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
 struct TextHolderForeign
 {
     Q_GADGET

@@ -89,6 +89,16 @@ double Theme::switchKnobX(bool on)
     return mosswick::switchKnobX(on);
 }
 
+double Theme::latencyBarFraction(int delayMs)
+{
+    return mosswick::latencyBarFraction(delayMs);
+}
+
+QString Theme::rankText(int rank)
+{
+    return mosswick::rankText(rank);
+}
+
 QString Theme::sansFamilyName()
 {
     return familyOr(QStringLiteral("Manrope"), QFontDatabase::GeneralFont);

@@ -42,6 +42,8 @@ public:
     Q_INVOKABLE static QColor ringRampColor(double t);
     Q_INVOKABLE static QRectF segmentedThumb(double trackWidth, double trackHeight, int count, double position);
     Q_INVOKABLE static double switchKnobX(bool on);
+    Q_INVOKABLE static double latencyBarFraction(int delayMs);
+    Q_INVOKABLE static QString rankText(int rank);
 
     // "Manrope" / "JetBrains Mono" when present, else the system's sans / mono.
     static QString sansFamilyName();

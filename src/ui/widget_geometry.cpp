@@ -27,4 +27,15 @@ double switchKnobX(bool on)
     return on ? switchTrackWidth - switchKnobSize - switchKnobInset : switchKnobInset;
 }
 
+double latencyBarFraction(int delayMs)
+{
+    const double percent = (1.0 - std::min(delayMs, 700) / 700.0) * 100.0;
+    return std::max(percent, 6.0) / 100.0;
+}
+
+QString rankText(int rank)
+{
+    return QStringLiteral("%1").arg(rank, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace mosswick

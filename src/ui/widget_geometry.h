@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QString>
 
 namespace mosswick {
 
@@ -12,5 +13,12 @@ QRectF segmentedThumbRect(double trackWidth, double trackHeight, int count, doub
 
 // Left edge of the 18 px switch knob inside its 44 x 24 track.
 double switchKnobX(bool on);
+
+// Fraction of a result row's latency track that its fill covers: faster is
+// longer, 700 ms and above keep a 6 % sliver.
+double latencyBarFraction(int delayMs);
+
+// A result's rank, left-padded with "0" to two digits (02, 10, 100).
+QString rankText(int rank);
 
 } // namespace mosswick

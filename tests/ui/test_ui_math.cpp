@@ -23,6 +23,9 @@ private slots:
     void blobsFollowEdges();
     void latency_data();
     void latency();
+    void latencyBar_data();
+    void latencyBar();
+    void rank();
     void segmentedThumb_data();
     void segmentedThumb();
     void switchKnob();
@@ -117,6 +120,32 @@ void TestUiMath::latency()
     QFETCH(int, delay);
     QFETCH(QRgb, expected);
     QCOMPARE(latencyColor(delay).rgba(), expected);
+}
+
+void TestUiMath::latencyBar_data()
+{
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<double>("fraction");
+    QTest::newRow("0 full") << 0 << 1.0;
+    QTest::newRow("70") << 70 << 0.9;
+    QTest::newRow("350 half") << 350 << 0.5;
+    QTest::newRow("658 floor") << 658 << 0.06;
+    QTest::newRow("700 floor") << 700 << 0.06;
+    QTest::newRow("5000 floor") << 5000 << 0.06;
+}
+
+void TestUiMath::latencyBar()
+{
+    QFETCH(int, delay);
+    QFETCH(double, fraction);
+    QCOMPARE(latencyBarFraction(delay), fraction);
+}
+
+void TestUiMath::rank()
+{
+    QCOMPARE(rankText(2), QStringLiteral("02"));
+    QCOMPARE(rankText(10), QStringLiteral("10"));
+    QCOMPARE(rankText(100), QStringLiteral("100"));
 }
 
 void TestUiMath::segmentedThumb_data()

@@ -116,7 +116,7 @@ private slots:
     void ringRetargetsFromShownValue();
     void ipTextPieces_data();
     void ipTextPieces();
-    void tintButtonWithoutActionIsDimmedAndInert();
+    void disabledTintButtonIsDimmedAndInert();
     void segmentedReportsTapOnSelectedOption();
     void segmentedThumbSlidesOnlyOnIndexChange();
     void switchWaitsForItsCaller();
@@ -333,7 +333,7 @@ void TestUiRender::ipTextPieces()
         saveArtifact(QStringLiteral("IpText"), scene.grab());
 }
 
-void TestUiRender::tintButtonWithoutActionIsDimmedAndInert()
+void TestUiRender::disabledTintButtonIsDimmedAndInert()
 {
     QmlScene scene({240, 140}, QColor::fromRgba(background));
     QQuickItem *root = scene.load(R"(
@@ -341,8 +341,8 @@ void TestUiRender::tintButtonWithoutActionIsDimmedAndInert()
             property int taps: 0
             width: 240
             spacing: 10
-            TintButton { objectName: "inert"; width: 240; label: "Copy top 5" }
-            TintButton { objectName: "live"; width: 240; label: "Copy top 5"; tapAction: () => parent.taps++ }
+            TintButton { objectName: "inert"; width: 240; label: "Copy top 5"; enabled: false; onClicked: parent.taps++ }
+            TintButton { objectName: "live"; width: 240; label: "Copy top 5"; onClicked: parent.taps++ }
         })");
     QVERIFY2(root, qPrintable(scene.errors()));
     auto *inert = root->findChild<QQuickItem *>(QStringLiteral("inert"));
@@ -379,7 +379,7 @@ void TestUiRender::segmentedReportsTapOnSelectedOption()
             width: 308
             options: ["Max", "60", "30"]
             selectedIndex: 1
-            changeAction: (i) => reported = reported.concat([i])
+            onActivated: (i) => reported = reported.concat([i])
         })");
     QVERIFY2(segmented, qPrintable(scene.errors()));
     auto *thumb = segmented->findChild<QQuickItem *>(QStringLiteral("thumb"));
@@ -424,7 +424,7 @@ void TestUiRender::switchWaitsForItsCaller()
         AppSwitch {
             property var reported: []
             value: true
-            changeAction: (v) => reported = reported.concat([v])
+            onToggled: (v) => reported = reported.concat([v])
         })");
     QVERIFY2(control, qPrintable(scene.errors()));
     auto *knob = control->findChild<QQuickItem *>(QStringLiteral("knob"));
@@ -537,9 +537,9 @@ void TestUiRender::gallery_data()
                               "  IpText { address: '172.64.155.249' } }";
     QTest::newRow("Labels_Pills_LatencyChips") << QSize(400, 200) << padded(labels) << padded(labels) << 0;
     const QByteArray buttons = "Column { spacing: 12; width: 300\n"
-                               "  TintButton { width: 300; height: 54; radius: 19; label: 'Copy top 5'; tapAction: () => 0 }\n"
-                               "  TintButton { width: 300; height: 54; radius: 19; label: 'Copy top 5' }\n"
-                               "  TintButton { width: 300; label: 'Test these'; tint: Theme.pink; tapAction: () => 0 }\n"
+                               "  TintButton { width: 300; height: 54; radius: 19; label: 'Copy top 5'; enabled: false }\n"
+                               "  TintButton { width: 300; height: 54; radius: 19; label: 'Copy top 5'; enabled: false }\n"
+                               "  TintButton { width: 300; label: 'Test these'; tint: Theme.pink }\n"
                                "  Row { spacing: 10\n"
                                "    ChipButton { label: 'Paste' }\n"
                                "    IconTap { iconName: 'gear'; tooltip: 'Appearance settings' }\n"

@@ -1,36 +1,41 @@
 import QtQuick
+import QtQuick.Controls
 import Mosswick.Ui
 
-// On/off switch that only reports taps: it changes when its caller rebuilds it.
-Item {
+// On/off switch that reports a tap, Space or Enter through toggled(wanted);
+// it shows `value`, which changes only when its caller sets it.
+KitButton {
     id: appSwitch
 
     required property bool value
-    property var changeAction: null
+    signal toggled(bool wanted)
 
     implicitWidth: 44
     implicitHeight: 24
+    padding: 0
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: value
+    onClicked: toggled(!value)
 
-    Rectangle {
-        id: track
-        anchors.fill: parent
+    background: Rectangle {
         radius: height / 2
         color: appSwitch.value ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.18)
+        border.width: appSwitch.visualFocus ? 2 : 0
+        border.color: Theme.teal
         Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Linear } }
     }
 
-    Rectangle {
-        objectName: "knob"
-        width: 18
-        height: 18
-        radius: 9
-        y: (appSwitch.height - height) / 2
-        x: Theme.switchKnobX(appSwitch.value)
-        color: Theme.primaryText
-        Behavior on x { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
-    }
-
-    TapHandler {
-        onTapped: if (typeof appSwitch.changeAction === "function") appSwitch.changeAction(!appSwitch.value)
+    contentItem: Item {
+        Rectangle {
+            objectName: "knob"
+            width: 18
+            height: 18
+            radius: 9
+            y: (appSwitch.height - height) / 2
+            x: Theme.switchKnobX(appSwitch.value)
+            color: Theme.primaryText
+            Behavior on x { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
+        }
     }
 }

@@ -3,17 +3,14 @@ import QtQuick.Controls
 import Mosswick.Ui
 
 // Compact glass button ("Paste", "Use").
-AbstractButton {
+KitButton {
     id: button
 
-    required property string label
-    property var tapAction: null
 
     implicitHeight: 46
     implicitWidth: text.implicitWidth + 32
     leftPadding: 16
     rightPadding: 16
-    onClicked: if (typeof button.tapAction === "function") button.tapAction()
 
     background: RippleSurface {
         control: button

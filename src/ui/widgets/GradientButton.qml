@@ -1,15 +1,12 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mosswick.Ui
 
 // The primary action button, filled with the brand gradient. While flowing the
 // gradient slides one button width to each side and back every 4200 ms.
-AbstractButton {
+KitButton {
     id: button
 
-    required property string label
-    property var tapAction: null
     property string iconName: ""
     property real radius: 20
     property real fontSize: 16
@@ -22,12 +19,10 @@ AbstractButton {
     readonly property real shift: flowing ? 2 * flowValue - 1 : 0
     readonly property color accent: flowing ? Theme.rose : Theme.pink
 
-    Layout.fillWidth: true
     implicitHeight: 58
     readonly property real iconSpace: iconName.length > 0 ? 28 : 0
     implicitWidth: labelText.implicitWidth + iconSpace + 40
     padding: 0
-    onClicked: if (typeof button.tapAction === "function") button.tapAction()
 
     LoopClock {
         target: button

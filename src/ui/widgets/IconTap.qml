@@ -2,20 +2,19 @@ import QtQuick
 import QtQuick.Controls
 import Mosswick.Ui
 
-// Square icon button with a tooltip on hover.
-AbstractButton {
+// Square icon button with a tooltip on hover; the tooltip is its accessible name.
+KitButton {
     id: button
 
     required property string iconName
-    property var tapAction: null
     property string tooltip: ""
+    label: tooltip
     property real size: 36
     property real iconSize: 16
 
     implicitWidth: size
     implicitHeight: size
     padding: 0
-    onClicked: if (typeof button.tapAction === "function") button.tapAction()
 
     ToolTip.visible: hovered && tooltip.length > 0
     ToolTip.text: tooltip

@@ -3,13 +3,14 @@ import QtQuick.Controls
 import Mosswick.Ui
 
 // Segmented selector with a gradient thumb under the selected option. A tap
-// reports the option's index, also when it is already selected.
+// (or Space/Enter on a focused option) reports the option's index through
+// activated, also when it is already selected; the caller sets selectedIndex.
 Rectangle {
     id: segmented
 
     required property var options
     required property int selectedIndex
-    property var changeAction: null
+    signal activated(int index)
 
     // The thumb's position in options; it slides when the index changes, while
     // a resize or the first layout moves the thumb with the track at once.
@@ -59,7 +60,7 @@ Rectangle {
         y: 4
         Repeater {
             model: segmented.options
-            AbstractButton {
+            KitButton {
                 id: option
                 required property int index
                 required property string modelData
@@ -67,7 +68,11 @@ Rectangle {
                 width: segmented.thumbRect.width
                 height: segmented.thumbRect.height
                 padding: 4
-                onClicked: if (typeof segmented.changeAction === "function") segmented.changeAction(index)
+                label: modelData
+                Accessible.role: Accessible.RadioButton
+                Accessible.checkable: true
+                Accessible.checked: index === segmented.selectedIndex
+                onClicked: segmented.activated(index)
 
                 background: RippleSurface {
                     control: option

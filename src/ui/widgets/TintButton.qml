@@ -1,27 +1,21 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mosswick.Ui
 
-// Translucent secondary button; without a tap action it is disabled and dimmed.
-AbstractButton {
+// Translucent secondary button; disabled it ignores taps and is drawn dimmed.
+KitButton {
     id: button
 
-    required property string label
-    property var tapAction: null
     property color tint: Theme.secondaryText
     property real radius: 18
 
     readonly property bool defaultTint: Qt.colorEqual(tint, Theme.secondaryText)
 
-    enabled: typeof tapAction === "function"
     opacity: enabled ? 1 : 0.4
-    Layout.fillWidth: true
     implicitHeight: 50
     implicitWidth: text.implicitWidth + 36
     leftPadding: 18
     rightPadding: 18
-    onClicked: if (button.tapAction) button.tapAction()
 
     background: RippleSurface {
         control: button

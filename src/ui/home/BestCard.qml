@@ -1,0 +1,175 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mosswick.Ui
+
+// The fastest address, large, with its delay in its tier colour and a copy
+// button that shows a check mark while the address is the one just copied.
+Item {
+    id: best
+
+    property string ip: ""
+    property int delayMs: 0
+    property bool copied: false
+    readonly property color tierColor: Theme.latencyColor(delayMs)
+
+    signal copyRequested()
+
+    implicitHeight: card.implicitHeight
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "Fastest: " + ip + ", " + delayMs + " ms"
+
+    GlassCard {
+        id: card
+        anchors.fill: parent
+        inset: 19
+        implicitHeight: body.implicitHeight + 40
+
+        ColumnLayout {
+            id: body
+            width: card.width - 40
+            spacing: 14
+
+            RowLayout {
+                Layout.fillWidth: true
+                SectionLabel { label: "Fastest" }
+                Item { Layout.fillWidth: true }
+                Item {
+                    Layout.preferredWidth: pick.implicitWidth + 16
+                    Layout.preferredHeight: pick.implicitHeight + 8
+                    BoxShadow {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: Theme.alpha("#ff34e3b0", 0.6)
+                        spread: -2
+                        blur: Effects.richShadows ? 18 : 8
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: "#ff34e3b0"
+                    }
+                    Text {
+                        id: pick
+                        anchors.centerIn: parent
+                        text: "TOP PICK"
+                        color: Theme.darkText
+                        font.pixelSize: 11
+                        font.weight: Font.ExtraBold
+                        font.letterSpacing: 1.0
+                    }
+                }
+            }
+
+            Text {
+                objectName: "bestIp"
+                Layout.fillWidth: true
+                text: best.ip
+                color: Theme.primaryText
+                font.family: Theme.monoFamily
+                font.pixelSize: 28
+                font.weight: Font.DemiBold
+                font.letterSpacing: -0.5
+                elide: Text.ElideRight
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                ColumnLayout {
+                    Layout.alignment: Qt.AlignBottom
+                    spacing: 12
+                    Row {
+                        Text {
+                            objectName: "bestDelay"
+                            text: best.delayMs
+                            color: best.tierColor
+                            font.family: Theme.monoFamily
+                            font.pixelSize: 40
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: -1
+                            lineHeight: 1.0
+                        }
+                        Text {
+                            anchors.baseline: parent.children[0].baseline
+                            text: " ms"
+                            color: Theme.mutedText
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    Row {
+                        spacing: 6
+                        Repeater {
+                            model: 3
+                            Item {
+                                required property int index
+                                width: 8
+                                height: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                BoxShadow {
+                                    anchors.fill: parent
+                                    radius: 4
+                                    color: best.tierColor
+                                    spread: -1
+                                    blur: 8
+                                }
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 4
+                                    color: best.tierColor
+                                }
+                            }
+                        }
+                        Item { width: 4; height: 1 }
+                        Text {
+                            text: "STABLE"
+                            color: Theme.mutedText
+                            font.pixelSize: 11
+                            font.weight: Font.Bold
+                            font.letterSpacing: 0.3
+                        }
+                    }
+                }
+
+                Item { Layout.fillWidth: true } // the delay column only takes what it needs
+
+                KitButton {
+                    id: copyButton
+                    objectName: "bestCopy"
+                    Layout.alignment: Qt.AlignBottom
+                    Layout.preferredWidth: 36
+                    Layout.preferredHeight: 36
+                    padding: 0
+                    label: "Copy best IP"
+                    onClicked: best.copyRequested()
+                    ToolTip.visible: hovered
+                    ToolTip.text: label
+                    ToolTip.delay: 400
+                    background: RippleSurface {
+                        control: copyButton
+                        radius: 12
+                        fillColor: Theme.alpha(Theme.glassTint, 0.08)
+                        edgeColor: Theme.alpha(Theme.glassEdge, 0.14)
+                    }
+                    contentItem: Item {
+                        Icon {
+                            objectName: best.copied ? "checkIcon" : "copyIcon"
+                            anchors.centerIn: parent
+                            name: best.copied ? "check" : "copy"
+                            size: 16
+                            color: best.copied ? "#ff34e3b0" : Theme.secondaryText
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    GradientBorder {
+        anchors.fill: parent
+        enabled: false
+    }
+}

@@ -1,0 +1,218 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mosswick.Ui
+
+// Where the server to scan for is given: a vless:// link and the four server
+// fields it fills. Folds into a one-line summary; locked while a scan runs.
+GlassCard {
+    id: card
+
+    required property AppController controller
+    readonly property bool open: controller.configOpen
+    readonly property bool locked: controller.statusName === "scanning"
+
+    inset: -1 // head and body keep their own margins
+    implicitHeight: head.height + bodyClip.height + 2
+
+    Column {
+        width: card.width
+
+        // The head: taps fold and unfold the card.
+        AbstractButton {
+            id: head
+            objectName: "configHead"
+            width: parent.width
+            leftPadding: 18
+            rightPadding: 18
+            topPadding: 16
+            bottomPadding: 16
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: "Config: " + card.controller.configSummary + (card.open ? ", open" : ", folded")
+            onClicked: card.controller.toggleConfigOpen()
+            Keys.onReturnPressed: card.controller.toggleConfigOpen()
+            Keys.onEnterPressed: card.controller.toggleConfigOpen()
+
+            background: RippleSurface {
+                control: head
+                radius: 26
+            }
+
+            contentItem: RowLayout {
+                spacing: 12
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    SectionLabel { label: "Config" }
+                    Text {
+                        objectName: "summary"
+                        Layout.fillWidth: true
+                        text: card.controller.configSummary
+                        color: Theme.primaryText
+                        font.family: Theme.monoFamily
+                        font.pixelSize: 13
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+
+                Rectangle {
+                    Layout.preferredWidth: 34
+                    Layout.preferredHeight: 34
+                    radius: 12
+                    color: Theme.alpha(Theme.glassTint, 0.08)
+                    border.width: 1
+                    border.color: Theme.alpha(Theme.glassEdge, 0.14)
+                    Icon {
+                        objectName: "chevron"
+                        anchors.centerIn: parent
+                        name: "expand"
+                        size: 18
+                        color: Theme.secondaryText
+                        rotation: card.open ? 180 : 0
+                        Behavior on rotation {
+                            NumberAnimation { duration: 350; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The body grows and shrinks downwards from the head.
+        Item {
+            id: bodyClip
+            width: parent.width
+            height: card.open ? body.implicitHeight + 18 : 0
+            clip: true
+            visible: height > 0
+            Behavior on height {
+                NumberAnimation { duration: 400; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
+            }
+
+            ColumnLayout {
+                id: body
+                objectName: "configBody"
+                x: 18
+                width: parent.width - 36
+                spacing: 0
+                enabled: !card.locked
+                opacity: card.locked ? 0.6 : 1
+                visible: card.open || bodyClip.height > 0
+
+                Item { Layout.preferredHeight: 14 }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    CardField {
+                        id: linkInput
+                        objectName: "linkField"
+                        Layout.fillWidth: true
+                        holder: card.controller.linkField
+                        placeholderText: "Paste a vless:// link"
+                        Accessible.name: "vless:// link"
+                        // Line breaks typed or pasted are dropped, so several
+                        // links arrive joined and the parser splits them.
+                        onTextEdited: holder.userEdit(text.replace(/[\r\n\u2028\u2029]/g, ""))
+                    }
+                    ChipButton {
+                        objectName: "pasteButton"
+                        label: "Paste"
+                        onClicked: card.controller.pasteFromClipboard()
+                    }
+                }
+
+                Item { Layout.preferredHeight: 14 }
+                LabelledField {
+                    label: "Domain / SNI"
+                    holder: card.controller.domainField
+                    hint: "my-app.pages.dev"
+                    name: "domainField"
+                }
+                Item { Layout.preferredHeight: 10 }
+                LabelledField {
+                    label: "UUID"
+                    holder: card.controller.uuidField
+                    hint: "8f3c2a1e-5b7d-4e9f-a2c4…"
+                    name: "uuidField"
+                }
+                Item { Layout.preferredHeight: 10 }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    LabelledField {
+                        Layout.preferredWidth: 1
+                        label: "Path"
+                        holder: card.controller.pathField
+                        hint: "/ws"
+                        name: "pathField"
+                    }
+                    LabelledField {
+                        Layout.preferredWidth: 1
+                        label: "Subnet"
+                        holder: card.controller.subnetField
+                        hint: "69.46.46."
+                        name: "subnetField"
+                    }
+                }
+            }
+        }
+    }
+
+    // One server field: a small bold label over its text field.
+    component LabelledField: ColumnLayout {
+        id: labelled
+        required property string label
+        required property TextHolder holder
+        required property string hint
+        required property string name
+        Layout.fillWidth: true
+        spacing: 6
+        Text {
+            text: labelled.label
+            color: Theme.secondaryText
+            font.pixelSize: 12
+            font.weight: Font.Bold
+        }
+        CardField {
+            objectName: labelled.name
+            Layout.fillWidth: true
+            holder: labelled.holder
+            placeholderText: labelled.hint
+            Accessible.name: labelled.label
+            onTextEdited: holder.text = text
+        }
+    }
+
+    // The card's field look: mono text, page-background fill, hairline edge
+    // turning teal while focused. Shows its holder's text.
+    component CardField: TextField {
+        id: field
+        required property TextHolder holder
+        text: holder.text
+        color: Theme.primaryText
+        placeholderTextColor: Theme.alpha(Theme.mutedText, 0.7)
+        selectionColor: Theme.alpha(Theme.teal, 0.35)
+        selectedTextColor: Theme.primaryText
+        font.family: Theme.monoFamily
+        font.pixelSize: 13
+        padding: 14
+        implicitHeight: 46
+        Accessible.role: Accessible.EditableText
+
+        cursorDelegate: Rectangle {
+            width: 2
+            color: Theme.teal
+            visible: field.cursorVisible
+        }
+        background: Rectangle {
+            radius: 14
+            color: Theme.alpha(Theme.background, 0.6)
+            border.width: 1
+            border.color: field.activeFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.14)
+        }
+    }
+}

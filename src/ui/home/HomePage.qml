@@ -1,0 +1,254 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Mosswick.Ui
+
+// The main screen, back to front: the aurora backdrop, one scrolling column
+// (header, config card, scan panel, results, footer) at most 560 wide, the
+// dock pinned to the bottom, and the toast. It owns the toast, the shortcuts,
+// the parse-result toasts and the ways to the other screens.
+FocusScope {
+    id: page
+
+    required property AppController controller
+    // Shown by "Build configs" as a modal sheet when set (a Popup taking
+    // `controller`); until then the dock's button only explains itself.
+    property Component workbenchSheet: null
+
+    signal settingsRequested()
+    signal closeRequested()
+
+    property bool sheetOpen: false
+    // The parse hint last turned into a toast, and its outcome.
+    property string lastHint: ""
+    property bool lastHintOk: false
+
+    readonly property real columnWidth: Math.min(560, width)
+
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+
+    function showToast(message: string) {
+        toast.show(message);
+    }
+
+    function watchParseHint() {
+        const hint = controller.parseHint;
+        if (hint.length === 0)
+            return;
+        if (hint === lastHint && controller.parseHintOk === lastHintOk)
+            return;
+        lastHint = hint;
+        lastHintOk = controller.parseHintOk;
+        showToast(lastHintOk ? "Config parsed" : hint);
+    }
+
+    function openWorkbench() {
+        if (!controller.hasAnyResults || workbenchSheet === null) {
+            showToast("Scan first to build configs");
+            return;
+        }
+        sheetOpen = true;
+        const sheet = workbenchSheet.createObject(page, {controller: page.controller});
+        sheet.closed.connect(() => {
+            page.sheetOpen = false;
+            sheet.destroy();
+        });
+        sheet.open();
+    }
+
+    // Scrolls the column so that an item inside it is clear of the dock.
+    function revealItem(item: Item) {
+        let inside = item;
+        while (inside && inside !== content)
+            inside = inside.parent;
+        if (!inside)
+            return;
+        const top = scroller.contentItem.mapFromItem(item, 0, 0).y;
+        const bottom = top + item.height;
+        const visibleBottom = scroller.contentY + scroller.height - 128;
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top - 20);
+        else if (bottom > visibleBottom)
+            scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height,
+                                                     bottom - scroller.height + 128));
+    }
+
+    Connections {
+        target: page.controller
+        function onToast(message) { page.showToast(message) }
+        function onChanged() { page.watchParseHint() }
+    }
+    Connections {
+        target: page.Window.window
+        // Keeps the focused control in view while Tab walks the page.
+        function onActiveFocusItemChanged() { page.revealItem(page.Window.activeFocusItem) }
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: page.visible
+        onActivated: page.controller.toggleScan()
+    }
+    Shortcut {
+        sequence: "Ctrl+Shift+C"
+        enabled: page.visible
+        onActivated: page.controller.generateAndCopy()
+    }
+
+    // Everything the dock's blur may show: backdrop and content, not the dock.
+    Item {
+        id: scene
+        anchors.fill: parent
+
+        AuroraBackdrop {
+            objectName: "backdrop"
+            anchors.fill: parent
+            animated: page.controller.fxAnim && !page.sheetOpen
+            blobs: page.controller.fxBlobs
+            washes: page.controller.fxWashes
+            halfRes: page.controller.fxHalfRes
+        }
+
+        Flickable {
+            id: scroller
+            objectName: "scroller"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: content.height + 20 + 128
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { }
+
+            Column {
+                id: content
+                x: (scroller.width - page.columnWidth) / 2 + 18
+                y: 20
+                width: page.columnWidth - 36
+                spacing: 16
+
+                Header { width: parent.width }
+                ConfigCard { width: parent.width; controller: page.controller }
+                ScanHero { width: parent.width; controller: page.controller }
+                ResultsSection {
+                    width: parent.width
+                    controller: page.controller
+                    onToast: (message) => page.showToast(message)
+                }
+                Footer { width: parent.width; topPadding: 4 }
+            }
+        }
+    }
+
+    Dock {
+        objectName: "dock"
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: page.columnWidth
+        controller: page.controller
+        blurSource: scene
+        onBuildConfigs: page.openWorkbench()
+    }
+
+    Toast {
+        id: toast
+        objectName: "toast"
+        anchors.horizontalCenter: parent.horizontalCenter
+        baseY: page.height - 112 - height
+        maxWidth: page.columnWidth - 36
+    }
+
+    component Header: RowLayout {
+        spacing: 12
+
+        Logo { }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: "Mosswick"
+                color: Theme.primaryText
+                font.pixelSize: 19
+                font.weight: Font.ExtraBold
+                elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "Orrinby edition"
+                color: Theme.mutedText
+                font.pixelSize: 12
+                elide: Text.ElideRight
+            }
+        }
+
+        StatusPill { controller: page.controller }
+
+        IconTap {
+            objectName: "settingsButton"
+            iconName: "gear"
+            tooltip: "Appearance settings"
+            onClicked: page.settingsRequested()
+        }
+        IconTap {
+            objectName: "closeButton"
+            iconName: "close"
+            tooltip: "Close app"
+            onClicked: page.closeRequested()
+        }
+    }
+
+    // The mark: a moss sprig curling into a wick flame, on the brand gradient.
+    component Logo: Item {
+        implicitWidth: 44
+        implicitHeight: 44
+        Accessible.role: Accessible.Graphic
+        Accessible.name: "Mosswick"
+
+        GradientRect {
+            anchors.fill: parent
+            radius: 14
+            colors: Theme.brandColors
+            stops: Theme.thumbStops
+            begin: Qt.point(-1, -1)
+            end: Qt.point(1, 1)
+        }
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                fillColor: Theme.darkText
+                strokeColor: "transparent"
+                PathSvg { path: "M22 8 C29 15 32 22 27 29 C25 32 23 33 22 36 C21 33 19 32 17 29 C12 22 15 15 22 8 Z" }
+            }
+            ShapePath {
+                fillColor: Theme.alpha(Theme.teal, 0.95)
+                strokeColor: "transparent"
+                PathSvg { path: "M22 17 C25 21 25.5 24 23.5 27 C22.8 28 22.3 29 22 30 C21.7 29 21.2 28 20.5 27 C18.5 24 19 21 22 17 Z" }
+            }
+        }
+    }
+
+    component Footer: Column {
+        spacing: 4
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Mosswick · clean edges for your own server"
+            color: Theme.secondaryText
+            font.pixelSize: 12
+            font.weight: Font.Bold
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Every address is verified through a real tunnel. Nothing leaves but the probes."
+            color: Theme.mutedText
+            font.pixelSize: 11
+            wrapMode: Text.WordWrap
+        }
+    }
+}

@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mosswick.Ui
+
+// One further clean address: rank, address with its latency bar, and delay
+// in its tier colour. A tap copies the address. When told to, it enters once:
+// fading in, rising 10 px and growing from 98 % over 500 ms.
+AbstractButton {
+    id: row
+
+    required property string ip
+    required property int delayMs
+    property int rank: 2
+    // Set once, when the row is made for an address not shown before.
+    property bool entrance: false
+    readonly property color tierColor: Theme.latencyColor(delayMs)
+
+    signal copyRequested()
+
+    // 0 -> 1 over the entrance; 1 for a row without one.
+    property real t: 1
+    readonly property bool settled: !entrance || (t >= 1 && Effects.liteRows)
+
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: 13 + content.implicitHeight + 13
+    leftPadding: 12
+    rightPadding: 14
+    topPadding: 13
+    bottomPadding: 13
+    onClicked: copyRequested()
+    Keys.onReturnPressed: copyRequested()
+    Keys.onEnterPressed: copyRequested()
+    Accessible.role: Accessible.Button
+    Accessible.name: Theme.rankText(rank) + ", " + ip + ", " + delayMs + " ms"
+
+    opacity: settled ? 1 : t
+    transform: Translate { y: row.settled ? 0 : (1 - row.t) * 10 }
+    scale: settled ? 1 : 0.98 + 0.02 * t
+
+    onEntranceChanged: if (entrance) enter.restart()
+    NumberAnimation {
+        id: enter
+        target: row
+        property: "t"
+        from: 0
+        to: 1
+        duration: 500
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1]
+    }
+
+    background: Rectangle {
+        radius: 20
+        border.width: row.visualFocus ? 2 : 1
+        border.color: row.visualFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.12)
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Theme.alpha(Theme.glassTint, 0.08) }
+            GradientStop { position: 1; color: Theme.alpha(Theme.glassTint, 0.02) }
+        }
+    }
+
+    contentItem: RowLayout {
+        id: content
+        spacing: 12
+
+        Text {
+            objectName: "rank"
+            Layout.preferredWidth: 26
+            horizontalAlignment: Text.AlignHCenter
+            text: Theme.rankText(row.rank)
+            color: Theme.mutedText
+            font.family: Theme.monoFamily
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 9
+            Text {
+                objectName: "ip"
+                Layout.fillWidth: true
+                text: row.ip
+                color: Theme.primaryText
+                font.family: Theme.monoFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+            Item {
+                id: track
+                Layout.fillWidth: true
+                Layout.preferredHeight: 4
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 4
+                    color: Theme.alpha(Theme.glassEdge, 0.09)
+                }
+                Item {
+                    objectName: "barFill"
+                    width: track.width * Theme.latencyBarFraction(row.delayMs)
+                    height: 4
+                    BoxShadow {
+                        anchors.fill: parent
+                        radius: 4
+                        color: Theme.alpha(row.tierColor, 0.8)
+                        spread: -2
+                        blur: 10
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 4
+                        color: row.tierColor
+                    }
+                }
+            }
+        }
+
+        Row {
+            Layout.alignment: Qt.AlignVCenter
+            Text {
+                id: delayText
+                objectName: "delay"
+                text: row.delayMs
+                color: row.tierColor
+                font.family: Theme.monoFamily
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+            }
+            Text {
+                anchors.baseline: delayText.baseline
+                text: " ms"
+                color: Theme.mutedText
+                font.pixelSize: 11
+            }
+        }
+    }
+}

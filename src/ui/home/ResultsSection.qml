@@ -1,0 +1,206 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mosswick.Ui
+
+// The clean addresses of the group shown, fastest first: heading and count,
+// group chips when the links name several servers, the empty card or the best
+// card, and one row for every further address. A new address plays its
+// entrance once, the first time it is shown while the page exists.
+Column {
+    id: section
+
+    required property AppController controller
+    readonly property ResultsModel results: controller.results
+    // Addresses already on screen; it only grows.
+    property var seenIps: ({})
+
+    signal toast(string message)
+
+    spacing: 0
+
+    // Entrance flag for an address shown now; the address counts as seen from here on.
+    function takeEntrance(ip: string): bool {
+        const fresh = !(ip in seenIps);
+        seenIps[ip] = true;
+        return fresh && controller.fxRowAnim;
+    }
+
+    RowLayout {
+        width: parent.width
+        spacing: 10
+        Text {
+            text: "Clean IPs"
+            color: Theme.primaryText
+            font.pixelSize: 18
+            font.weight: Font.ExtraBold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text + ", " + section.results.count
+        }
+        Rectangle {
+            Layout.preferredWidth: Math.max(28, badgeText.implicitWidth + 14)
+            Layout.preferredHeight: 24
+            radius: 12
+            color: Theme.alpha(Theme.teal, 0.14)
+            border.width: 1
+            border.color: Theme.alpha(Theme.teal, 0.35)
+            Text {
+                id: badgeText
+                objectName: "countBadge"
+                anchors.centerIn: parent
+                text: section.results.count
+                color: Theme.teal
+                font.family: Theme.monoFamily
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+        }
+        Item { Layout.fillWidth: true }
+        Text {
+            text: "by delay"
+            color: Theme.mutedText
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+        }
+    }
+
+    Item {
+        width: 1
+        height: 10
+        visible: chips.visible
+    }
+
+    ListView {
+        id: chips
+        objectName: "groupChips"
+        width: parent.width
+        height: 32
+        visible: section.controller.groupLeaders.count > 1
+        orientation: ListView.Horizontal
+        spacing: 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: section.controller.groupLeaders
+        delegate: GroupChip {
+            required property int index
+            required property string name
+            label: name
+            selected: index === section.controller.selectedGroup
+            onClicked: section.controller.selectGroup(index)
+        }
+    }
+
+    Item { width: 1; height: 14 }
+
+    EmptyCard {
+        objectName: "emptyCard"
+        width: parent.width
+        visible: section.results.count === 0
+        spinning: section.controller.fxAnim
+    }
+
+    BestCard {
+        objectName: "bestCard"
+        width: parent.width
+        visible: section.results.count > 0
+        ip: section.results.firstIp
+        delayMs: section.results.firstDelayMs
+        copied: section.controller.copiedIp === ip && ip.length > 0
+        onIpChanged: if (ip.length > 0) section.takeEntrance(ip)
+        onCopyRequested: {
+            section.controller.copyIp(ip);
+            section.toast("Best IP copied");
+        }
+    }
+
+    Column {
+        objectName: "rows"
+        width: parent.width
+        spacing: 10
+        topPadding: section.results.count > 1 ? 14 : 0
+
+        Repeater {
+            objectName: "rowRepeater"
+            model: section.results
+            // The first entry is the best card; its delegate stays hidden.
+            delegate: ResultRow {
+                required property int index
+                width: section.width
+                visible: index > 0
+                rank: index + 1
+                onCopyRequested: {
+                    section.controller.copyIp(ip);
+                    section.toast("Copied " + ip);
+                }
+                Component.onCompleted: entrance = section.takeEntrance(ip)
+            }
+        }
+    }
+
+    component GroupChip: AbstractButton {
+        id: chip
+        required property string label
+        required property bool selected
+        height: 32
+        leftPadding: 14
+        rightPadding: 14
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: label
+        Accessible.checkable: true
+        Accessible.checked: selected
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        background: Rectangle {
+            radius: height / 2
+            color: chip.selected ? Theme.alpha(Theme.teal, 0.16) : Theme.alpha(Theme.glassTint, 0.06)
+            border.width: chip.visualFocus ? 2 : 1
+            border.color: chip.selected ? Theme.alpha(Theme.teal, 0.5) : Theme.alpha(Theme.glassEdge, 0.14)
+        }
+        contentItem: Text {
+            text: chip.label
+            color: chip.selected ? Theme.teal : Theme.secondaryText
+            font.pixelSize: 12
+            font.weight: Font.Bold
+            verticalAlignment: Text.AlignVCenter
+            maximumLineCount: 1
+        }
+    }
+
+    component EmptyCard: GlassCard {
+        id: empty
+        property bool spinning: true
+        inset: 21
+        Column {
+            y: 8
+            width: empty.width - 2 * (empty.inset + 1)
+            bottomPadding: 4
+            OrbitArt {
+                anchors.horizontalCenter: parent.horizontalCenter
+                size: 112
+                spinning: empty.spinning
+            }
+            Item { width: 1; height: 14 }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "No clean IPs yet"
+                color: Theme.primaryText
+                font.pixelSize: 17
+                font.weight: Font.ExtraBold
+            }
+            Item { width: 1; height: 14 }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(260, parent.width)
+                horizontalAlignment: Text.AlignHCenter
+                text: "Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked."
+                color: Theme.mutedText
+                font.pixelSize: 13
+                lineHeight: 1.6
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import Mosswick.Ui
+
+// The scan panel: the ring with the count of probed addresses, the address
+// being probed, what is going on or what to do next, and the main button
+// that starts, stops and resumes the scan.
+GlassCard {
+    id: hero
+
+    required property AppController controller
+    readonly property string status: controller.statusName
+
+    inset: 19 // 20 with the card's edge; the column adds 2 at the top
+
+    Column {
+        y: 2
+        width: hero.width - 2 * (hero.inset + 1)
+        spacing: 0
+
+        ScanRing {
+            objectName: "ring"
+            anchors.horizontalCenter: parent.horizontalCenter
+            size: 176
+            progress: hero.controller.scanned / 254
+            glow: hero.controller.fxRingGlow
+            glowBlur: hero.controller.fxGlowBlur
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: hero.controller.scanned + " of 254 probed"
+
+            Column {
+                spacing: 6
+                Text {
+                    objectName: "count"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: hero.controller.scanned
+                    color: Theme.primaryText
+                    font.family: Theme.monoFamily
+                    font.pixelSize: 44
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: -1
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "of 254"
+                    color: Theme.mutedText
+                    font.pixelSize: 12
+                    font.weight: Font.Bold
+                }
+            }
+        }
+
+        Item { width: 1; height: 18 }
+
+        Text {
+            objectName: "addressLine"
+            width: parent.width
+            height: 18
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: hero.status === "done" ? "" : (hero.controller.currentIp.length > 0 ? hero.controller.currentIp : "—")
+            color: Theme.secondaryText
+            font.family: Theme.monoFamily
+            font.pixelSize: 13
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Item { width: 1; height: 10 }
+
+        Text {
+            objectName: "description"
+            width: parent.width
+            height: 18
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: hero.controller.scanDescription
+            color: Theme.mutedText
+            font.pixelSize: 13
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Item { width: 1; height: 18 }
+
+        GradientButton {
+            objectName: "mainButton"
+            width: parent.width
+            height: 58
+            radius: 20
+            fontSize: 16
+            label: hero.controller.mainButtonLabel
+            iconName: hero.controller.mainButtonIcon
+            flowing: hero.status === "scanning" && hero.controller.fxButtonFlow
+            onClicked: hero.controller.toggleScan()
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import Mosswick.Ui
+
+// The scan's state in a word or two, with a coloured dot, for the header.
+Rectangle {
+    id: pill
+
+    required property AppController controller
+    readonly property string status: controller.statusName
+
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: row.implicitHeight + 14
+    radius: height / 2
+    color: Theme.alpha(Theme.glassTint, 0.08)
+    border.width: 1
+    border.color: Theme.alpha(Theme.glassEdge, 0.14)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label.text
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+
+        Item {
+            width: 7
+            height: 7
+            anchors.verticalCenter: parent.verticalCenter
+
+            PulsingDot {
+                anchors.fill: parent
+                visible: pill.status === "scanning"
+            }
+            BoxShadow {
+                anchors.fill: parent
+                visible: pill.status === "done"
+                radius: 3.5
+                color: "#ff34e3b0"
+                blur: 10
+            }
+            Rectangle {
+                anchors.fill: parent
+                visible: pill.status !== "scanning"
+                radius: 3.5
+                color: pill.status === "done" ? "#ff34e3b0" : "#ff7e8db0"
+            }
+        }
+
+        Text {
+            id: label
+            objectName: "pillLabel"
+            text: pill.controller.statusPillLabel
+            color: Theme.secondaryText
+            font.pixelSize: 12
+            font.weight: Font.Bold
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#include "harness.h"
+
+#include <QDir>
+
+namespace mosswick::testing {
+
+Harness::Harness(QObject *parent)
+    : QObject(parent)
+{
+    m_fixture.make();
+}
+
+QString Harness::artifactsDir() const
+{
+    const QString root = qEnvironmentVariable("MOSSWICK_ARTIFACTS");
+    if (root.isEmpty())
+        return {};
+    const QString dir = root + QStringLiteral("/screens");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void Harness::script(const QString &domain, const QVariantList &steps)
+{
+    QList<ScriptedScan::Step> out;
+    for (const QVariant &v : steps) {
+        const QVariantMap m = v.toMap();
+        out.append({m.value("ip").toString(), m.value("ok", true).toBool(), m.value("delayMs").toInt(),
+                    m.value("afterMs", 5).toInt()});
+    }
+    m_fixture.scan.scripts.insert(domain, out);
+}
+
+void Harness::scriptRange(const QString &domain, const QString &prefix, int count, int firstDelayMs, int stepMs,
+                          int afterMs)
+{
+    QList<ScriptedScan::Step> out;
+    for (int i = 1; i <= count; ++i)
+        out.append({prefix + QString::number(i), true, firstDelayMs + (i - 1) * stepMs, afterMs});
+    m_fixture.scan.scripts.insert(domain, out);
+}
+
+void Harness::loadServer(const QString &domain)
+{
+    controller()->domainField()->setText(domain);
+    controller()->uuidField()->setText(QStringLiteral("8f3c2a1e-5b7d-4e9f-a2c4-000000000001"));
+    controller()->pathField()->setText(QStringLiteral("/ws"));
+}
+
+} // namespace mosswick::testing

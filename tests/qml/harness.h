@@ -1,0 +1,43 @@
+#pragma once
+
+// What QML tests get to drive a real AppController: fakes for the clipboard,
+// the re-test engine and the subnet scan, and a preferences file in a
+// temporary folder. One Harness per test, created from QML.
+
+#include "../app/controller_fixture.h"
+
+#include <QObject>
+#include <QVariant>
+
+namespace mosswick::testing {
+
+class Harness : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(mosswick::AppController *controller READ controller CONSTANT)
+    Q_PROPERTY(QStringList clipboardWrites READ clipboardWrites)
+    // Where screenshots are kept for review (empty: not kept).
+    Q_PROPERTY(QString artifactsDir READ artifactsDir CONSTANT)
+
+public:
+    explicit Harness(QObject *parent = nullptr);
+
+    AppController *controller() const { return m_fixture.controller.get(); }
+    QStringList clipboardWrites() const { return m_fixture.clipboard.writes; }
+    QString artifactsDir() const;
+
+    // Results the scan of `domain` finishes, in order: {ip, ok, delayMs, afterMs}.
+    Q_INVOKABLE void script(const QString &domain, const QVariantList &steps);
+    // `count` clean addresses prefix.1, prefix.2, ... with delays from
+    // `firstDelayMs` up in steps of `stepMs`, each `afterMs` apart.
+    Q_INVOKABLE void scriptRange(const QString &domain, const QString &prefix, int count, int firstDelayMs,
+                                 int stepMs, int afterMs);
+    Q_INVOKABLE void setClipboard(const QString &text) { m_fixture.clipboard.content = text; }
+    // Loads the server fields of a single server with no links.
+    Q_INVOKABLE void loadServer(const QString &domain);
+
+private:
+    Fixture m_fixture;
+};
+
+} // namespace mosswick::testing

@@ -1,0 +1,100 @@
+import QtQuick
+import QtTest
+import Mosswick.Ui
+import Mosswick.Testing
+
+// Screenshots of the home page in each state, kept under the artifacts folder
+// for review (first start, scanning, done with 254 rows, stopped, several
+// groups, toast shown, and the cheap preset).
+Item {
+    id: root
+    width: 460
+    height: 820
+
+    Component { id: harnessComponent; Harness { } }
+    Component { id: pageComponent; HomePage { anchors.fill: parent } }
+
+    TestCase {
+        id: tc
+        name: "Screens"
+        when: windowShown
+
+        property var h
+        property var c
+        property var page
+
+        // The page goes before the harness that owns its controller.
+        function cleanup() {
+            page.destroy();
+            page = null;
+            wait(0);
+        }
+
+        function init() {
+            failOnWarning(/.*/);
+            h = createTemporaryObject(harnessComponent, tc);
+            c = h.controller;
+            page = pageComponent.createObject(root, {controller: c});
+            if (c.configOpen) // later starts show the folded card
+                c.toggleConfigOpen();
+            waitForRendering(page);
+        }
+
+        function shoot(name) {
+            wait(700); // let entrances and the toast settle
+            waitForRendering(page);
+            const image = grabImage(root);
+            verify(image.width === root.width && image.height === root.height);
+            if (h.artifactsDir.length > 0)
+                image.save(h.artifactsDir + "/" + name + ".png");
+        }
+
+        function test_firstStart() {
+            c.toggleConfigOpen(); // a first start shows the open card
+            shoot("home_first_start");
+        }
+
+        function test_scanning() {
+            h.loadServer("edge.example.dev");
+            h.scriptRange("edge.example.dev", "104.16.2.", 60, 40, 9, 60);
+            c.toggleScan();
+            tryVerify(() => c.scanned >= 12, 5000);
+            shoot("home_scanning");
+            c.toggleScan();
+            tryCompare(c, "statusName", "stopped", 5000);
+            shoot("home_stopped");
+        }
+
+        function test_done254() {
+            h.loadServer("edge.example.dev");
+            h.scriptRange("edge.example.dev", "104.16.2.", 254, 37, 3, 0);
+            c.toggleScan();
+            tryCompare(c, "statusName", "done", 10000);
+            shoot("home_done_254");
+            findChild(page, "scroller").contentY = 900;
+            shoot("home_done_254_scrolled");
+        }
+
+        function test_groupsAndToast() {
+            c.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@a.example:443?path=/ws#Frankfurt\n"
+                        + "vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@b.example:443?path=/ws#Helsinki\n"
+                        + "vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@c.example:443?path=/ws#Warsaw");
+            h.script("a.example", [{ip: "104.16.2.7", delayMs: 87}, {ip: "104.16.2.19", delayMs: 140},
+                                   {ip: "104.16.2.44", delayMs: 420}, {ip: "104.16.2.90", delayMs: 777}]);
+            h.script("b.example", [{ip: "104.16.2.8", delayMs: 65}]);
+            c.toggleScan();
+            tryCompare(c, "statusName", "done", 5000);
+            page.showToast("Copied 104.16.2.19");
+            shoot("home_groups_toast");
+        }
+
+        function test_performancePreset() {
+            c.applyPreset("performance");
+            h.loadServer("edge.example.dev");
+            h.scriptRange("edge.example.dev", "104.16.2.", 8, 90, 40, 0);
+            c.toggleScan();
+            tryCompare(c, "statusName", "done", 5000);
+            shoot("home_performance_preset");
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "app/fps.h"
 #include "app/method_channel.h"
+#include "ui/frame_pacer.h"
 
 namespace mosswick {
 
@@ -19,6 +20,7 @@ void registerFpsHost()
         if (!ok || fps < 0)
             throw ChannelError("Bad frame-rate cap");
         g_requestedFps = fps;
+        FramePacer::instance().setCap(fps);
         co_return QVariant();
     });
 }

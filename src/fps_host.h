@@ -4,8 +4,8 @@
 
 namespace mosswick {
 
-// Installs the handler for "set" {"fps": n}. It keeps the requested cap; the
-// window applies it once the main screen exists.
+// Installs the handler for "set" {"fps": n}: the window's animation clock is
+// paced to n frames per second from then on (0 lifts the cap).
 void registerFpsHost();
 
 // The cap last requested by the program (0: none).

@@ -12,6 +12,8 @@
 
 #include "ui/ui_setup.h"
 
+#include "process_usage.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -22,8 +24,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -33,13 +33,6 @@ using namespace mosswick;
 using namespace mosswick::testing;
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double median(QList<double> values)
 {

@@ -113,13 +113,17 @@ class AppController : public QObject
     Q_PROPERTY(QString copiedIp READ copiedIpForView NOTIFY changed)
     Q_PROPERTY(int shortageResultCount READ shortageResultCount NOTIFY changed)
     Q_PROPERTY(bool anyShortage READ anyShortage NOTIFY changed)
+    Q_PROPERTY(int linkCount READ linkCount NOTIFY changed)
+    Q_PROPERTY(QString genModeDescription READ genModeDescription NOTIFY changed)
+    Q_PROPERTY(QString shortageNotice READ shortageNotice NOTIFY changed)
 
 public:
     enum class ScanStatus { idle, scanning, done, stopped };
     Q_ENUM(ScanStatus)
 
     AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboard &clipboard,
-                  SubnetScan scan = scanSubnet, QObject *parent = nullptr);
+                  SubnetScan scan = [](auto &&...args) { return scanSubnet(std::forward<decltype(args)>(args)...); },
+                  QObject *parent = nullptr);
     ~AppController() override;
 
     // --- state -------------------------------------------------------------
@@ -240,6 +244,17 @@ public:
     DelayMap delaysForConfig(int index) const;
     Q_INVOKABLE QString shortageText() const { return WorkbenchModel::shortageText(shortageResultCount()); }
     Q_INVOKABLE QString deltaLabel(int delta) const { return WorkbenchModel::deltaLabel(delta); }
+    int linkCount() const { return int(m_configs.size()); }
+    QString genModeDescription() const { return WorkbenchModel::modeDescription(m_genMode); }
+    // The line under the builder's "Configs" row: the shortage text, or empty.
+    QString shortageNotice() const;
+    // What the IP picker offers for a row, fastest first: with several links
+    // the row's own group, otherwise the group shown.
+    QList<ScanResult> pickerResults(int rowIndex) const;
+    Q_INVOKABLE QVariantList pickerChoices(int rowIndex) const; // maps {ip, delayMs}
+    // Checks a typed address against the picker's rule and picks it when it
+    // passes; returns the refusal message, empty on success.
+    Q_INVOKABLE QString pickTyped(int rowIndex, const QString &text);
 
     // --- appearance ------------------------------------------------------------------------------
     // Each key given ("anim", "blobs", "washes", "dockBlur", "buttonFlow", "ringGlow",

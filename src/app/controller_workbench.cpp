@@ -1,6 +1,7 @@
 // The config builder: mode, count, hand picks, re-tests and row chips.
 
 #include "app/controller.h"
+#include "app/typed_pick.h"
 
 #include <QPointer>
 
@@ -88,6 +89,43 @@ bool AppController::anyShortage() const
             return true;
     }
     return false;
+}
+
+QString AppController::shortageNotice() const
+{
+    if (m_configs.size() < 2) {
+        const int n = int(m_results.size());
+        return WorkbenchModel::shortage(m_genCount, m_genMode, n) ? WorkbenchModel::shortageText(n) : QString();
+    }
+    return anyShortage() ? WorkbenchModel::shortageText(shortageResultCount()) : QString();
+}
+
+QList<ScanResult> AppController::pickerResults(int rowIndex) const
+{
+    if (m_configs.size() < 2)
+        return m_results;
+    if (rowIndex < 0 || rowIndex >= m_rows.size())
+        return {};
+    return resultsForConfig(m_rows.at(rowIndex).configIndex);
+}
+
+QVariantList AppController::pickerChoices(int rowIndex) const
+{
+    QVariantList choices;
+    for (const ScanResult &r : pickerResults(rowIndex))
+        choices.append(QVariantMap{{QStringLiteral("ip"), r.ip}, {QStringLiteral("delayMs"), r.delayMs}});
+    return choices;
+}
+
+QString AppController::pickTyped(int rowIndex, const QString &text)
+{
+    QStringList offered;
+    for (const ScanResult &r : pickerResults(rowIndex))
+        offered.append(r.ip);
+    const TypedPick outcome = checkTypedPick(text, offered);
+    if (outcome == TypedPick::accepted)
+        pickIp(rowIndex, text.trimmed());
+    return typedPickMessage(outcome);
 }
 
 ChipInfo AppController::chipForRow(const ConfigRow &row) const

@@ -76,6 +76,15 @@ bool WorkbenchModel::shortage(int count, const QString &mode, int resultCount)
     return mode != kModeBest && resultCount >= 1 && resultCount < count;
 }
 
+QString WorkbenchModel::modeDescription(const QString &mode)
+{
+    if (mode == kModeBest)
+        return QStringLiteral("Every config uses the fastest IP.");
+    if (mode == kModeCustom)
+        return QStringLiteral("Pick the IP for each config yourself.");
+    return QStringLiteral("Each config gets the next-best IP.");
+}
+
 QString WorkbenchModel::shortageText(int resultCount)
 {
     return QStringLiteral("Only %1 clean IP%2 found, so some configs will share one.")

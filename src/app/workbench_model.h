@@ -69,6 +69,8 @@ public:
     static ChipInfo chipFor(const DelayMap &known, const std::optional<QString> &ip,
                             const QHash<QString, Tested> &tested, bool testing, const QSet<QString> &measuring);
     static QString deltaLabel(int delta);
+    // The sentence under the mode selector.
+    static QString modeDescription(const QString &mode);
 };
 
 } // namespace mosswick

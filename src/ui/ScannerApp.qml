@@ -12,7 +12,7 @@ ApplicationWindow {
     // The one application controller; every screen rebuilds from it.
     required property AppController controller
     // What the header's gear pushes; a page taking `controller`.
-    property Component settingsPage: placeholderPage
+    property Component settingsPage: appearancePage
 
     title: "Mosswick"
     width: 460
@@ -22,6 +22,10 @@ ApplicationWindow {
     locale: Qt.locale("en_US")
     font.family: Theme.sansFamily
     font.pixelSize: 14
+
+    // Keyboard shortcuts work from the first frame, also where no window
+    // manager hands the new window the focus.
+    Component.onCompleted: requestActivate()
 
     Material.theme: Material.Dark
     Material.accent: Theme.teal
@@ -35,34 +39,21 @@ ApplicationWindow {
         anchors.fill: parent
         initialItem: HomePage {
             controller: window.controller
+            workbenchSheet: builderSheet
             onSettingsRequested: stack.push(window.settingsPage, {controller: window.controller})
             onCloseRequested: window.close()
         }
     }
 
-    // Stands in for the appearance page until it exists: a way back, nothing else.
     Component {
-        id: placeholderPage
-        FocusScope {
-            required property AppController controller
-            focus: true
-            Keys.onEscapePressed: stack.pop()
-            Rectangle { anchors.fill: parent; color: Theme.background }
-            IconTap {
-                x: 18
-                y: 20
-                iconName: "back"
-                tooltip: "Back"
-                focus: true
-                onClicked: stack.pop()
-            }
-            Text {
-                anchors.centerIn: parent
-                text: "Appearance settings"
-                color: Theme.secondaryText
-                font.pixelSize: 15
-                font.weight: Font.Bold
-            }
+        id: appearancePage
+        SettingsPage {
+            onBackRequested: stack.pop()
         }
+    }
+
+    Component {
+        id: builderSheet
+        WorkbenchSheet { }
     }
 }

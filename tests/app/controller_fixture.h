@@ -45,11 +45,12 @@ public:
     QList<Call> calls;
     QHash<QString, ScanResult> answers; // by address; missing means not clean
     bool fail = false;
+    std::chrono::milliseconds pause{5}; // how long one re-test takes
 
     QCoro::Task<QHash<QString, ScanResult>> testIps(VlessConfig config, QStringList ips) override
     {
         calls.append({config, ips});
-        co_await QCoro::sleepFor(5ms);
+        co_await QCoro::sleepFor(pause);
         if (fail)
             throw std::runtime_error("probe blew up");
         QHash<QString, ScanResult> out;

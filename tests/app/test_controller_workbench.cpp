@@ -212,6 +212,43 @@ private slots:
         c.setMode("best");
         QVERIFY(!c.anyShortage());
     }
+
+    void shortageNoticeOneServer()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        loadServer(c);
+        scan(f, c, {{"A", true, 100, 1}, {"B", true, 110, 1}});
+        c.setCount(5);
+        c.setMode("top");
+        QCOMPARE(rowIps(c), (QStringList{"A", "B", "A", "B", "A"}));
+        QCOMPARE(c.shortageNotice(), QStringLiteral("Only 2 clean IPs found, so some configs will share one."));
+        c.setMode("best");
+        QCOMPARE(c.shortageNotice(), QString());
+        c.setMode("custom");
+        c.setCount(2);
+        QCOMPARE(c.shortageNotice(), QString());
+    }
+
+    // With several links the picker offers the row's own group only.
+    void typedPickUsesTheRowsGroup()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        c.parseLink(link("U", "a.example", "One") + "\n" + link("V", "b.example", "Two"));
+        f.scan.scripts["a.example"] = {{"10.0.0.1", true, 100, 1}};
+        f.scan.scripts["b.example"] = {{"10.0.0.2", true, 90, 1}, {"10.0.0.3", true, 95, 1}};
+        QCoro::waitFor(c.toggleScanTask());
+        c.setMode("custom");
+        QCOMPARE(c.pickerChoices(1).size(), 2);
+        QCOMPARE(c.pickTyped(1, "10.0.0.1"), QStringLiteral("That IP is not among the clean IPs found."));
+        QCOMPARE(c.pickTyped(1, "10.0.0.999"), QStringLiteral("Enter a valid IPv4 address."));
+        QCOMPARE(c.rows()[1].ip.value_or(""), QStringLiteral("10.0.0.2"));
+        QCOMPARE(c.pickTyped(1, " 10.0.0.3 "), QString());
+        QCOMPARE(c.rows()[1].ip.value_or(""), QStringLiteral("10.0.0.3"));
+        QVERIFY(c.rows()[1].overridden);
+        QCOMPARE(c.pickerChoices(5), QVariantList());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestControllerWorkbench)

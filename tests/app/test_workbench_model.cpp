@@ -1,4 +1,5 @@
 #include "app/latency.h"
+#include "app/typed_pick.h"
 #include "app/workbench_model.h"
 
 #include <QTest>
@@ -173,6 +174,39 @@ private slots:
         QCOMPARE(WorkbenchModel::deltaLabel(40), QStringLiteral("↓40"));
         QCOMPARE(WorkbenchModel::deltaLabel(-15), QStringLiteral("↑15"));
         QCOMPARE(WorkbenchModel::deltaLabel(0), QStringLiteral("↑0"));
+    }
+
+    // The picker compares texts, not numbers: a leading zero or a neighbour's
+    // address is well formed yet refused.
+    void typedPick_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("outcome");
+        const int ok = int(mosswick::TypedPick::accepted);
+        const int bad = int(mosswick::TypedPick::malformed);
+        const int absent = int(mosswick::TypedPick::notOffered);
+        QTest::newRow("offered") << "69.46.46.7" << ok;
+        QTest::newRow("spaces around") << "  69.46.46.7\t" << ok;
+        QTest::newRow("empty") << "" << bad;
+        QTest::newRow("letters") << "abc" << bad;
+        QTest::newRow("three parts") << "69.46.46" << bad;
+        QTest::newRow("five parts") << "69.46.46.7.1" << bad;
+        QTest::newRow("four digits") << "0069.46.46.7" << bad;
+        QTest::newRow("256") << "69.46.46.256" << bad;
+        QTest::newRow("inner space") << "69.46. 46.7" << bad;
+        QTest::newRow("arabic-indic digits") << QString::fromUtf8("\u0666\u0669.46.46.7") << bad;
+        QTest::newRow("leading zero") << "069.46.46.7" << absent;
+        QTest::newRow("not offered") << "69.46.46.9" << absent;
+        QTest::newRow("255 not offered") << "255.255.255.255" << absent;
+    }
+    void typedPick()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, outcome);
+        const QStringList offered{QStringLiteral("69.46.46.7"), QStringLiteral("69.46.46.12")};
+        const auto got = mosswick::checkTypedPick(typed, offered);
+        QCOMPARE(int(got), outcome);
+        QCOMPARE(mosswick::typedPickMessage(got).isEmpty(), got == mosswick::TypedPick::accepted);
     }
 
     void latencyTiers_data()

@@ -40,6 +40,16 @@ void Harness::scriptRange(const QString &domain, const QString &prefix, int coun
     m_fixture.scan.scripts.insert(domain, out);
 }
 
+void Harness::answerRetest(const QString &ip, bool ok, int delayMs)
+{
+    m_fixture.engine.answers.insert(ip, ScanResult{ip, ok, delayMs});
+}
+
+void Harness::setRetestPause(int ms)
+{
+    m_fixture.engine.pause = std::chrono::milliseconds(ms);
+}
+
 void Harness::loadServer(const QString &domain)
 {
     controller()->domainField()->setText(domain);

@@ -33,6 +33,9 @@ public:
     Q_INVOKABLE void scriptRange(const QString &domain, const QString &prefix, int count, int firstDelayMs,
                                  int stepMs, int afterMs);
     Q_INVOKABLE void setClipboard(const QString &text) { m_fixture.clipboard.content = text; }
+    // What a re-test of `ip` finds (not clean when never answered), and how long a re-test takes.
+    Q_INVOKABLE void answerRetest(const QString &ip, bool ok, int delayMs);
+    Q_INVOKABLE void setRetestPause(int ms);
     // Loads the server fields of a single server with no links.
     Q_INVOKABLE void loadServer(const QString &domain);
 

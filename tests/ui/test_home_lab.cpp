@@ -1,17 +1,20 @@
 // End to end as a user would: the real window, the real engine and the
 // loopback lab. Server fields come from a preferences file, Ctrl+Enter scans
-// the lab's /24, Ctrl+Shift+C copies links with its fastest clean addresses.
+// the lab's /24, Ctrl+Shift+C copies links with its fastest clean addresses;
+// then the builder sheet: a hand pick through the IP picker, a re-test of the
+// rows against the lab, a row copied and the configs generated.
 
 #include "app/controller.h"
 #include "app/system_clipboard.h"
 #include "engine/vless_parser.h"
 #include "ui/ui_setup.h"
 
-#include "real_lab.h"
+#include "lab_window.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,35 @@ Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 using namespace mosswick;
 using namespace mosswick::lab;
 
+namespace {
+
+template<typename T = QQuickItem>
+T *named(QObject *root, const char *name)
+{
+    T *found = root->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no object named %s", name);
+    return found;
+}
+
+// A pointer tap at `fraction` of the item's width, halfway down.
+void tap(QQuickWindow *window, QQuickItem *item, double fraction = 0.5)
+{
+    QVERIFY(item);
+    QTRY_VERIFY(item->isVisible() && item->isEnabled());
+    const QPointF at = item->mapToScene(QPointF(item->width() * fraction, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, at.toPoint());
+}
+
+QQuickItem *itemOf(QObject *view, const char *method, int index)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(view, method, Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+} // namespace
+
 class TestHomeLab : public QObject
 {
     Q_OBJECT
@@ -30,16 +62,20 @@ class TestHomeLab : public QObject
     std::unique_ptr<RealLab> m_lab;
     const QStringList m_served = {"127.0.0.21", "127.0.0.140", "127.0.0.200"};
 
+    static void keepScreenshot(QQuickWindow *window, const QString &name)
+    {
+        if (const QString dirPath = qEnvironmentVariable("MOSSWICK_ARTIFACTS"); !dirPath.isEmpty()) {
+            QDir().mkpath(dirPath + QStringLiteral("/screens"));
+            window->grabWindow().save(dirPath + QStringLiteral("/screens/") + name + QStringLiteral(".png"));
+        }
+    }
+
 private slots:
     void initTestCase()
     {
         setUpUi();
         QVERIFY2(m_ca.ok(), qPrintable(m_ca.error()));
-        addTrustedRoots(m_ca.roots());
-        RealLabSetup setup;
-        for (const QString &ip : m_served)
-            setup.addresses << QHostAddress(ip);
-        m_lab = std::make_unique<RealLab>(m_ca, setup);
+        m_lab = makeTrustedLab(m_ca, m_served);
         QVERIFY2(m_lab->start(), qPrintable(m_lab->error()));
     }
 
@@ -47,13 +83,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString prefsPath = dir.filePath(QStringLiteral("quorvel_scanner_prefs.json"));
+        writeLabServerPrefs(*m_lab, prefsPath);
         const RealLabSetup &s = m_lab->setup();
-        PrefsStore prefs(prefsPath);
-        prefs.merge({{"domain", s.domain.toStdString()},
-                     {"uuid", s.uuid.toStdString()},
-                     {"path", s.path.toStdString()},
-                     {"port", m_lab->port()},
-                     {"subnet", "127.0.0."}});
 
         RealProbeEngine probes;
         SystemClipboard clipboard;
@@ -66,7 +97,7 @@ private slots:
         QCOMPARE(engine.rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowActive(window));
 
         // No click first: the shortcut works as soon as the window shows.
         QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
@@ -93,10 +124,43 @@ private slots:
             expected.append(buildConfigLink(config, found.at(i % found.size())));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), expected.join(u'\n'));
 
-        if (const QString dirPath = qEnvironmentVariable("MOSSWICK_ARTIFACTS"); !dirPath.isEmpty()) {
-            QDir().mkpath(dirPath + QStringLiteral("/screens"));
-            window->grabWindow().save(dirPath + QStringLiteral("/screens/lab_done.png"));
-        }
+        keepScreenshot(window, "lab_done");
+
+        // The builder: two configs, the second picked by hand in mode "custom".
+        for (int i = 0; i < 3; ++i)
+            controller.setCount(controller.genCount() - 1);
+        QCOMPARE(controller.genCount(), 2);
+        tap(window, named(window, "buildConfigs"));
+        auto *sheet = named<QObject>(window, "workbenchSheet");
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        tap(window, named(sheet, "modeSelector"), 5.0 / 6); // "Custom"
+        QCOMPARE(controller.genMode(), QStringLiteral("custom"));
+
+        auto *rows = named<QObject>(sheet, "previewRows");
+        QTRY_VERIFY(itemOf(rows, "itemAt", 1));
+        tap(window, named(itemOf(rows, "itemAt", 1), "pickField"));
+        QObject *picker = nullptr;
+        QTRY_VERIFY((picker = sheet->property("picker").value<QObject *>()) && picker->property("opened").toBool());
+        auto *choices = named<QObject>(picker, "choices");
+        QTRY_COMPARE(choices->property("count").toInt(), found.size());
+        tap(window, itemOf(choices, "itemAtIndex", 2));
+        QTRY_VERIFY(!sheet->property("picker").value<QObject *>());
+        QCOMPARE(controller.rows().at(1).ip.value_or(QString()), found.at(2));
+        QVERIFY(controller.rows().at(1).overridden);
+
+        // A re-test of both rows through the lab's real tunnels.
+        tap(window, named(sheet, "testThese"));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.testing(), 30000);
+        for (const ConfigRow &row : controller.rows())
+            QCOMPARE(controller.chipForRow(row).kind, ChipKind::latency);
+        keepScreenshot(window, "lab_workbench");
+
+        tap(window, named(itemOf(rows, "itemAt", 1), "rowCopy"));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), buildConfigLink(config, found.at(2)));
+        tap(window, named(sheet, "generateAndCopy"));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(),
+                     buildConfigLink(config, found.at(0)) + u'\n' + buildConfigLink(config, found.at(2)));
     }
 };
 

@@ -20,7 +20,9 @@ FocusScope {
     signal settingsRequested()
     signal closeRequested()
 
-    property bool sheetOpen: false
+    // The builder sheet while it is shown.
+    property var activeSheet: null
+    readonly property bool sheetOpen: activeSheet !== null
     // The parse hint last turned into a toast, and its outcome.
     property string lastHint: ""
     property bool lastHintOk: false
@@ -50,10 +52,10 @@ FocusScope {
             showToast("Scan first to build configs");
             return;
         }
-        sheetOpen = true;
         const sheet = workbenchSheet.createObject(page, {controller: page.controller});
+        activeSheet = sheet;
         sheet.closed.connect(() => {
-            page.sheetOpen = false;
+            page.activeSheet = null;
             sheet.destroy();
         });
         sheet.open();
@@ -151,9 +153,13 @@ FocusScope {
         onBuildConfigs: page.openWorkbench()
     }
 
+    // In the window's overlay, so a toast from the builder sheet shows above it.
     Toast {
         id: toast
         objectName: "toast"
+        parent: page.Overlay.overlay
+        z: 100
+        visible: page.visible
         anchors.horizontalCenter: parent.horizontalCenter
         baseY: page.height - 112 - height
         maxWidth: page.columnWidth - 36

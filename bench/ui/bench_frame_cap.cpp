@@ -1,0 +1,127 @@
+// Frames the window actually renders, run by hand under Xvfb:
+//   bench_frame_cap cap       frames per second over ten seconds while the
+//                             backdrop drifts and the scan ring turns, with no
+//                             cap (the toolkit's own clock), then capped at 30
+//                             and 60, then back to Max
+//   bench_frame_cap presets   ms per frame and CPU ms per frame of the home
+//                             page during a scan, Original / Balanced / Performance
+// Frames are counted at frameSwapped. Prints Markdown tables.
+
+#include "../../tests/app/controller_fixture.h"
+
+#include "ui/frame_pacer.h"
+#include "ui/ui_setup.h"
+
+#include "process_usage.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
+
+using namespace mosswick;
+using namespace mosswick::testing;
+
+namespace {
+
+// A scan that keeps the ring turning for minutes: one address every 2 s.
+struct Scene {
+    Fixture f;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+    std::atomic<int> frames{0};
+
+    explicit Scene(const QString &preset)
+    {
+        QList<ScriptedScan::Step> steps;
+        for (int i = 1; i <= 254; ++i)
+            steps.append({QStringLiteral("10.0.0.%1").arg(i), true, 20 + (i * 37) % 500, 2000});
+        f.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
+        AppController &c = f.make();
+        c.applyPreset(preset);
+        c.domainField()->setText(QStringLiteral("cdn.example"));
+        c.uuidField()->setText(QStringLiteral("id"));
+        engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&c)}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
+        if (!engine.rootObjects().isEmpty())
+            window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        if (!window || !QTest::qWaitForWindowExposed(window)) {
+            window = nullptr;
+            return;
+        }
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; }, Qt::DirectConnection);
+        c.toggleScan();
+        QTest::qWait(1000);
+    }
+
+    // Frames per second and CPU ms per frame over `seconds`.
+    std::pair<double, double> measure(int seconds)
+    {
+        frames = 0;
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(seconds * 1000);
+        const double elapsed = wall.elapsed() / 1000.0;
+        const int n = frames;
+        return {n / elapsed, n ? 1000.0 * (cpuSeconds() - cpu0) / n : 0.0};
+    }
+};
+
+int cap()
+{
+    Scene scene(QStringLiteral("original"));
+    if (!scene.window)
+        return 1;
+    std::printf("| cap | frames per second | CPU ms per frame |\n|---|---|---|\n");
+    const auto row = [&](const char *label, int fps) {
+        if (fps >= 0)
+            FramePacer::instance().setCap(fps);
+        QTest::qWait(500);
+        const auto [rate, cpu] = scene.measure(10);
+        std::printf("| %s | %.1f | %.2f |\n", label, rate, cpu);
+        std::fflush(stdout);
+    };
+    row("Max (toolkit clock)", -1);
+    row("30", 30);
+    row("60", 60);
+    row("Max (after a cap)", 0);
+    return 0;
+}
+
+int presets()
+{
+    std::printf("| preset | frames per second | ms per frame | CPU ms per frame |\n|---|---|---|---|\n");
+    for (const char *preset : {"original", "balanced", "performance", "original", "balanced", "performance"}) {
+        Scene scene(QString::fromLatin1(preset));
+        if (!scene.window)
+            return 1;
+        const auto [rate, cpu] = scene.measure(5);
+        std::printf("| %s | %.1f | %.2f | %.2f |\n", preset, rate, rate > 0 ? 1000.0 / rate : 0.0, cpu);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    setUpUi();
+    const char *mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "cap") == 0)
+        return cap();
+    if (std::strcmp(mode, "presets") == 0)
+        return presets();
+    std::fprintf(stderr, "usage: bench_frame_cap cap|presets\n");
+    return 2;
+}

@@ -1,0 +1,156 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mosswick.Ui
+
+// Chooses the address of one config row by hand: a typed address checked by
+// the controller, or a tap on one of the clean addresses of the row's group.
+// The check mark follows the row's current address, also a stale pick.
+Dialog {
+    id: dialog
+
+    required property AppController controller
+    required property int rowIndex
+
+    // The refusal of the last typed attempt; typing alone does not clear it.
+    property string error: ""
+    // What is offered and the row's address now, re-read at every notification.
+    property var choices: controller.pickerChoices(rowIndex)
+    property string currentIp: controller.rows.get(rowIndex, "ip") ?? ""
+
+    Connections {
+        target: dialog.controller
+        function onChanged() {
+            dialog.choices = dialog.controller.pickerChoices(dialog.rowIndex);
+            dialog.currentIp = dialog.controller.rows.get(dialog.rowIndex, "ip") ?? "";
+        }
+    }
+
+    objectName: "ipPicker"
+    modal: true
+    focus: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(320, Overlay.overlay.width - 32)
+    height: Math.min(430, Overlay.overlay.height - 32, implicitHeight)
+    padding: 18
+
+    function applyTyped() {
+        error = controller.pickTyped(rowIndex, field.text);
+        if (error.length === 0)
+            close();
+    }
+
+    function pick(ip: string) {
+        controller.pickIp(rowIndex, ip);
+        close();
+    }
+
+    background: Rectangle {
+        radius: 18
+        color: "#ff0d1426"
+        border.width: 1
+        border.color: Theme.alpha(Theme.glassEdge, 0.14)
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Choose an IP for config #" + (dialog.rowIndex + 1)
+
+        SectionLabel {
+            Layout.fillWidth: true
+            label: "Choose an IP for config #" + (dialog.rowIndex + 1)
+            elide: Text.ElideRight
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            AppTextField {
+                id: field
+                objectName: "typedIp"
+                Layout.fillWidth: true
+                focus: true
+                placeholderText: "Type an IP \u2014 69.46.46.7"
+                placeholderTextColor: "#ff55627f"
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                Accessible.name: "Type an IP"
+                onAccepted: dialog.applyTyped()
+                background: Rectangle {
+                    radius: 12
+                    color: "#9906081a"
+                    border.width: 1
+                    border.color: field.activeFocus ? Theme.alpha(Theme.teal, 0.7) : "#29aac3eb"
+                }
+            }
+            ChipButton {
+                objectName: "useTyped"
+                label: "Use"
+                onClicked: dialog.applyTyped()
+            }
+        }
+
+        Text {
+            objectName: "pickError"
+            visible: dialog.error.length > 0
+            Layout.fillWidth: true
+            text: dialog.error
+            color: "#fff2778c"
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            wrapMode: Text.WordWrap
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+
+        ListView {
+            id: list
+            objectName: "choices"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
+            visible: count > 0
+            clip: true
+            model: dialog.choices
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { }
+
+            delegate: KitButton {
+                id: entry
+                required property var modelData
+                readonly property bool current: modelData.ip === dialog.currentIp
+
+                width: ListView.view.width
+                implicitHeight: 42
+                label: modelData.ip + ", " + modelData.delayMs + " ms" + (current ? ", current" : "")
+                onClicked: dialog.pick(modelData.ip)
+                background: RippleSurface {
+                    control: entry
+                    radius: 12
+                }
+                contentItem: RowLayout {
+                    spacing: 0
+                    Item {
+                        Layout.preferredWidth: 18
+                        implicitHeight: 16
+                        Icon {
+                            objectName: "currentMark"
+                            visible: entry.current
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "check"
+                            size: 16
+                            color: "#ff34e3b0"
+                        }
+                    }
+                    IpText {
+                        Layout.leftMargin: 6
+                        address: entry.modelData.ip
+                    }
+                    Item { Layout.fillWidth: true }
+                    LatencyChip { delayMs: entry.modelData.delayMs }
+                }
+            }
+        }
+    }
+}

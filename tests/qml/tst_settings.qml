@@ -1,0 +1,208 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mosswick.Ui
+import Mosswick.Testing
+
+// The appearance page pushed over the home page, as the window's stack does:
+// presets and the badge, the switches, the frame-rate selector, the ways back.
+Item {
+    id: root
+    width: 460
+    height: 820
+
+    Component { id: harnessComponent; Harness { } }
+    Component {
+        id: settingsComponent
+        SettingsPage { onBackRequested: StackView.view.pop() }
+    }
+    Component {
+        id: shellComponent
+        StackView {
+            id: stack
+            required property AppController controller
+            anchors.fill: parent
+            initialItem: HomePage {
+                controller: stack.controller
+                onSettingsRequested: stack.push(settingsComponent, {controller: stack.controller})
+            }
+        }
+    }
+
+    TestCase {
+        id: tc
+        name: "Settings"
+        when: windowShown
+
+        property var h
+        property var c
+        property var stack
+
+        function cleanup() {
+            stack.destroy();
+            stack = null;
+            wait(0);
+        }
+
+        function init() {
+            failOnWarning(/.*/);
+            h = createTemporaryObject(harnessComponent, tc);
+            c = h.controller;
+            stack = shellComponent.createObject(root, {controller: c});
+            if (c.configOpen)
+                c.toggleConfigOpen();
+            waitForRendering(stack);
+        }
+
+        function openPage() {
+            mouseClick(findChild(stack.currentItem, "settingsButton"));
+            tryVerify(() => stack.depth === 2 && !stack.busy, 3000);
+            return stack.currentItem;
+        }
+
+        function find(page, name) {
+            const item = findChild(page, name);
+            verify(item, "no item named " + name);
+            return item;
+        }
+
+        function selectedPresets(page) {
+            return ["original", "balanced", "performance"].filter(p => find(page, "preset_" + p).selected);
+        }
+
+        function tap(page, name) {
+            const item = find(page, name);
+            page.revealItem(item);
+            waitForRendering(page);
+            mouseClick(item);
+        }
+
+        function tapSwitch(page, flag) {
+            tap(page, "switch_" + flag);
+        }
+
+        function inside(item, ancestor) {
+            for (let i = item; i; i = i.parent) {
+                if (i === ancestor)
+                    return true;
+            }
+            return false;
+        }
+
+        function test_defaultsSelectOriginal() {
+            const page = openPage();
+            compare(selectedPresets(page), ["original"]);
+            verify(!find(page, "customBadge").visible);
+            compare(find(page, "fpsSelector").selectedIndex, 0);
+            compare(find(page, "switch_halfRes").value, false);
+            compare(find(page, "switch_anim").value, true);
+        }
+
+        function test_toggleMakesCustomAndBack() {
+            const page = openPage();
+            tapSwitch(page, "rowAnimations");
+            verify(!c.fxRowAnim);
+            compare(selectedPresets(page), []);
+            verify(find(page, "customBadge").visible);
+            tapSwitch(page, "rowAnimations");
+            compare(selectedPresets(page), ["original"]);
+            verify(!find(page, "customBadge").visible);
+        }
+
+        function test_liteRowsNeverChangesTheSelection_data() {
+            return [{tag: "original", preset: "original"}, {tag: "balanced", preset: "balanced"},
+                    {tag: "performance", preset: "performance"}];
+        }
+        function test_liteRowsNeverChangesTheSelection(data) {
+            const page = openPage();
+            tap(page, "preset_" + data.preset);
+            compare(selectedPresets(page), [data.preset]);
+            for (let i = 0; i < 2; ++i) {
+                tapSwitch(page, "liteRows");
+                compare(selectedPresets(page), [data.preset]);
+                verify(!find(page, "customBadge").visible);
+            }
+        }
+
+        function test_performanceSwitchesOffAndStillsTheBackdrop() {
+            const page = openPage();
+            tapSwitch(page, "liteRows"); // off: the preset keeps it as it is
+            tap(page, "preset_performance");
+            const on = page.toggles.filter(t => c[t[3]]).map(t => t[2]);
+            compare(on, ["halfRes"]);
+            const backdrop = find(page, "settingsBackdrop");
+            verify(!backdrop.animated);
+            verify(!backdrop.blobs);
+            verify(!backdrop.washes);
+            verify(find(stack.get(0), "backdrop").blobs === false, "the page behind shows it too");
+        }
+
+        function test_frameRateSelector_data() {
+            return [{tag: "stored 60", stored: 60, index: 1}, {tag: "stored 30", stored: 30, index: 2},
+                    {tag: "stored 0", stored: 0, index: 0}];
+        }
+        function test_frameRateSelector(data) {
+            c.setFpsLimit(data.stored);
+            const page = openPage();
+            const selector = find(page, "fpsSelector");
+            compare(selector.selectedIndex, data.index);
+            page.revealItem(selector);
+            waitForRendering(page);
+            mouseClick(selector, selector.width * 5 / 6, selector.height / 2);
+            compare(c.fpsLimit, 30);
+            mouseClick(selector, selector.width / 6, selector.height / 2);
+            compare(c.fpsLimit, 0);
+        }
+
+        function test_texts() {
+            const page = openPage();
+            const toggles = page.toggles;
+            compare(toggles.length, 11);
+            compare(toggles[0][1], "The slow drift of the aurora lights. Off freezes the backdrop \u2014 the GPU stops redrawing it.");
+            compare(toggles[10][1], "Drops each result row\u2019s extra layer once its entrance ends. Invisible \u2014 pure speed with many results.");
+            // Every switch reaches its own flag and only that one.
+            for (const t of toggles) {
+                const before = toggles.map(u => c[u[3]]);
+                c.setFx({[t[2]]: !c[t[3]]});
+                const after = toggles.map(u => c[u[3]]);
+                compare(after.filter((v, i) => v !== before[i]).length, 1, t[2]);
+                verify(after[toggles.indexOf(t)] !== before[toggles.indexOf(t)], t[2]);
+            }
+        }
+
+        function test_waysBack_data() {
+            return [{tag: "back button", way: "button"}, {tag: "Escape", way: "escape"}, {tag: "Alt+Left", way: "altLeft"}];
+        }
+        function test_waysBack(data) {
+            const page = openPage();
+            tryVerify(() => page.activeFocus, 2000);
+            if (data.way === "button")
+                mouseClick(find(page, "backButton"));
+            else if (data.way === "escape")
+                keyClick(Qt.Key_Escape);
+            else
+                keyClick(Qt.Key_Left, Qt.AltModifier);
+            tryVerify(() => stack.depth === 1 && !stack.busy, 3000);
+        }
+
+        function test_everyControlHasANameAndIsReachable() {
+            const page = openPage();
+            const names = [];
+            for (let i = 0; i < 20; ++i) {
+                keyClick(Qt.Key_Tab);
+                const item = page.Window.activeFocusItem;
+                if (!inside(item, page))
+                    continue;
+                verify(item.Accessible.name.length > 0, "a control without a name: " + item);
+                names.push(item.Accessible.name);
+            }
+            for (const wanted of ["Back", "Original", "Performance", "Animated aurora", "Lightweight rows", "30"])
+                verify(names.indexOf(wanted) >= 0, wanted + " not reached: " + names.join(" | "));
+            // Space flips the focused switch.
+            while (page.Window.activeFocusItem.Accessible.name !== "Rich shadows")
+                keyClick(Qt.Key_Tab);
+            keyClick(Qt.Key_Space);
+            verify(!c.fxRichShadows);
+        }
+    }
+}

@@ -1,0 +1,304 @@
+import QtQuick
+import QtTest
+import Mosswick.Ui
+import Mosswick.Testing
+
+// The builder sheet and the IP picker over a real controller with a scripted
+// scan, a scripted re-test engine and a fake clipboard.
+Item {
+    id: root
+    width: 460
+    height: 820
+
+    Component { id: harnessComponent; Harness { } }
+    Component { id: sheetComponent; WorkbenchSheet { } }
+    Component {
+        id: pageComponent
+        HomePage { anchors.fill: parent; workbenchSheet: sheetComponent }
+    }
+    Component { id: spyComponent; SignalSpy { } }
+
+    readonly property string uuid: "8f3c2a1e-5b7d-4e9f-a2c4-000000000001"
+
+    TestCase {
+        id: tc
+        name: "Workbench"
+        when: windowShown
+
+        property var h
+        property var c
+        property var page
+
+        function cleanup() {
+            const sheet = openSheet(false);
+            if (sheet)
+                sheet.close();
+            tryVerify(() => findSheet() === null, 2000);
+            page.destroy();
+            page = null;
+            wait(0);
+        }
+
+        function init() {
+            failOnWarning(/.*/);
+            h = createTemporaryObject(harnessComponent, tc);
+            c = h.controller;
+            page = pageComponent.createObject(root, {controller: c});
+            if (c.configOpen)
+                c.toggleConfigOpen();
+            waitForRendering(page);
+        }
+
+        function findSheet() {
+            return page.activeSheet;
+        }
+
+        function openSheet(fromDock) {
+            if (fromDock === false)
+                return findSheet();
+            mouseClick(findChild(page, "buildConfigs"));
+            tryVerify(() => findSheet() !== null && findSheet().opened, 3000);
+            const sheet = findSheet();
+            waitForRendering(sheet.contentItem);
+            return sheet;
+        }
+
+        function inSheet(name) {
+            const item = findChild(findSheet().contentItem, name);
+            verify(item, "no item named " + name);
+            return item;
+        }
+
+        function rowItems() {
+            const rows = [];
+            const repeater = inSheet("previewRows");
+            for (let i = 0; i < repeater.count; ++i)
+                rows.push(repeater.itemAt(i));
+            return rows;
+        }
+
+        function rowText(row, name) {
+            const item = findChild(row, name);
+            return item && item.visible ? item.text : null;
+        }
+
+        function scanOne(results) {
+            h.loadServer("cdn.example");
+            h.script("cdn.example", results);
+            c.toggleScan();
+            tryCompare(c, "statusName", "done", 5000);
+        }
+
+        function link(uuid, host, name) {
+            return "vless://" + uuid + "@" + host + ":443?path=/ws&security=tls&type=ws#" + name;
+        }
+
+        function test_buildConfigsNeedsResults() {
+            const spy = createTemporaryObject(spyComponent, tc, {target: findChild(page, "toast"), signalName: "shownMessage"});
+            mouseClick(findChild(page, "buildConfigs"));
+            compare(spy.count, 1);
+            compare(spy.signalArguments[0][0], "Scan first to build configs");
+            verify(findSheet() === null);
+        }
+
+        function test_topModeAlternatesAndWarns() {
+            scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}]);
+            c.setCount(5);
+            const sheet = openSheet();
+            verify(findChild(page, "backdrop").animated === false, "the backdrop pauses under the sheet");
+            compare(inSheet("modeDescription").text, "Each config gets the next-best IP.");
+            compare(inSheet("countValue").text, "5");
+            const ips = rowItems().map(r => rowText(r, "rowAddress"));
+            compare(ips, ["10.0.0.1", "10.0.0.2", "10.0.0.1", "10.0.0.2", "10.0.0.1"]);
+            compare(inSheet("shortageNotice").text, "Only 2 clean IPs found, so some configs will share one.");
+            const modes = inSheet("modeSelector");
+            mouseClick(modes, modes.width / 2, modes.height / 2); // "Best for all"
+            compare(c.genMode, "best");
+            compare(inSheet("shortageNotice").text, "");
+            compare(inSheet("modeDescription").text, "Every config uses the fastest IP.");
+            compare(rowItems().map(r => rowText(r, "rowAddress")), ["10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.1"]);
+            verify(!findChild(rowItems()[0], "pickField").visible);
+        }
+
+        function test_escapeClosesWithoutAClick() {
+            scanOne([{ip: "10.0.0.1", delayMs: 40}]);
+            const sheet = openSheet();
+            keyClick(Qt.Key_Escape);
+            tryVerify(() => !sheet.visible, 2000);
+            tryVerify(() => findChild(page, "backdrop").animated, 2000);
+        }
+
+        function test_stepperLimitsAndHold() {
+            scanOne([{ip: "10.0.0.1", delayMs: 40}]);
+            c.setCount(2);
+            openSheet();
+            const down = inSheet("countDown");
+            const up = inSheet("countUp");
+            mouseClick(down);
+            compare(c.genCount, 1);
+            verify(!down.enabled);
+            compare(down.opacity, 0.35);
+            mouseClick(down); // dimmed: nothing
+            compare(c.genCount, 1);
+            // Held for a second: one at once, then one every 70 ms after 350 ms.
+            mousePress(up);
+            wait(1000);
+            mouseRelease(up);
+            verify(c.genCount >= 8 && c.genCount <= 12, "held a second: " + c.genCount);
+            const afterRelease = c.genCount;
+            wait(300);
+            compare(c.genCount, afterRelease, "the repeat stops on release");
+            mousePress(up);
+            wait(1500); // past 20 the repeat keeps asking; the controller clamps
+            mouseRelease(up);
+            compare(c.genCount, 20);
+            verify(!up.enabled);
+        }
+
+        function test_customPickThroughTheDialog() {
+            scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}, {ip: "10.0.0.3", delayMs: 80}]);
+            c.setCount(2);
+            c.setMode("custom");
+            openSheet();
+            const field = findChild(rowItems()[1], "pickField");
+            verify(field.visible);
+            mouseClick(field);
+            let dialog = null;
+            tryVerify(() => { dialog = findPicker(); return dialog !== null && dialog.opened; }, 2000);
+            const marks = [];
+            const list = findChild(dialog.contentItem, "choices");
+            compare(list.count, 3);
+            for (let i = 0; i < list.count; ++i)
+                marks.push(findChild(list.itemAtIndex(i), "currentMark").visible);
+            compare(marks, [false, true, false]);
+            mouseClick(list.itemAtIndex(2));
+            tryVerify(() => !dialog.visible, 2000);
+            compare(c.rows.get(1, "ip"), "10.0.0.3");
+            verify(findChild(rowItems()[1], "overrideDot").visible);
+            verify(!findChild(rowItems()[0], "overrideDot").visible);
+        }
+
+        function findPicker() {
+            return findSheet() ? findSheet().picker : null;
+        }
+
+        function openPicker(row) {
+            findSheet().openPicker(row);
+            tryVerify(() => findPicker() !== null && findPicker().opened, 2000);
+            return findPicker();
+        }
+
+        function test_typedPick_data() {
+            return [
+                {tag: "offered with spaces", typed: "  10.0.0.2 ", error: "", picked: "10.0.0.2"},
+                {tag: "leading zeros", typed: "010.0.0.2", error: "That IP is not among the clean IPs found.", picked: "10.0.0.1"},
+                {tag: "256", typed: "10.0.0.256", error: "Enter a valid IPv4 address.", picked: "10.0.0.1"},
+                {tag: "letters", typed: "ten", error: "Enter a valid IPv4 address.", picked: "10.0.0.1"},
+                {tag: "not offered", typed: "10.0.0.9", error: "That IP is not among the clean IPs found.", picked: "10.0.0.1"}
+            ];
+        }
+        function test_typedPick(data) {
+            scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}]);
+            c.setCount(1);
+            c.setMode("custom");
+            openSheet();
+            const dialog = openPicker(0);
+            const field = findChild(dialog.contentItem, "typedIp");
+            tryVerify(() => field.activeFocus, 2000);
+            field.text = data.typed;
+            keyClick(Qt.Key_Return);
+            if (data.error.length === 0) {
+                tryVerify(() => !dialog.visible, 2000);
+            } else {
+                const error = findChild(dialog.contentItem, "pickError");
+                verify(error.visible);
+                compare(error.text, data.error);
+                field.text = field.text + "x"; // typing alone keeps the message
+                compare(error.text, data.error);
+                dialog.close();
+                tryVerify(() => !dialog.visible, 2000);
+            }
+            compare(c.rows.get(0, "ip"), data.picked);
+        }
+
+        function test_severalLinksNamesAndStale() {
+            c.parseLink(link(root.uuid, "a.example", "Alpha") + "\n" + link(root.uuid, "a.example", "Beta") + "\n"
+                        + link(root.uuid, "b.example", "Gamma"));
+            h.script("a.example", [{ip: "10.0.0.1", delayMs: 40}]);
+            h.script("b.example", [{ip: "10.0.1.1", delayMs: 70, ok: false}]);
+            c.toggleScan();
+            tryCompare(c, "statusName", "done", 5000);
+            openSheet();
+            verify(!inSheet("countUp").visible);
+            compare(inSheet("pastedCount").text, "3 pasted");
+            compare(inSheet("shortageNotice").text, "Only 1 clean IP found, so some configs will share one.");
+            const rows = rowItems();
+            compare(rows.length, 3);
+            compare(rows.map(r => r.name), ["Alpha", "Beta", "Gamma"]);
+            compare(rowText(rows[2], "rowAddress"), "—");
+            verify(findChild(rows[2], "chip_stale"));
+            verify(findChild(rows[0], "chip_latency"));
+        }
+
+        function test_retestShowsMeasuringThenDeltas() {
+            scanOne([{ip: "10.0.0.1", delayMs: 80}, {ip: "10.0.0.2", delayMs: 90}]);
+            c.setCount(2);
+            h.answerRetest("10.0.0.1", true, 60);
+            h.answerRetest("10.0.0.2", false, 0);
+            h.setRetestPause(300);
+            openSheet();
+            const button = inSheet("testThese");
+            compare(button.label, "Test these");
+            mouseClick(button);
+            compare(button.label, "Testing…");
+            verify(!button.enabled);
+            verify(findChild(rowItems()[0], "chip_measuring"));
+            tryCompare(button, "label", "Test these", 3000);
+            const first = rowItems()[0];
+            verify(findChild(first, "chip_latency"));
+            compare(rowText(first, "deltaLabel"), c.deltaLabel(20));
+            verify(findChild(rowItems()[1], "chip_dead"));
+            tryVerify(() => rowText(rowItems()[0], "deltaLabel") === null, 2500);
+        }
+
+        function test_copyRowShowsCheckAndToast() {
+            scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}, {ip: "10.0.0.3", delayMs: 80}]);
+            c.setCount(3);
+            openSheet();
+            const spy = createTemporaryObject(spyComponent, tc, {target: findChild(page, "toast"), signalName: "shownMessage"});
+            const copy = findChild(rowItems()[2], "rowCopy");
+            compare(copy.label, "Copy config #3");
+            mouseClick(copy);
+            tryCompare(spy, "count", 1);
+            compare(spy.signalArguments[0][0], "Copied: Config #3");
+            compare(copy.iconName, "check");
+            verify(h.clipboardWrites[h.clipboardWrites.length - 1].indexOf("@10.0.0.3:") > 0);
+            tryCompare(copy, "iconName", "copy", 2500);
+        }
+
+        function test_generateShowsTheBoxAndKeepsIt() {
+            scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}]);
+            c.setCount(2);
+            let sheet = openSheet();
+            verify(!inSheet("generatedBox").visible);
+            mouseClick(inSheet("generateAndCopy"));
+            tryVerify(() => inSheet("generatedBox").visible, 2000);
+            const lines = inSheet("generatedText").text.split("\n");
+            compare(lines.length, 2);
+            verify(lines[0].startsWith("vless://") && lines[0].indexOf("@10.0.0.1:") > 0);
+            sheet.close();
+            tryVerify(() => findSheet() === null, 2000);
+            openSheet();
+            verify(inSheet("generatedBox").visible);
+        }
+
+        function test_sheetHeightFollowsContentUpToTheCap() {
+            scanOne([{ip: "10.0.0.1", delayMs: 40}]);
+            c.setCount(1);
+            const sheet = openSheet();
+            verify(sheet.height < root.height * 0.92);
+            c.setCount(20);
+            tryVerify(() => Math.abs(sheet.height - root.height * 0.92) < 1, 2000);
+        }
+    }
+}

@@ -1,0 +1,180 @@
+// The real window and engine against the loopback lab under hostile use:
+// Ctrl+Enter hammered, a megabyte pasted into the link field, a preset switched
+// mid-scan, and fifty scans in one process without leaking descriptors or memory.
+
+#include "app/controller.h"
+#include "app/system_clipboard.h"
+#include "ui/ui_setup.h"
+
+#include "lab_window.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <atomic>
+
+Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
+
+using namespace mosswick;
+using namespace mosswick::lab;
+using Status = AppController::ScanStatus;
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestWindowReliability : public QObject
+{
+    Q_OBJECT
+
+    LabCa m_ca;
+    std::unique_ptr<RealLab> m_lab;
+    QTemporaryDir m_dir;
+    std::unique_ptr<RealProbeEngine> m_probes;
+    std::unique_ptr<SystemClipboard> m_clipboard;
+    std::unique_ptr<AppController> m_controller;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    bool scanToEnd()
+    {
+        m_controller->toggleScan();
+        return QTest::qWaitFor([&] { return m_controller->status() == Status::done; }, 60000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setUpUi();
+        QVERIFY2(m_ca.ok(), qPrintable(m_ca.error()));
+        m_lab = makeTrustedLab(m_ca, {QStringLiteral("127.0.0.30"), QStringLiteral("127.0.0.99")});
+        QVERIFY2(m_lab->start(), qPrintable(m_lab->error()));
+
+        const QString prefsPath = m_dir.filePath(QStringLiteral("quorvel_scanner_prefs.json"));
+        writeLabServerPrefs(*m_lab, prefsPath);
+        m_probes = std::make_unique<RealProbeEngine>();
+        m_clipboard = std::make_unique<SystemClipboard>();
+        m_controller = std::make_unique<AppController>(*m_probes, PrefsStore(prefsPath), *m_clipboard);
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(m_controller.get())}});
+        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window && QTest::qWaitForWindowActive(m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        m_controller.reset();
+    }
+
+    void hammeredShortcutEndsClean()
+    {
+        const int before = openDescriptors();
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Return, Qt::ControlModifier);
+            QTest::qWait(i % 7); // bursts and short pauses
+        }
+        // Whatever state the last press left, the scan settles and nothing stays open.
+        QVERIFY(QTest::qWaitFor([&] { return m_controller->status() != Status::scanning; }, 60000));
+        QTest::qWait(200);
+        QVERIFY(QList<Status>({Status::idle, Status::stopped, Status::done}).contains(m_controller->status()));
+        QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= before, 5000);
+    }
+
+    void megabytePasteKeepsTheWindowResponsive()
+    {
+        std::atomic<qint64> worstGapMs{0};
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> last{0};
+        const auto connection = connect(
+            m_window, &QQuickWindow::frameSwapped, m_window,
+            [&] {
+                const qint64 now = clock.elapsed();
+                if (last > 0)
+                    worstGapMs = std::max<qint64>(worstGapMs, now - last);
+                last = now;
+            },
+            Qt::DirectConnection);
+        if (!m_controller->configOpen())
+            m_controller->toggleConfigOpen();
+        QTest::qWait(500);
+        auto *field = m_window->findChild<QQuickItem *>(QStringLiteral("linkField"));
+        QVERIFY(field);
+        // Starts like a link, so the parser gets all of it, but is none.
+        QString junk = QStringLiteral("vless://");
+        junk.reserve(1 << 20);
+        while (junk.size() < (1 << 20))
+            junk += QStringLiteral("no user part, just text\nand lines ");
+        QGuiApplication::clipboard()->setText(junk);
+        field->forceActiveFocus();
+        worstGapMs = 0;
+        last = 0;
+        QTest::keyClick(m_window, Qt::Key_V, Qt::ControlModifier);
+        // Keep frames coming (the ring and backdrop animate) and look at the worst gap.
+        QTest::qWait(2000);
+        disconnect(connection);
+        QVERIFY2(worstGapMs < 250, qPrintable(QStringLiteral("a frame took %1 ms").arg(qint64(worstGapMs))));
+        QVERIFY(!m_controller->linkField()->text().contains(u'\n'));
+        QCOMPARE(m_controller->domainField()->text(), m_lab->setup().domain); // the server is kept
+        m_controller->linkField()->setText(QString());
+        if (m_controller->configOpen())
+            m_controller->toggleConfigOpen();
+    }
+
+    void presetSwitchMidScan()
+    {
+        m_controller->toggleScan();
+        QTRY_VERIFY(m_controller->scanned() > 0);
+        m_controller->applyPreset(QStringLiteral("performance"));
+        QTest::qWait(50);
+        m_controller->applyPreset(QStringLiteral("original"));
+        QVERIFY(QTest::qWaitFor([&] { return m_controller->status() == Status::done; }, 60000));
+        QCOMPARE(m_controller->results().size(), 2);
+    }
+
+    void fiftyScansLeakNothing()
+    {
+        QVERIFY(scanToEnd()); // warm-up: caches, fonts, first allocations
+        const int descriptors = openDescriptors();
+        const long rssBefore = residentKiB();
+        for (int i = 0; i < 50; ++i)
+            QVERIFY2(scanToEnd(), qPrintable(QStringLiteral("scan %1 did not end").arg(i)));
+        QCOMPARE(m_controller->results().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= descriptors, 5000);
+        const long grownKiB = residentKiB() - rssBefore;
+        qInfo("resident memory after 50 scans: %+ld KiB", grownKiB);
+        QVERIFY2(grownKiB < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grownKiB)));
+    }
+};
+
+QTEST_MAIN(TestWindowReliability)
+#include "test_window_reliability.moc"

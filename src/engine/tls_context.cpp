@@ -2,46 +2,90 @@
 
 #include "engine/vless_scanner.h"
 
-#include <QSslSocket>
+#include <QMutex>
+#include <QSslConfiguration>
 
-#include <optional>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <csignal>
 
 namespace mosswick {
 
 namespace {
 
 struct TlsContext {
-    QList<QSslCertificate> addedRoots;
-    std::optional<QSslConfiguration> configuration;
+    QMutex mutex;
+    SSL_CTX *context = nullptr;
+    QList<QSslCertificate> pendingRoots; // added before the context exists
 };
 
-TlsContext &context()
+TlsContext &shared()
 {
     static TlsContext instance;
     return instance;
 }
 
+void addToStore(X509_STORE *store, const QSslCertificate &root)
+{
+    const QByteArray der = root.toDer();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *x509 = d2i_X509(nullptr, &bytes, long(der.size()));
+    if (!x509)
+        return;
+    X509_STORE_add_cert(store, x509); // a duplicate is refused, harmlessly
+    X509_free(x509);
+}
+
+SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
+{
+    // OpenSSL writes to the socket with write(2): a peer that has reset the
+    // connection must fail that write, not kill the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_max_proto_version(ctx, TLS1_3_VERSION);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
+    // A peer that drops TCP without close_notify has still ended its data.
+    SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET | SSL_OP_IGNORE_UNEXPECTED_EOF);
+    static const unsigned char alpn[] = "\x08http/1.1";
+    SSL_CTX_set_alpn_protos(ctx, alpn, sizeof alpn - 1);
+
+    // The roots are read once, here, into the one store: every file of the
+    // system's certificate directories, whether or not it carries a hash link.
+    X509_STORE *store = SSL_CTX_get_cert_store(ctx);
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    for (const QSslCertificate &root : system)
+        addToStore(store, root);
+    for (const QSslCertificate &root : addedRoots)
+        addToStore(store, root);
+    return ctx;
+}
+
 } // namespace
+
+SSL_CTX *probeTlsContext()
+{
+    TlsContext &tls = shared();
+    const QMutexLocker lock(&tls.mutex);
+    if (!tls.context)
+        tls.context = buildContext(tls.pendingRoots);
+    return tls.context;
+}
 
 void addTrustedRoots(const QList<QSslCertificate> &roots)
 {
-    for (const QSslCertificate &root : roots)
-        if (!context().addedRoots.contains(root))
-            context().addedRoots << root;
-    context().configuration.reset(); // rebuilt with the new roots at the next probe
-}
-
-const QSslConfiguration &probeTlsConfiguration()
-{
-    TlsContext &ctx = context();
-    if (!ctx.configuration) {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + ctx.addedRoots);
-        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        config.setAllowedNextProtocols({QByteArray(kAlpnProtocol)});
-        ctx.configuration = config;
+    TlsContext &tls = shared();
+    const QMutexLocker lock(&tls.mutex);
+    if (!tls.context) {
+        tls.pendingRoots += roots;
+        return;
     }
-    return *ctx.configuration;
+    // The store locks itself: probes in flight on the engine thread may read it.
+    X509_STORE *store = SSL_CTX_get_cert_store(tls.context);
+    for (const QSslCertificate &root : roots)
+        addToStore(store, root);
 }
 
 } // namespace mosswick

@@ -1,6 +1,7 @@
 // The /24 scan against the fake edge: reporting and ranking, stopping, and
 // abort() closing every socket at once without leaking descriptors.
 
+#include "engine/probe_connection.h"
 #include "engine/vless_scanner.h"
 
 #include "fake_edge.h"
@@ -8,7 +9,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QSslSocket>
 #include <QTest>
 
 using namespace mosswick;
@@ -196,25 +196,21 @@ private slots:
 
     void abortedHandleDestroysLateSockets()
     {
-        ScanAbort handle;
-        QSslSocket stranger;
-        handle.unregisterSocket(&stranger); // not registered: nothing happens
-        handle.abort();
-        QVERIFY(handle.isAborted());
-
-        QSslSocket late;
-        late.connectToHost(QHostAddress("127.0.0.1"), m_mixed->port());
-        handle.registerSocket(&late);
-        QCOMPARE(late.state(), QAbstractSocket::UnconnectedState);
-        QCOMPARE(handle.socketCount(), 0);
+        const auto handle = std::make_shared<ScanAbort>();
+        ProbeConnection stranger;
+        handle->unregisterConnection(&stranger); // not registered: nothing happens
+        handle->abort();
+        QVERIFY(handle->isAborted());
 
         // A probe that starts after the abort loses its socket as it registers it.
         QElapsedTimer timer;
         timer.start();
-        const ScanResult r = QCoro::waitFor(
-            runSingleProbe(m_clean.first(), kDomain, kUuid, std::make_shared<ScanAbort>(handle), "/ws", m_mixed->port()));
+        const ScanResult r =
+            QCoro::waitFor(runSingleProbe(m_clean.first(), kDomain, kUuid, handle, "/ws", m_mixed->port()));
         QCOMPARE(r, (ScanResult{m_clean.first(), false, 0}));
+        QCOMPARE(r.failure, ProbeFailure::aborted);
         QVERIFY(timer.elapsed() < 1000);
+        QCOMPARE(handle->socketCount(), 0);
     }
 };
 

@@ -73,6 +73,7 @@ QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(ScanAbortPtr abort, QStrin
     bridge->onProgress = std::move(onProgress);
     bridge->shouldStop = std::move(shouldStop);
     bridge->home = &home;
+    bridge->stopping = bridge->shouldStop(); // stopped before it started: no address is taken
 
     // Runs on the caller's thread, in finishing order.
     const auto deliver = [bridge](int finished, int total, const ScanResult &result) {

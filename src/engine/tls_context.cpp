@@ -3,7 +3,6 @@
 #include "engine/vless_scanner.h"
 
 #include <QMutex>
-#include <QSslConfiguration>
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -52,12 +51,11 @@ SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
     static const unsigned char alpn[] = "\x08http/1.1";
     SSL_CTX_set_alpn_protos(ctx, alpn, sizeof alpn - 1);
 
-    // The roots are read once, here, into the one store: every file of the
-    // system's certificate directories, whether or not it carries a hash link.
+    // The system's roots as OpenSSL finds them: its bundle file is read here,
+    // once, into the one store; a root found through the hashed directory
+    // instead is read at its first use and kept there too.
+    SSL_CTX_set_default_verify_paths(ctx);
     X509_STORE *store = SSL_CTX_get_cert_store(ctx);
-    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    for (const QSslCertificate &root : system)
-        addToStore(store, root);
     for (const QSslCertificate &root : addedRoots)
         addToStore(store, root);
     return ctx;

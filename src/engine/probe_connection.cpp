@@ -194,7 +194,8 @@ QCoro::Task<> ProbeConnection::handshake(QString domain, std::chrono::millisecon
 {
     const QDeadlineTimer deadline(limit);
     m_ssl = SSL_new(probeTlsContext());
-    SSL_set_fd(m_ssl, m_fd);
+    BIO *socket = newProbeSocketBio(m_fd);
+    SSL_set_bio(m_ssl, socket, socket);
     const QByteArray name = domain.toUtf8();
     SSL_set_tlsext_host_name(m_ssl, name.constData());
     SSL_set1_host(m_ssl, name.constData());

@@ -7,7 +7,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <csignal>
+#include <cerrno>
+#include <sys/socket.h>
 
 namespace mosswick {
 
@@ -38,9 +39,6 @@ void addToStore(X509_STORE *store, const QSslCertificate &root)
 
 SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
 {
-    // OpenSSL writes to the socket with write(2): a peer that has reset the
-    // connection must fail that write, not kill the process.
-    std::signal(SIGPIPE, SIG_IGN);
     SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     SSL_CTX_set_max_proto_version(ctx, TLS1_3_VERSION);
@@ -61,7 +59,37 @@ SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
     return ctx;
 }
 
+// The socket BIO with one change: it sends with MSG_NOSIGNAL. OpenSSL's own
+// writes with write(2), and a peer that has reset the connection would raise
+// SIGPIPE, killing the process, where the probe only needs the write to fail.
+BIO_METHOD *buildNoSignalSocketMethod()
+{
+    const BIO_METHOD *socket = BIO_s_socket();
+    BIO_METHOD *method = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                      "probe socket");
+    BIO_meth_set_create(method, BIO_meth_get_create(socket));
+    BIO_meth_set_destroy(method, BIO_meth_get_destroy(socket));
+    BIO_meth_set_ctrl(method, BIO_meth_get_ctrl(socket));
+    BIO_meth_set_read(method, BIO_meth_get_read(socket));
+    BIO_meth_set_write(method, [](BIO *bio, const char *data, int size) -> int {
+        BIO_clear_retry_flags(bio);
+        const ssize_t sent = ::send(int(BIO_get_fd(bio, nullptr)), data, size_t(size), MSG_NOSIGNAL);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            BIO_set_retry_write(bio);
+        return int(sent);
+    });
+    return method;
+}
+
 } // namespace
+
+BIO *newProbeSocketBio(int fd)
+{
+    static BIO_METHOD *const method = buildNoSignalSocketMethod();
+    BIO *bio = BIO_new(method);
+    BIO_set_fd(bio, fd, BIO_NOCLOSE);
+    return bio;
+}
 
 SSL_CTX *probeTlsContext()
 {

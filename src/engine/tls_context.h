@@ -9,6 +9,7 @@
 #include <QSslCertificate>
 
 typedef struct ssl_ctx_st SSL_CTX;
+typedef struct bio_st BIO;
 
 namespace mosswick {
 
@@ -17,5 +18,9 @@ inline constexpr char kAlpnProtocol[] = "http/1.1";
 // Built (and the roots loaded) at the first call, from whichever thread makes
 // it; later calls return the same context. Safe to call from any thread.
 SSL_CTX *probeTlsContext();
+
+// A BIO over the connected socket `fd` (left open when the BIO is freed) whose
+// writes never raise SIGPIPE.
+BIO *newProbeSocketBio(int fd);
 
 } // namespace mosswick

@@ -36,6 +36,7 @@ ProbeFailure verifyFailure(long result)
 {
     switch (result) {
     case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
         return ProbeFailure::tlsWrongName;
     case X509_V_ERR_CERT_HAS_EXPIRED:
     case X509_V_ERR_CERT_NOT_YET_VALID:
@@ -197,8 +198,15 @@ QCoro::Task<> ProbeConnection::handshake(QString domain, std::chrono::millisecon
     BIO *socket = newProbeSocketBio(m_fd);
     SSL_set_bio(m_ssl, socket, socket);
     const QByteArray name = domain.toUtf8();
-    SSL_set_tlsext_host_name(m_ssl, name.constData());
-    SSL_set1_host(m_ssl, name.constData());
+    in6_addr literal{};
+    if (::inet_pton(AF_INET, name.constData(), &literal) == 1 || ::inet_pton(AF_INET6, name.constData(), &literal) == 1) {
+        // A server named by its address: no SNI (it carries host names only),
+        // and the certificate must list that address.
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), name.constData());
+    } else {
+        SSL_set_tlsext_host_name(m_ssl, name.constData());
+        SSL_set1_host(m_ssl, name.constData());
+    }
     SSL_set_connect_state(m_ssl);
     while (true) {
         ERR_clear_error();

@@ -193,6 +193,23 @@ private slots:
         QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
     }
 
+    // A server named by its address: verified against the address the
+    // certificate lists, with no server name sent.
+    void serverNamedByAddress()
+    {
+        const QString name = QStringLiteral("127.0.0.9");
+        FakeEdge byAddress(m_ca, name);
+        QVERIFY(byAddress.serve(QHostAddress("127.0.0.240"), EdgeBehaviour::clean));
+        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.240", name, kUuid, "/ws", byAddress.port()));
+        QVERIFY(r.ok);
+        QCOMPARE(byAddress.hellos().last().serverName, QString());
+
+        // Another address is a wrong name.
+        const ScanResult other =
+            QCoro::waitFor(testIpRealDelay("127.0.0.240", "127.0.0.10", kUuid, "/ws", byAddress.port()));
+        QCOMPARE(other.failure, ProbeFailure::tlsWrongName);
+    }
+
     // Every probe is a full handshake of its own: no hello offers to resume a
     // session an earlier probe was given.
     void probesNeverResumeASession()

@@ -1,13 +1,16 @@
 // Scan benchmarks on loopback; run inside a fresh network namespace:
-//   unshare --net bash -c 'ip link set lo up; build-engine/bench/engine/bench_scan'
+//   unshare --net bash -c 'ip link set lo up; build/bench/engine/bench_scan [ROUNDS]'
 //
-// 1. All-clean /24 (nginx + v2ray behind every 127.0.0.x): wall time of the
-//    scan against the floor 254/12 x (3p + 120 ms), p = one probe measured
-//    alone, and CPU seconds per verified address (this process; the peers'
-//    CPU is shown apart).
-// 2. A /24 where nothing listens: total wall time.
+// 1. All-clean /24 (nginx + v2ray behind every 127.0.0.x): wall time and CPU
+//    per address of `mosswick-scan scan` against the Python reference scanner
+//    (reference_scan.py: same algorithm, 12 threads, stdlib ssl), in
+//    alternating runs.
+// 2. Delay truth: the delays a scan on the engine thread reports for a small
+//    lab's addresses against the same addresses probed alone by the
+//    reference, with the calling thread idle and with it busy 15 ms of every 16.
+// 3. A /24 where nothing listens: wall time of a scan on the engine thread.
 
-#include "engine/vless_scanner.h"
+#include "engine/scan_engine.h"
 
 #include "lab_ports.h"
 #include "real_lab.h"
@@ -15,65 +18,163 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QDir>
-#include <QFile>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 
 using namespace mosswick;
 using namespace mosswick::lab;
 
 namespace {
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// utime + stime of the lab's nginx and v2ray processes.
-double childCpuSeconds()
-{
-    double total = 0;
-    const long ticks = sysconf(_SC_CLK_TCK);
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (!pid.toInt() || pid.toInt() == getpid())
-            continue;
-        QFile cmd("/proc/" + pid + "/cmdline");
-        QFile stat("/proc/" + pid + "/stat");
-        if (!cmd.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = cmd.readAll();
-        const QByteArray program = line.left(line.indexOf(char(0)));
-        if (!program.endsWith("nginx") && !program.endsWith("v2ray"))
-            continue;
-        const QList<QByteArray> fields = stat.readAll().split(' ');
-        if (fields.size() > 15)
-            total += double(fields[13].toLongLong() + fields[14].toLongLong()) / double(ticks);
-    }
-    return total;
-}
-
-struct ScanRun {
-    QList<ScanResult> clean;
-    double wallMs;
-    double cpu;
+struct Cpu {
+    double user = 0;
+    double system = 0;
 };
 
-ScanRun scan(const QString &domain, const QString &uuid, const QString &path, quint16 port)
+// Of the children reaped so far: the scanners, once each has ended.
+Cpu childrenCpu()
 {
-    const double cpuBefore = cpuSeconds();
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+double percentile(QList<double> values, double fraction)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[qsizetype(fraction * double(values.size() - 1) + 0.5)];
+}
+
+struct ChildRun {
+    double wallMs = 0;
+    double cpuSeconds = 0;
+    double userShare = 0; // of cpuSeconds
+    QByteArray out;
+    bool ok = false;
+};
+
+// Runs a scanner to its end; the lab's responder keeps answering meanwhile.
+ChildRun runChild(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    const Cpu cpuBefore = childrenCpu();
     QElapsedTimer wall;
     wall.start();
-    const QList<ScanResult> clean = QCoro::waitFor(scanSubnet(
-        std::make_shared<ScanAbort>(), domain, [](int, int, const ScanResult &) {}, path, port,
-        [] { return false; }, QStringLiteral("127.0.0."), uuid));
-    return {clean, double(wall.nsecsElapsed()) / 1e6, cpuSeconds() - cpuBefore};
+    process.start(program, args);
+    if (!process.waitForStarted(5000))
+        return {};
+    loop.exec();
+    ChildRun run;
+    run.wallMs = double(wall.nsecsElapsed()) / 1e6;
+    const Cpu cpuAfter = childrenCpu();
+    const double user = cpuAfter.user - cpuBefore.user;
+    run.cpuSeconds = user + cpuAfter.system - cpuBefore.system;
+    run.userShare = run.cpuSeconds > 0 ? user / run.cpuSeconds : 0;
+    run.out = process.readAllStandardOutput();
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return run;
+}
+
+// ip -> delay of the clean addresses in JSON lines ({"ip", "ok"?, "delayMs"}).
+QHash<QString, double> cleanDelays(const QByteArray &jsonLines)
+{
+    QHash<QString, double> out;
+    for (const QByteArray &line : jsonLines.split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (!o.isEmpty() && o.value("ok").toBool(true))
+            out.insert(o.value("ip").toString(), o.value("delayMs").toDouble());
+    }
+    return out;
+}
+
+QStringList referenceArgs(const RealLab &lab, LabCa &ca, const QString &subnet, int workers, int hosts)
+{
+    const RealLabSetup &s = lab.setup();
+    return {QStringLiteral(MOSSWICK_REFERENCE_SCAN), s.domain, s.uuid, s.path, subnet, QString::number(lab.port()),
+            "--ca", ca.rootPath(), "--workers", QString::number(workers), "--hosts", QString::number(hosts)};
+}
+
+// The lab's 204 responder on a thread of its own, so that a busy main thread
+// delays nothing but the scan's caller.
+class ResponderThread
+{
+public:
+    explicit ResponderThread(HttpResponder &responder) : m_responder(responder)
+    {
+        m_thread.start();
+        responder.moveToThread(&m_thread);
+    }
+    ~ResponderThread()
+    {
+        QThread *home = QCoreApplication::instance()->thread();
+        QMetaObject::invokeMethod(&m_responder, [this, home] { m_responder.moveToThread(home); },
+                                  Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+private:
+    HttpResponder &m_responder;
+    QThread m_thread;
+};
+
+// What the scan's calling thread does meanwhile. Busy means 15 ms of every
+// 16 ms frame, as a window at full effects might: either blocked (its event
+// loop unavailable, no CPU taken) or spinning (also taking one of the cores
+// that the engine, nginx and v2ray share).
+enum class Caller { idle, blocked, spinning };
+
+QHash<QString, double> engineScan(const RealLab &lab, const QString &subnet, Caller caller, double *wallMs = nullptr)
+{
+    QTimer busy;
+    busy.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&busy, &QTimer::timeout, [caller] {
+        if (caller == Caller::blocked) {
+            QThread::usleep(15'000);
+            return;
+        }
+        QElapsedTimer spin;
+        spin.start();
+        while (spin.nsecsElapsed() < 15'000'000) {
+        }
+    });
+    if (caller != Caller::idle)
+        busy.start(16);
+    const RealLabSetup &s = lab.setup();
+    QElapsedTimer wall;
+    wall.start();
+    const QList<ScanResult> clean = QCoro::waitFor(ScanEngine::instance().scanSubnet(
+        std::make_shared<ScanAbort>(), s.domain, [](int, int, const ScanResult &) {}, s.path, lab.port(),
+        [] { return false; }, subnet, s.uuid));
+    if (wallMs)
+        *wallMs = double(wall.nsecsElapsed()) / 1e6;
+    QHash<QString, double> out;
+    for (const ScanResult &r : clean)
+        out.insert(r.ip, r.delayMs);
+    return out;
+}
+
+// scan delay - alone delay, per address both saw clean.
+QList<double> differences(const QHash<QString, double> &scan, const QHash<QString, double> &alone)
+{
+    QList<double> out;
+    for (auto it = scan.cbegin(); it != scan.cend(); ++it)
+        if (alone.contains(it.key()))
+            out << it.value() - alone.value(it.key());
+    return out;
 }
 
 } // namespace
@@ -81,6 +182,7 @@ ScanRun scan(const QString &domain, const QString &uuid, const QString &path, qu
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     LabCa ca;
     if (!ca.ok()) {
         std::fprintf(stderr, "lab CA: %s\n", qPrintable(ca.error()));
@@ -88,47 +190,83 @@ int main(int argc, char *argv[])
     }
     addTrustedRoots(ca.roots());
 
-    RealLabSetup setup;
+    RealLabSetup wide;
     for (int host = 1; host <= 254; ++host)
-        setup.addresses << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
-    RealLab lab(ca, setup);
-    if (!lab.start()) {
-        std::fprintf(stderr, "lab: %s\n", qPrintable(lab.error()));
+        wide.addresses << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
+    RealLab lab(ca, wide);
+    constexpr int kSmallHosts = 24;
+    RealLabSetup narrow;
+    for (int host = 1; host <= kSmallHosts; ++host)
+        narrow.addresses << QHostAddress(QStringLiteral("127.0.1.%1").arg(host));
+    RealLab small(ca, narrow);
+    if (!lab.start() || !small.start()) {
+        std::fprintf(stderr, "lab: %s%s\n", qPrintable(lab.error()), qPrintable(small.error()));
         return 1;
     }
-    const RealLabSetup &s = lab.setup();
+    const ResponderThread wideResponder(lab.responder());
+    const ResponderThread smallResponder(small.responder());
 
-    // p: one probe alone (median of 21, after a warm-up).
-    QList<double> singles;
-    for (int i = 0; i < 22; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const ScanResult r = QCoro::waitFor(runSingleProbe("127.0.0.1", s.domain, s.uuid, nullptr, s.path, lab.port()));
-        if (!r.ok) {
-            std::fprintf(stderr, "single probe failed\n");
-            return 1;
-        }
-        if (i > 0)
-            singles << double(t.nsecsElapsed()) / 1e6;
+    // 1. mosswick-scan against the reference, alternating.
+    std::printf("all-clean /24, %d alternating rounds\n", rounds);
+    std::printf("  %-14s %10s %12s %6s %8s\n", "scanner", "wall ms", "CPU ms/addr", "user", "clean");
+    QList<double> oursWall, refWall, oursCpu, refCpu;
+    for (int round = 0; round < rounds; ++round) {
+        const ChildRun ours = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),
+                                       {"scan", lab.link(), "127.0.0.", "--ca", ca.rootPath(), "--json"});
+        const ChildRun ref = runChild(QStringLiteral("python3"), referenceArgs(lab, ca, "127.0.0.", 12, 254));
+        const qsizetype oursClean = cleanDelays(ours.out).size();
+        const qsizetype refClean = cleanDelays(ref.out).size();
+        std::printf("  %-14s %10.1f %12.2f %5.0f%% %8lld\n", "mosswick-scan", ours.wallMs,
+                    1000 * ours.cpuSeconds / 254, 100 * ours.userShare, qint64(oursClean));
+        std::printf("  %-14s %10.1f %12.2f %5.0f%% %8lld\n", "reference.py", ref.wallMs, 1000 * ref.cpuSeconds / 254,
+                    100 * ref.userShare, qint64(refClean));
+        oursWall << ours.wallMs;
+        refWall << ref.wallMs;
+        oursCpu << 1000 * ours.cpuSeconds / 254;
+        refCpu << 1000 * ref.cpuSeconds / 254;
     }
-    std::sort(singles.begin(), singles.end());
-    const double p = singles[singles.size() / 2];
-    const double floorMs = 254.0 / 12.0 * (3 * p + 120.0);
+    std::printf("  median wall: mosswick-scan %.1f ms, reference %.1f ms, ratio %.3f\n", percentile(oursWall, 0.5),
+                percentile(refWall, 0.5), percentile(oursWall, 0.5) / percentile(refWall, 0.5));
+    std::printf("  median CPU per address: mosswick-scan %.2f ms, reference %.2f ms\n", percentile(oursCpu, 0.5),
+                percentile(refCpu, 0.5));
 
-    const double peersBefore = childCpuSeconds();
-    const ScanRun clean = scan(s.domain, s.uuid, s.path, lab.port());
-    const double peersCpu = childCpuSeconds() - peersBefore;
-    std::printf("all-clean /24: %lld clean of 254\n", qint64(clean.clean.size()));
-    std::printf("  one probe alone p (median)   %8.2f ms\n", p);
-    std::printf("  scan wall time               %8.1f ms\n", clean.wallMs);
-    std::printf("  floor 254/12 x (3p + 120 ms) %8.1f ms\n", floorMs);
-    std::printf("  ratio wall / floor           %8.3f\n", clean.wallMs / floorMs);
-    std::printf("  scanner CPU per verified     %8.2f ms (%.3f s total)\n",
-                clean.clean.isEmpty() ? 0.0 : 1000.0 * clean.cpu / double(clean.clean.size()), clean.cpu);
-    std::printf("  nginx + v2ray CPU            %8.3f s\n", peersCpu);
+    // 2. Delay truth on the small lab.
+    std::printf("delay truth, %d clean addresses of 127.0.1.x\n", kSmallHosts);
+    const char *names[] = {"idle", "blocked", "spinning"};
+    QList<double> diffs[3], delays[3], referenceDiffs;
+    for (int round = 0; round < rounds; ++round) {
+        const QHash<QString, double> alone =
+            cleanDelays(runChild(QStringLiteral("python3"), referenceArgs(small, ca, "127.0.1.", 1, kSmallHosts)).out);
+        // The reference's own 12 workers against it alone: what probing twelve
+        // at a time costs on this machine, whoever the scanner is.
+        const QHash<QString, double> reference12 =
+            cleanDelays(runChild(QStringLiteral("python3"), referenceArgs(small, ca, "127.0.1.", 12, kSmallHosts)).out);
+        referenceDiffs += differences(reference12, alone);
+        std::printf("  round %d: alone %lld clean, median %.1f ms; reference x12 median %.1f ms", round + 1,
+                    qint64(alone.size()), percentile(alone.values(), 0.5), percentile(reference12.values(), 0.5));
+        for (Caller caller : {Caller::idle, Caller::blocked, Caller::spinning}) {
+            const int i = int(caller);
+            const QHash<QString, double> scan = engineScan(small, "127.0.1.", caller);
+            diffs[i] += differences(scan, alone);
+            delays[i] += scan.values();
+            std::printf("; caller %s %lld clean, median %.1f ms", names[i], qint64(scan.size()),
+                        percentile(scan.values(), 0.5));
+        }
+        std::printf("\n");
+    }
+    std::printf("  reference x12   scan - alone: median %+6.1f ms, p95 %+6.1f ms\n", percentile(referenceDiffs, 0.5),
+                percentile(referenceDiffs, 0.95));
+    for (int i = 0; i < 3; ++i)
+        std::printf("  caller %-8s scan - alone: median %+6.1f ms, p95 %+6.1f ms; median delay moved by %+5.1f ms "
+                    "from the idle caller's\n",
+                    names[i], percentile(diffs[i], 0.5), percentile(diffs[i], 0.95),
+                    percentile(delays[i], 0.5) - percentile(delays[0], 0.5));
 
-    const ScanRun nothing = scan(s.domain, s.uuid, s.path, freePort());
-    std::printf("nothing-listens /24: %lld clean, wall %.1f ms, CPU %.3f s\n", qint64(nothing.clean.size()),
-                nothing.wallMs, nothing.cpu);
+    // 3. Nothing listens.
+    for (int round = 0; round < rounds; ++round) {
+        double wallMs = 0;
+        const QHash<QString, double> found = engineScan(lab, "127.0.2.", Caller::idle, &wallMs);
+        std::printf("nothing-listens /24: %lld clean, wall %.1f ms\n", qint64(found.size()), wallMs);
+    }
     return 0;
 }

@@ -15,7 +15,7 @@
 #include "app/scan_view.h"
 #include "app/text_holder.h"
 #include "app/workbench_model.h"
-#include "engine/vless_scanner.h"
+#include "engine/scan_engine.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -28,7 +28,8 @@
 
 namespace mosswick {
 
-// The scan step behind a seam: the real one is scanSubnet; tests script it.
+// The scan step behind a seam: the real one runs scanSubnet on the engine
+// thread; tests script it.
 using SubnetScan = std::function<QCoro::Task<QList<ScanResult>>(
     ScanAbortPtr abort, QString domain, ScanProgress onProgress, QString path, int port, ShouldStop shouldStop,
     QString subnet, QString uuid)>;
@@ -122,8 +123,7 @@ public:
     Q_ENUM(ScanStatus)
 
     AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboard &clipboard,
-                  SubnetScan scan = [](auto &&...args) { return scanSubnet(std::forward<decltype(args)>(args)...); },
-                  QObject *parent = nullptr);
+                  SubnetScan scan = scanSubnetOnEngine, QObject *parent = nullptr);
     ~AppController() override;
 
     // --- state -------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "app/probe_engine.h"
 
 #include "engine/await_all.h"
-#include "engine/vless_scanner.h"
+#include "engine/scan_engine.h"
 
 #include <QQueue>
 
@@ -34,9 +34,8 @@ QCoro::Task<> retestWorker(RetestState *state)
     }
 }
 
-} // namespace
-
-QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(VlessConfig config, QStringList ips)
+// Runs on the engine thread.
+QCoro::Task<QHash<QString, ScanResult>> retest(VlessConfig config, QStringList ips)
 {
     RetestState state;
     state.config = config;
@@ -50,6 +49,22 @@ QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(VlessConfig con
     auto allFinished = awaitAll(std::move(workers));
     co_await allFinished;
     co_return state.results;
+}
+
+} // namespace
+
+RealProbeEngine::RealProbeEngine()
+{
+    ScanEngine::instance();
+}
+
+QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(VlessConfig config, QStringList ips)
+{
+    const std::function<QCoro::Task<QHash<QString, ScanResult>>()> job = [config, ips] {
+        return retest(config, ips);
+    };
+    auto results = ScanEngine::instance().run(job);
+    co_return co_await results;
 }
 
 } // namespace mosswick

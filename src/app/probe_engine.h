@@ -19,10 +19,13 @@ public:
     virtual QCoro::Task<QHash<QString, ScanResult>> testIps(VlessConfig config, QStringList ips) = 0;
 };
 
-// Probes with the real tunnel exchange, at most eight addresses at a time.
+// Probes with the real tunnel exchange, at most eight addresses at a time, on
+// the engine thread. Made at start-up, it starts that thread, which loads the
+// TLS roots before any probe needs them.
 class RealProbeEngine : public ProbeEngine
 {
 public:
+    RealProbeEngine();
     QCoro::Task<QHash<QString, ScanResult>> testIps(VlessConfig config, QStringList ips) override;
 };
 

@@ -1,23 +1,14 @@
 #include "engine/byte_reader.h"
 
-#include "engine/socket_event.h"
+#include "engine/probe_connection.h"
 
 #include <QDeadlineTimer>
 
 namespace mosswick {
 
-ByteReader::ByteReader(QAbstractSocket *socket)
-    : m_socket(socket)
+ByteReader::ByteReader(ProbeConnection *connection)
+    : m_connection(connection)
 {
-}
-
-bool ByteReader::takePiece()
-{
-    if (!m_socket || m_socket->bytesAvailable() <= 0)
-        return false;
-    m_piece = m_socket->read(kPieceBytes);
-    m_position = 0;
-    return true;
 }
 
 QCoro::Task<bool> ByteReader::ensure(std::chrono::milliseconds limit)
@@ -26,10 +17,12 @@ QCoro::Task<bool> ByteReader::ensure(std::chrono::milliseconds limit)
     while (m_position >= m_piece.size()) {
         if (m_finished)
             co_return false;
-        if (takePiece())
-            continue; // an empty piece is skipped by the loop
-        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
-            m_finished = true; // the peer closed, or the socket was destroyed
+        m_position = 0;
+        const ProbeConnection::Read read = m_connection->readNow(m_piece, kPieceBytes);
+        if (read == ProbeConnection::Read::data)
+            continue;
+        if (read == ProbeConnection::Read::ended) {
+            m_finished = true; // the peer closed (TCP or TLS), or the probe was aborted
             co_return false;
         }
         const auto left = std::chrono::milliseconds(deadline.remainingTime());
@@ -37,16 +30,16 @@ QCoro::Task<bool> ByteReader::ensure(std::chrono::milliseconds limit)
             throw ReadTimeout();
         // Each co_await stands alone in its statement: g++ 12 miscompiled one
         // inside an || condition here (the resumed caller crashed).
-        const bool woken = co_await SocketEvent(m_socket.data(), left);
+        const bool woken = co_await m_connection->waitReadable(left);
         if (!woken)
             throw ReadTimeout();
     }
     co_return true;
 }
 
-QCoro::Task<std::optional<char>> ByteReader::nextByte()
+QCoro::Task<std::optional<char>> ByteReader::nextByte(std::chrono::milliseconds limit)
 {
-    const bool ready = co_await ensure(kPieceWait);
+    const bool ready = co_await ensure(limit);
     if (!ready)
         co_return std::nullopt;
     co_return m_piece[m_position++];

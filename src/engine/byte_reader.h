@@ -1,13 +1,10 @@
 #pragma once
 
-// Reads the decrypted bytes of a probe's socket piece by piece (at most
-// kPieceBytes taken from the socket buffer at a time), with a time limit on
-// each wait for a new piece.
+// Reads the decrypted bytes of a probe's connection piece by piece (at most
+// kPieceBytes taken at a time), with a time limit on each wait for a new piece.
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QPointer>
 
 #include <chrono>
 #include <optional>
@@ -15,7 +12,9 @@
 
 namespace mosswick {
 
-inline constexpr qint64 kPieceBytes = 1024;
+class ProbeConnection;
+
+inline constexpr qsizetype kPieceBytes = 1024;
 inline constexpr std::chrono::milliseconds kPieceWait{2400};
 
 // A wait for the next piece took longer than its limit.
@@ -26,14 +25,15 @@ struct ReadTimeout : std::runtime_error {
 class ByteReader
 {
 public:
-    explicit ByteReader(QAbstractSocket *socket);
+    explicit ByteReader(ProbeConnection *connection);
 
     // True once an unread byte is at hand; false when the incoming data has
     // ended (or after cancel). Throws ReadTimeout when a wait exceeds `limit`.
     QCoro::Task<bool> ensure(std::chrono::milliseconds limit);
 
-    // The next byte, waiting at most kPieceWait; none at the end of the data.
-    QCoro::Task<std::optional<char>> nextByte();
+    // The next byte, waiting at most `limit` (kPieceWait unless told); none at
+    // the end of the data.
+    QCoro::Task<std::optional<char>> nextByte(std::chrono::milliseconds limit = kPieceWait);
 
     // The rest of the current piece, waiting at most `limit`; none at the end.
     QCoro::Task<std::optional<QByteArray>> nextChunk(std::chrono::milliseconds limit);
@@ -41,9 +41,7 @@ public:
     void cancel() { m_finished = true; }
 
 private:
-    bool takePiece();
-
-    QPointer<QAbstractSocket> m_socket;
+    ProbeConnection *m_connection;
     QByteArray m_piece;
     qsizetype m_position = 0;
     bool m_finished = false;

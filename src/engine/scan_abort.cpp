@@ -1,33 +1,41 @@
+#include "engine/probe_connection.h"
 #include "engine/vless_scanner.h"
-
-#include <QAbstractSocket>
 
 namespace mosswick {
 
-void ScanAbort::registerSocket(QAbstractSocket *socket)
+void ScanAbort::registerConnection(ProbeConnection *connection)
 {
+    const QMutexLocker lock(&m_mutex);
     if (m_aborted) {
-        socket->abort();
+        connection->abort();
         return;
     }
-    m_sockets.append(socket);
+    m_connections.append(connection);
 }
 
-void ScanAbort::unregisterSocket(QAbstractSocket *socket)
+void ScanAbort::unregisterConnection(ProbeConnection *connection)
 {
-    m_sockets.removeAll(socket);
+    // A connection closes its socket only after this returns, so abort()
+    // never shuts down a descriptor that has been reused.
+    const QMutexLocker lock(&m_mutex);
+    m_connections.removeAll(connection);
 }
 
 void ScanAbort::abort()
 {
+    const QMutexLocker lock(&m_mutex);
     m_aborted = true;
-    // Aborting wakes the probes waiting on these sockets, and they unregister
-    // them: walk a copy.
-    const auto sockets = m_sockets;
-    for (const auto &socket : sockets)
-        if (socket)
-            socket->abort();
-    m_sockets.clear();
+    // Shutting a socket down wakes the probe waiting on it, on its own thread,
+    // which then unregisters and closes it.
+    for (ProbeConnection *connection : std::as_const(m_connections))
+        connection->abort();
+    m_connections.clear();
+}
+
+int ScanAbort::socketCount() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return int(m_connections.size());
 }
 
 } // namespace mosswick

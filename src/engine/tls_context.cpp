@@ -2,46 +2,116 @@
 
 #include "engine/vless_scanner.h"
 
-#include <QSslSocket>
+#include <QMutex>
 
-#include <optional>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cerrno>
+#include <sys/socket.h>
 
 namespace mosswick {
 
 namespace {
 
 struct TlsContext {
-    QList<QSslCertificate> addedRoots;
-    std::optional<QSslConfiguration> configuration;
+    QMutex mutex;
+    SSL_CTX *context = nullptr;
+    QList<QSslCertificate> pendingRoots; // added before the context exists
 };
 
-TlsContext &context()
+TlsContext &shared()
 {
     static TlsContext instance;
     return instance;
 }
 
+void addToStore(X509_STORE *store, const QSslCertificate &root)
+{
+    const QByteArray der = root.toDer();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *x509 = d2i_X509(nullptr, &bytes, long(der.size()));
+    if (!x509)
+        return;
+    X509_STORE_add_cert(store, x509); // a duplicate is refused, harmlessly
+    X509_free(x509);
+}
+
+SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
+{
+    SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_max_proto_version(ctx, TLS1_3_VERSION);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
+    // A peer that drops TCP without close_notify has still ended its data.
+    SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET | SSL_OP_IGNORE_UNEXPECTED_EOF);
+    static const unsigned char alpn[] = "\x08http/1.1";
+    SSL_CTX_set_alpn_protos(ctx, alpn, sizeof alpn - 1);
+
+    // The system's roots as OpenSSL finds them: its bundle file is read here,
+    // once, into the one store; a root found through the hashed directory
+    // instead is read at its first use and kept there too.
+    SSL_CTX_set_default_verify_paths(ctx);
+    X509_STORE *store = SSL_CTX_get_cert_store(ctx);
+    for (const QSslCertificate &root : addedRoots)
+        addToStore(store, root);
+    return ctx;
+}
+
+// The socket BIO with one change: it sends with MSG_NOSIGNAL. OpenSSL's own
+// writes with write(2), and a peer that has reset the connection would raise
+// SIGPIPE, killing the process, where the probe only needs the write to fail.
+BIO_METHOD *buildNoSignalSocketMethod()
+{
+    const BIO_METHOD *socket = BIO_s_socket();
+    BIO_METHOD *method = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                      "probe socket");
+    BIO_meth_set_create(method, BIO_meth_get_create(socket));
+    BIO_meth_set_destroy(method, BIO_meth_get_destroy(socket));
+    BIO_meth_set_ctrl(method, BIO_meth_get_ctrl(socket));
+    BIO_meth_set_read(method, BIO_meth_get_read(socket));
+    BIO_meth_set_write(method, [](BIO *bio, const char *data, int size) -> int {
+        BIO_clear_retry_flags(bio);
+        const ssize_t sent = ::send(int(BIO_get_fd(bio, nullptr)), data, size_t(size), MSG_NOSIGNAL);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            BIO_set_retry_write(bio);
+        return int(sent);
+    });
+    return method;
+}
+
 } // namespace
+
+BIO *newProbeSocketBio(int fd)
+{
+    static BIO_METHOD *const method = buildNoSignalSocketMethod();
+    BIO *bio = BIO_new(method);
+    BIO_set_fd(bio, fd, BIO_NOCLOSE);
+    return bio;
+}
+
+SSL_CTX *probeTlsContext()
+{
+    TlsContext &tls = shared();
+    const QMutexLocker lock(&tls.mutex);
+    if (!tls.context)
+        tls.context = buildContext(tls.pendingRoots);
+    return tls.context;
+}
 
 void addTrustedRoots(const QList<QSslCertificate> &roots)
 {
-    for (const QSslCertificate &root : roots)
-        if (!context().addedRoots.contains(root))
-            context().addedRoots << root;
-    context().configuration.reset(); // rebuilt with the new roots at the next probe
-}
-
-const QSslConfiguration &probeTlsConfiguration()
-{
-    TlsContext &ctx = context();
-    if (!ctx.configuration) {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + ctx.addedRoots);
-        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        config.setAllowedNextProtocols({QByteArray(kAlpnProtocol)});
-        ctx.configuration = config;
+    TlsContext &tls = shared();
+    const QMutexLocker lock(&tls.mutex);
+    if (!tls.context) {
+        tls.pendingRoots += roots;
+        return;
     }
-    return *ctx.configuration;
+    // The store locks itself: probes in flight on the engine thread may read it.
+    X509_STORE *store = SSL_CTX_get_cert_store(tls.context);
+    for (const QSslCertificate &root : roots)
+        addToStore(store, root);
 }
 
 } // namespace mosswick

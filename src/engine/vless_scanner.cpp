@@ -1,16 +1,14 @@
 #include "engine/vless_scanner.h"
 
 #include "engine/byte_reader.h"
+#include "engine/probe_connection.h"
 #include "engine/probe_wire.h"
-#include "engine/socket_event.h"
+#include "engine/py_compat.h"
 #include "engine/tls_context.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QNetworkProxy>
-#include <QSslSocket>
 #include <QTimer>
 
 #include <chrono>
@@ -23,119 +21,79 @@ using namespace std::chrono_literals;
 
 constexpr auto kHandshakeLimit = 2400ms;
 constexpr auto kFlushLimit = 2400ms;
+// The whole upgrade reply, however it trickles in (each piece also has its own
+// kPieceWait): a server dripping one byte a second would otherwise hold the
+// probe for an hour.
+constexpr auto kUpgradeReplyTime = 2400ms;
 constexpr auto kTunnelReplyTime = 2400ms;
 constexpr qsizetype kUpgradeReplyMax = 4096;
 constexpr qsizetype kTunnelReplyEnough = 8192;
 constexpr auto kPauseBetweenProbes = 60ms;
 
-// A step before the tunnel reply failed: the probe ends with (ip, false, 0).
-struct ProbeAbandoned {
-    ProbeFailure why = ProbeFailure::tlsOther;
-};
-
-ScanResult failed(const QString &ip, ProbeFailure why = ProbeFailure::aborted)
+ScanResult failed(const QString &ip, ProbeFailure why = ProbeFailure::aborted, QString detail = {})
 {
-    return ScanResult{ip, false, 0, why};
+    return ScanResult{ip, false, 0, why, std::move(detail)};
 }
 
-// The probe's one socket: plain TCP first, then TLS on the same object. While
-// open it is known to the scan's abort handle; on every path it is
-// unregistered and destroyed.
-class ProbeSocket
+// The probe's connection, known to the scan's abort handle while it is open;
+// on every path it is unregistered before its socket is closed.
+class RegisteredConnection
 {
 public:
-    explicit ProbeSocket(ScanAbortPtr abort)
+    explicit RegisteredConnection(ScanAbortPtr abort)
         : m_abort(std::move(abort))
-        , m_socket(new QSslSocket)
     {
-        m_socket->setProxy(QNetworkProxy::NoProxy);
-        m_socket->setSslConfiguration(probeTlsConfiguration());
     }
-    ProbeSocket(const ProbeSocket &) = delete;
-    ProbeSocket &operator=(const ProbeSocket &) = delete;
-    ~ProbeSocket()
+    RegisteredConnection(const RegisteredConnection &) = delete;
+    RegisteredConnection &operator=(const RegisteredConnection &) = delete;
+    ~RegisteredConnection()
     {
         if (m_abort)
-            m_abort->unregisterSocket(m_socket);
-        m_socket->abort();       // closes the connection at once
-        m_socket->deleteLater(); // a queued socket event may still name it
+            m_abort->unregisterConnection(&m_connection);
     }
 
-    QSslSocket *socket() const { return m_socket; }
+    ProbeConnection *get() { return &m_connection; }
 
-    // An aborted scan destroys the socket right here; the next wait sees it.
+    // An aborted scan shuts the socket down right here; the next wait sees it.
     void registerWithScan()
     {
         if (m_abort)
-            m_abort->registerSocket(m_socket);
+            m_abort->registerConnection(&m_connection);
     }
 
 private:
     ScanAbortPtr m_abort;
-    QSslSocket *m_socket;
+    ProbeConnection m_connection; // destroyed (closed) after the unregistering
 };
 
-bool isOpen(QAbstractSocket *socket)
+QString firstLine(const QByteArray &reply)
 {
-    return socket->state() == QAbstractSocket::ConnectedState;
-}
-
-// Bounded: a filtered address drops the SYN silently, and the system would
-// retry for a minute or more.
-QCoro::Task<> waitConnected(QSslSocket *socket, std::chrono::milliseconds limit)
-{
-    const QDeadlineTimer deadline(limit);
-    while (socket->state() == QAbstractSocket::HostLookupState
-           || socket->state() == QAbstractSocket::ConnectingState) {
-        if (deadline.hasExpired())
-            throw ProbeAbandoned{ProbeFailure::connectTimeout};
-        co_await SocketEvent(socket, std::chrono::milliseconds(deadline.remainingTime()));
-    }
-    if (!isOpen(socket))
-        throw ProbeAbandoned{ProbeFailure::refused};
-    // Without it the upgrade request, written right behind the TLS 1.3
-    // Finished, waits for that record's ACK: a round trip (or a delayed ACK)
-    // that is no part of the exchange would be added to every delay.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-}
-
-// `domain` goes out as SNI and is the name the certificate must match.
-QCoro::Task<> tlsHandshake(QSslSocket *socket, QString domain)
-{
-    const QDeadlineTimer deadline(kHandshakeLimit);
-    socket->setPeerVerifyName(domain);
-    socket->startClientEncryption();
-    while (!socket->isEncrypted()) {
-        if (!isOpen(socket) || deadline.hasExpired())
-            throw ProbeAbandoned{};
-        co_await SocketEvent(socket, std::chrono::milliseconds(deadline.remainingTime()));
-    }
-}
-
-QCoro::Task<> sendAll(QSslSocket *socket, QByteArray bytes)
-{
-    if (socket->write(bytes) != bytes.size())
-        throw ProbeAbandoned{};
-    const QDeadlineTimer deadline(kFlushLimit);
-    while (socket->bytesToWrite() > 0 || socket->encryptedBytesToWrite() > 0) {
-        if (!isOpen(socket) || deadline.hasExpired())
-            throw ProbeAbandoned{};
-        co_await SocketEvent(socket, std::chrono::milliseconds(deadline.remainingTime()));
-    }
+    const QStringList lines = pySplitLines(QString::fromUtf8(reply));
+    return lines.isEmpty() ? QString() : lines.first();
 }
 
 // Up to and including the first CR LF CR LF, at most kUpgradeReplyMax bytes,
-// or whatever came before the data ended. A stalled wait (ReadTimeout) fails.
+// or whatever came before the data ended; all within kUpgradeReplyTime.
 QCoro::Task<QByteArray> readUpgradeReply(ByteReader *reader)
 {
     static constexpr char kEnd[] = "\r\n\r\n";
+    const QDeadlineTimer deadline(kUpgradeReplyTime);
     QByteArray reply;
     int matched = 0;
     while (reply.size() < kUpgradeReplyMax) {
-        const std::optional<char> byte = co_await reader->nextByte();
+        const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+        std::optional<char> byte;
+        try {
+            byte = co_await reader->nextByte(std::min(left, kPieceWait));
+        } catch (const ReadTimeout &) {
+            const QString got = firstLine(reply);
+            throw ProbeAbandoned{ProbeFailure::upgradeRefused,
+                                 got.isEmpty() ? QStringLiteral("no upgrade reply in time")
+                                               : QStringLiteral("upgrade reply incomplete in time: ") + got};
+        }
         if (!byte) {
             if (reply.isEmpty())
-                throw ProbeAbandoned{};
+                throw ProbeAbandoned{ProbeFailure::upgradeRefused, QStringLiteral("closed before the upgrade reply")};
             break;
         }
         reply += *byte;
@@ -190,50 +148,53 @@ QCoro::Task<> pause(std::chrono::milliseconds length)
 QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid, ScanAbortPtr abort,
                                        QString path, int port, ScanOptions options)
 {
-    // The first socket of the process loads the TLS backend and the system
-    // roots: a one-time cost that is no part of this address's delay.
-    ProbeSocket probe(abort);
+    // Only the plain dotted form: a resolver would also read "104.16" or
+    // "010.1.1.5" as some other host than the text names.
+    if (!isPlainIpv4(ip) || port < 1 || port > 65535)
+        co_return failed(ip, ProbeFailure::badAddress);
+    probeTlsContext(); // the roots load once, before any stopwatch starts
+
+    RegisteredConnection probe(abort);
+    ProbeConnection *connection = probe.get();
     QElapsedTimer stopwatch; // monotonic
     stopwatch.start();
-    QSslSocket *socket = probe.socket();
     QByteArray tunnelReply;
     try {
-        // Only the plain dotted form: QHostAddress would also read "104.16" or
-        // "010.1.1.5" as some other host than the text names.
-        if (!isPlainIpv4(ip) || port < 1 || port > 65535)
-            throw ProbeAbandoned{ProbeFailure::badAddress};
-        socket->connectToHost(QHostAddress(ip), quint16(port));
-        probe.registerWithScan(); // also cuts short a connection attempt when the scan is aborted
-        co_await waitConnected(socket, options.connectTimeout);
-
         // Calls with non-trivial arguments get a statement of their own before
         // they are awaited: g++ 12 mishandles such temporaries in a co_await.
-        auto handshake = tlsHandshake(socket, domain);
+        auto connect = connection->connectTo(ip, quint16(port), options.connectTimeout);
+        probe.registerWithScan(); // also cuts short a connection attempt when the scan is aborted
+        co_await connect;
+
+        auto handshake = connection->handshake(domain, kHandshakeLimit);
         co_await handshake;
 
-        ByteReader reader(socket);
-        auto sendUpgrade = sendAll(socket, upgradeRequest(domain, path));
+        ByteReader reader(connection);
+        auto sendUpgrade = connection->writeAll(upgradeRequest(domain, path), kFlushLimit);
         co_await sendUpgrade;
 
         const QByteArray upgradeReply = co_await readUpgradeReply(&reader);
         if (!upgradeAccepted(upgradeReply))
-            throw ProbeAbandoned{};
+            throw ProbeAbandoned{ProbeFailure::upgradeRefused, firstLine(upgradeReply)};
 
         const std::optional<QByteArray> userId = uuidBytes(uuid);
         if (!userId)
-            throw ProbeAbandoned{}; // kBadUuid
-        auto sendFrame = sendAll(socket, webSocketFrame(vlessPayload(*userId)));
+            throw ProbeAbandoned{ProbeFailure::tunnelSilent, kBadUuid};
+        auto sendFrame = connection->writeAll(webSocketFrame(vlessPayload(*userId)), kFlushLimit);
         co_await sendFrame;
 
         tunnelReply = co_await readTunnelReply(&reader);
         reader.cancel();
     } catch (const ProbeAbandoned &abandoned) {
-        co_return failed(ip, abandoned.why);
-    } catch (const ReadTimeout &) {
-        co_return failed(ip);
+        if (connection->isAborted())
+            co_return failed(ip, ProbeFailure::aborted);
+        co_return failed(ip, abandoned.why, abandoned.detail);
     }
     const int delayMs = int(stopwatch.nsecsElapsed() / 1000 / 1000);
-    co_return ScanResult{ip, tunnelReplySucceeded(tunnelReply), delayMs};
+    if (tunnelReplySucceeded(tunnelReply))
+        co_return ScanResult{ip, true, delayMs};
+    const ProbeFailure why = connection->isAborted() ? ProbeFailure::aborted : ProbeFailure::tunnelSilent;
+    co_return ScanResult{ip, false, delayMs, why};
 }
 
 QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
@@ -253,14 +214,16 @@ QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid
     co_await pause(kPauseBetweenProbes);
     auto secondProbe = startProbe();
     const ScanResult second = co_await secondProbe;
-    if (!second.ok || aborted())
+    if (!second.ok)
+        co_return failed(ip, second.failure, second.failureDetail);
+    if (aborted())
         co_return failed(ip);
 
     co_await pause(kPauseBetweenProbes);
     auto thirdProbe = startProbe();
     const ScanResult third = co_await thirdProbe;
     if (!third.ok)
-        co_return failed(ip);
+        co_return failed(ip, third.failure, third.failureDetail);
 
     co_return ScanResult{ip, true, (first.delayMs + second.delayMs + third.delayMs) / 3};
 }

@@ -9,39 +9,41 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QPointer>
-#include <QSet>
+#include <QMutex>
 #include <QSslCertificate>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
-class QAbstractSocket;
-
 namespace mosswick {
 
-// Cancellation handle of one scan: knows every socket the scan's probes hold
-// open and destroys them all at once. Once aborted it stays aborted.
-// (`register` is a C++ keyword, hence registerSocket/unregisterSocket.)
+class ProbeConnection;
+
+// Cancellation handle of one scan: knows every connection the scan's probes
+// hold open and shuts them all down at once. Once aborted it stays aborted.
+// abort() may be called from any thread; the probes run on one.
 class ScanAbort
 {
 public:
-    void registerSocket(QAbstractSocket *socket);
-    void unregisterSocket(QAbstractSocket *socket);
+    // A connection registered after the abort is shut down at once.
+    void registerConnection(ProbeConnection *connection);
+    void unregisterConnection(ProbeConnection *connection);
     void abort();
-    bool isAborted() const { return m_aborted; }
-    int socketCount() const { return int(m_sockets.size()); }
+    bool isAborted() const { return m_aborted.load(); }
+    int socketCount() const;
 
 private:
-    bool m_aborted = false;
-    QList<QPointer<QAbstractSocket>> m_sockets;
+    mutable QMutex m_mutex;
+    std::atomic<bool> m_aborted{false};
+    QList<ProbeConnection *> m_connections;
 };
 
 using ScanAbortPtr = std::shared_ptr<ScanAbort>;
 
-// Adds PEM roots to the system's trusted roots for every later probe
-// (self-hosted fronts, test labs). Verification itself is never relaxed.
+// Adds roots to the system's trusted roots for every later probe (self-hosted
+// fronts, test labs). Verification itself is never relaxed. Any thread.
 void addTrustedRoots(const QList<QSslCertificate> &roots);
 
 // One tunnel exchange. Never throws: every failure is a result with ok == false.

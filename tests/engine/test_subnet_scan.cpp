@@ -1,6 +1,8 @@
 // The /24 scan against the fake edge: reporting and ranking, stopping, and
 // abort() closing every socket at once without leaking descriptors.
 
+#include "engine/probe_connection.h"
+#include "engine/scan_engine.h"
 #include "engine/vless_scanner.h"
 
 #include "fake_edge.h"
@@ -8,8 +10,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QSslSocket>
 #include <QTest>
+#include <QThread>
 
 using namespace mosswick;
 using namespace mosswick::lab;
@@ -37,6 +39,8 @@ struct Reported {
 struct RunningScan {
     ScanAbortPtr abort = std::make_shared<ScanAbort>();
     bool stop = false;
+    bool onEngineThread = false;
+    bool reportedOffThisThread = false;
     Reported reported;
     std::optional<QList<ScanResult>> returned;
     QCoro::Task<> task;
@@ -50,12 +54,16 @@ struct RunningScan {
         // Callbacks and the scan task as named values: g++ 12 mishandles
         // non-trivial temporaries inside a co_await expression.
         const ScanProgress onProgress = [this](int finished, int total, const ScanResult &r) {
+            reportedOffThisThread = reportedOffThisThread || QThread::currentThread() != qApp->thread();
             reported.finished << finished;
             reported.totals << total;
             reported.results << r;
         };
         const ShouldStop shouldStop = [this] { return stop; };
-        auto scan = scanSubnet(abort, kDomain, onProgress, QStringLiteral("/ws"), port, shouldStop, subnet, kUuid);
+        const QString path = QStringLiteral("/ws");
+        auto scan = onEngineThread
+                        ? ScanEngine::instance().scanSubnet(abort, kDomain, onProgress, path, port, shouldStop, subnet, kUuid)
+                        : scanSubnet(abort, kDomain, onProgress, path, port, shouldStop, subnet, kUuid);
         returned = co_await scan;
     }
     void cancel()
@@ -95,9 +103,17 @@ private slots:
                                      host <= 3 ? EdgeBehaviour::clean : EdgeBehaviour::silentAfterUpgrade));
     }
 
+    void reportsEveryAddressAndRanksThePassed_data()
+    {
+        QTest::addColumn<bool>("onEngineThread");
+        QTest::newRow("on the caller's loop") << false;
+        QTest::newRow("on the engine thread") << true;
+    }
     void reportsEveryAddressAndRanksThePassed()
     {
+        QFETCH(bool, onEngineThread);
         RunningScan scan;
+        scan.onEngineThread = onEngineThread;
         scan.start(m_mixed->port(), QStringLiteral("127.0.0")); // no final dot: one is added
         QCoro::waitFor(scan.task);
 
@@ -151,9 +167,17 @@ private slots:
         QCOMPARE(m_mixed->acceptedConnections(), accepted);
     }
 
+    void abortClosesEverySocketAtOnce_data()
+    {
+        QTest::addColumn<bool>("onEngineThread");
+        QTest::newRow("on the caller's loop") << false;
+        QTest::newRow("on the engine thread, aborted from the caller's") << true;
+    }
     void abortClosesEverySocketAtOnce()
     {
+        QFETCH(bool, onEngineThread);
         RunningScan scan;
+        scan.onEngineThread = onEngineThread;
         scan.start(m_stalled->port(), QStringLiteral("127.0.0."));
         // Twelve probes stalled on unanswered frames after the clean three passed.
         QTRY_VERIFY_WITH_TIMEOUT(scan.reported.passed().size() == 3 && m_stalled->openConnections() == 12, 5000);
@@ -175,6 +199,7 @@ private slots:
                          [](const ScanResult &a, const ScanResult &b) { return a.delayMs < b.delayMs; });
         QCOMPARE(*scan.returned, expected);
         QCOMPARE(scan.reported.results.size(), 3);
+        QVERIFY(!scan.reportedOffThisThread);
     }
 
     void repeatedAbortsLeakNoDescriptors()
@@ -196,25 +221,21 @@ private slots:
 
     void abortedHandleDestroysLateSockets()
     {
-        ScanAbort handle;
-        QSslSocket stranger;
-        handle.unregisterSocket(&stranger); // not registered: nothing happens
-        handle.abort();
-        QVERIFY(handle.isAborted());
-
-        QSslSocket late;
-        late.connectToHost(QHostAddress("127.0.0.1"), m_mixed->port());
-        handle.registerSocket(&late);
-        QCOMPARE(late.state(), QAbstractSocket::UnconnectedState);
-        QCOMPARE(handle.socketCount(), 0);
+        const auto handle = std::make_shared<ScanAbort>();
+        ProbeConnection stranger;
+        handle->unregisterConnection(&stranger); // not registered: nothing happens
+        handle->abort();
+        QVERIFY(handle->isAborted());
 
         // A probe that starts after the abort loses its socket as it registers it.
         QElapsedTimer timer;
         timer.start();
-        const ScanResult r = QCoro::waitFor(
-            runSingleProbe(m_clean.first(), kDomain, kUuid, std::make_shared<ScanAbort>(handle), "/ws", m_mixed->port()));
+        const ScanResult r =
+            QCoro::waitFor(runSingleProbe(m_clean.first(), kDomain, kUuid, handle, "/ws", m_mixed->port()));
         QCOMPARE(r, (ScanResult{m_clean.first(), false, 0}));
+        QCOMPARE(r.failure, ProbeFailure::aborted);
         QVERIFY(timer.elapsed() < 1000);
+        QCOMPARE(handle->socketCount(), 0);
     }
 };
 

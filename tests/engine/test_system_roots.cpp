@@ -1,7 +1,7 @@
 // Probes trust the system's root store with nothing added. The test gets a
-// private mount namespace and puts the lab CA alone into /etc/ssl/certs (a
-// tmpfs seen by this process only): the lab edge must then pass, and a
-// certificate from another CA must not.
+// private mount namespace and makes the lab CA the only root of
+// /etc/ssl/certs (a tmpfs seen by this process only), as the system's bundle
+// file: the lab edge must then pass, and a certificate from another CA must not.
 
 #include "engine/vless_scanner.h"
 
@@ -55,7 +55,7 @@ private slots:
         if (!g_privateRoots)
             QSKIP("no private mount namespace here (needs root or a user namespace)");
         QVERIFY(m_trusted.ok() && m_stranger.ok());
-        QVERIFY(QFile::copy(m_trusted.rootPath(), QString::fromLatin1(kSystemRoots) + "/lab-root.pem"));
+        QVERIFY(QFile::copy(m_trusted.rootPath(), QString::fromLatin1(kSystemRoots) + "/ca-certificates.crt"));
     }
 
     void systemRootIsTrusted()

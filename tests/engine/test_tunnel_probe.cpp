@@ -31,6 +31,7 @@ struct Timed {
 } // namespace
 
 Q_DECLARE_METATYPE(Bound)
+Q_DECLARE_METATYPE(mosswick::ProbeFailure)
 
 class TestTunnelProbe : public QObject
 {
@@ -135,22 +136,35 @@ private slots:
         QTest::addColumn<EdgeBehaviour>("behaviour");
         QTest::addColumn<Bound>("bound");
         QTest::addColumn<bool>("delayKept"); // a failure while reading the tunnel keeps the time spent
-        QTest::newRow("403 on upgrade") << EdgeBehaviour::forbidden << Bound::atOnce << false;
-        QTest::newRow("wrong certificate name") << EdgeBehaviour::wrongName << Bound::atOnce << false;
-        QTest::newRow("self-signed certificate") << EdgeBehaviour::selfSigned << Bound::atOnce << false;
-        QTest::newRow("expired certificate") << EdgeBehaviour::expired << Bound::atOnce << false;
-        QTest::newRow("closed right after TLS") << EdgeBehaviour::closeAfterTls << Bound::atOnce << false;
-        QTest::newRow("reply header over 4096 bytes") << EdgeBehaviour::endlessHeader << Bound::atOnce << false;
-        QTest::newRow("handshake never completes") << EdgeBehaviour::stalledHandshake << Bound::afterBudget << false;
-        QTest::newRow("frame never answered") << EdgeBehaviour::silentAfterUpgrade << Bound::afterBudget << true;
-        QTest::newRow("200 through the tunnel") << EdgeBehaviour::okThroughTunnel << Bound::afterBudget << true;
-        QTest::newRow("204 after the budget") << EdgeBehaviour::late204 << Bound::afterBudget << true;
+        QTest::addColumn<ProbeFailure>("why");
+        QTest::addColumn<QString>("detail"); // checked when given
+        using E = EdgeBehaviour;
+        using F = ProbeFailure;
+        QTest::newRow("403 on upgrade") << E::forbidden << Bound::atOnce << false << F::upgradeRefused
+                                        << "HTTP/1.1 403 Forbidden";
+        QTest::newRow("wrong certificate name") << E::wrongName << Bound::atOnce << false << F::tlsWrongName << "";
+        QTest::newRow("self-signed certificate") << E::selfSigned << Bound::atOnce << false << F::tlsUntrusted << "";
+        QTest::newRow("expired certificate") << E::expired << Bound::atOnce << false << F::tlsExpired << "";
+        QTest::newRow("closed right after TLS") << E::closeAfterTls << Bound::atOnce << false << F::upgradeRefused << "";
+        QTest::newRow("reply header over 4096 bytes") << E::endlessHeader << Bound::atOnce << false
+                                                      << F::upgradeRefused << "HTTP/1.1 400 Bad Request";
+        QTest::newRow("handshake never completes") << E::stalledHandshake << Bound::afterBudget << false << F::tlsOther
+                                                   << "";
+        QTest::newRow("upgrade reply dripped") << E::drippingUpgrade << Bound::afterBudget << false
+                                               << F::upgradeRefused << "";
+        QTest::newRow("frame never answered") << E::silentAfterUpgrade << Bound::afterBudget << true
+                                              << F::tunnelSilent << "";
+        QTest::newRow("200 through the tunnel") << E::okThroughTunnel << Bound::afterBudget << true << F::tunnelSilent
+                                                << "";
+        QTest::newRow("204 after the budget") << E::late204 << Bound::afterBudget << true << F::tunnelSilent << "";
     }
     void hostileEdgesFail()
     {
         QFETCH(EdgeBehaviour, behaviour);
         QFETCH(Bound, bound);
         QFETCH(bool, delayKept);
+        QFETCH(ProbeFailure, why);
+        QFETCH(QString, detail);
         const QString ip = serve(behaviour);
         const Timed t = probe(ip);
         QCOMPARE(t.result.ip, ip);
@@ -163,6 +177,51 @@ private slots:
             QVERIFY2(t.result.delayMs >= 2400, qPrintable(QString::number(t.result.delayMs)));
         else
             QCOMPARE(t.result.delayMs, 0);
+        QCOMPARE(t.result.failure, why);
+        if (!detail.isEmpty())
+            QCOMPARE(t.result.failureDetail, detail);
+    }
+
+    // close_notify ends the incoming data as a TCP close does: the probe does
+    // not sit out its budget on a connection the peer has finished with.
+    void closeNotifyEndsTheTunnelReply()
+    {
+        const QString ip = serve(EdgeBehaviour::okThenCloseNotify);
+        const Timed t = probe(ip);
+        QVERIFY(!t.result.ok);
+        QCOMPARE(t.result.failure, ProbeFailure::tunnelSilent);
+        QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
+    }
+
+    // A server named by its address: verified against the address the
+    // certificate lists, with no server name sent.
+    void serverNamedByAddress()
+    {
+        const QString name = QStringLiteral("127.0.0.9");
+        FakeEdge byAddress(m_ca, name);
+        QVERIFY(byAddress.serve(QHostAddress("127.0.0.240"), EdgeBehaviour::clean));
+        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.240", name, kUuid, "/ws", byAddress.port()));
+        QVERIFY(r.ok);
+        QCOMPARE(byAddress.hellos().last().serverName, QString());
+
+        // Another address is a wrong name.
+        const ScanResult other =
+            QCoro::waitFor(testIpRealDelay("127.0.0.240", "127.0.0.10", kUuid, "/ws", byAddress.port()));
+        QCOMPARE(other.failure, ProbeFailure::tlsWrongName);
+    }
+
+    // Every probe is a full handshake of its own: no hello offers to resume a
+    // session an earlier probe was given.
+    void probesNeverResumeASession()
+    {
+        const QString ip = serve(EdgeBehaviour::clean);
+        const qsizetype before = m_edge->hellos().size();
+        QVERIFY(probe(ip).result.ok);
+        QVERIFY(probe(ip).result.ok);
+        const QList<SeenHello> hellos = m_edge->hellos().mid(before);
+        QCOMPARE(hellos.size(), 6);
+        for (const SeenHello &hello : hellos)
+            QVERIFY(!hello.offersResumption);
     }
 
     void refusedConnectionFailsAtOnce()

@@ -40,6 +40,8 @@ private:
 
 constexpr int kServerNameExtension = 0;
 constexpr int kAlpnExtension = 16;
+constexpr int kSessionTicketExtension = 35;
+constexpr int kPreSharedKeyExtension = 41;
 
 } // namespace
 
@@ -75,6 +77,10 @@ std::optional<ClientHello> parseClientHello(const QByteArray &bytes)
             Cursor list(body.prefixed(2));
             while (list.ok() && !list.atEnd())
                 out.alpn << list.prefixed(1).toByteArray();
+        } else if (type == kPreSharedKeyExtension) {
+            out.offersResumption = true;
+        } else if (type == kSessionTicketExtension) {
+            out.offersResumption = out.offersResumption || !body.atEnd(); // empty: "send me one"
         }
     }
     if (!record.ok() || !hello.ok() || !extensions.ok())

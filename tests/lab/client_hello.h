@@ -14,6 +14,9 @@ namespace mosswick::lab {
 struct ClientHello {
     QString serverName;        // empty when no SNI was sent
     QList<QByteArray> alpn;    // empty when no ALPN was offered
+    // The hello asks to resume an earlier session: a TLS 1.3 pre-shared key,
+    // or a TLS 1.2 session ticket handed back.
+    bool offersResumption = false;
 };
 
 // Bytes needed before the first TLS record is complete (5-byte header first).

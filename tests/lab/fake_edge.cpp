@@ -80,7 +80,7 @@ private:
         delete m_notifier;
         m_notifier = nullptr;
         const auto hello = parseClientHello(buffer);
-        m_edge->m_hellos << SeenHello{hello ? hello->serverName : QString(), hello ? hello->alpn : QList<QByteArray>{}};
+        m_edge->m_hellos << (hello ? SeenHello{hello->serverName, hello->alpn, hello->offersResumption} : SeenHello{});
         startTls();
     }
 
@@ -147,6 +147,9 @@ private:
         case EdgeBehaviour::endlessHeader:
             m_socket->write("HTTP/1.1 400 Bad Request\r\nX-Filler: " + QByteArray(6000, 'a'));
             return;
+        case EdgeBehaviour::drippingUpgrade:
+            drip(kSwitching);
+            return;
         case EdgeBehaviour::cleanOnePiece:
             m_socket->write(kSwitching + serverFrame(kNoContent));
             m_frameSeen = true;
@@ -179,6 +182,13 @@ private:
         case EdgeBehaviour::okThroughTunnel:
             send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
             return;
+        case EdgeBehaviour::okThenCloseNotify:
+            send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+            // A second descriptor keeps the TCP connection open while the TLS
+            // layer says goodbye and closes its own.
+            m_keptOpen = ::dup(int(m_descriptor));
+            m_socket->disconnectFromHost();
+            return;
         case EdgeBehaviour::late204:
             QTimer::singleShot(2600ms, this, [send] { send(kNoContent); });
             return;
@@ -187,11 +197,22 @@ private:
         }
     }
 
+    void drip(QByteArray rest)
+    {
+        QPointer<QTcpSocket> socket = m_socket;
+        if (!socket || rest.isEmpty())
+            return;
+        socket->write(rest.left(1));
+        QTimer::singleShot(100ms, this, [this, rest] { drip(rest.mid(1)); });
+    }
+
     void finish()
     {
         if (m_finished)
             return;
         m_finished = true;
+        if (m_keptOpen >= 0) // past any probe's budget, so only close_notify can end its reading
+            QTimer::singleShot(3s, m_edge, [fd = m_keptOpen] { ::close(fd); });
         m_edge->closed();
         deleteLater();
     }
@@ -205,6 +226,7 @@ private:
     bool m_upgraded = false;
     bool m_frameSeen = false;
     bool m_finished = false;
+    int m_keptOpen = -1;
 };
 
 FakeEdge::FakeEdge(LabCa &ca, QString domain)

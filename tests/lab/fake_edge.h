@@ -31,11 +31,14 @@ enum class EdgeBehaviour {
     selfSigned,         // certificate for the name, signed by itself
     expired,            // certificate for the name, expired
     late204,            // 101, then the 204 only after the probe's 2.4 s budget
+    drippingUpgrade,    // the 101 reply one byte every 100 ms (about 13 s in all)
+    okThenCloseNotify,  // 101, "HTTP/1.1 200 OK" through the tunnel, then TLS close_notify; TCP stays open
 };
 
 struct SeenHello {
     QString serverName;
     QList<QByteArray> alpn;
+    bool offersResumption = false;
 };
 
 class FakeEdge : public QObject

@@ -1,6 +1,7 @@
 #include "lab_ca.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 
 namespace mosswick::lab {
@@ -71,7 +72,9 @@ LeafFiles LabCa::leaf(const QString &name, LeafKind kind)
     const LeafFiles files{base + ".pem", base + ".key"};
     if (QFile::exists(files.certificate))
         return files;
-    const QString san = "subjectAltName=DNS:" + name;
+    // A server known by its address carries that address, not a DNS name.
+    const bool address = !QHostAddress(name).isNull();
+    const QString san = (address ? "subjectAltName=IP:" : "subjectAltName=DNS:") + name;
     if (kind == LeafKind::selfSigned) {
         openssl(QStringList{"req", "-x509"} + kEcKey
                 + QStringList{"-keyout", files.key, "-out", files.certificate, "-days", "30", "-subj",

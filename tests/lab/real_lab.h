@@ -36,6 +36,7 @@ public:
     quint16 port() const { return m_setup.port; }
     const RealLabSetup &setup() const { return m_setup; }
     const HttpResponder &responder() const { return m_responder; }
+    HttpResponder &responder() { return m_responder; }
 
     // A vless:// link to the lab's server (optionally with another id or path).
     QString link(const QString &uuid = {}, const QString &path = {}) const;

@@ -1,0 +1,129 @@
+#include "engine/scan_engine.h"
+
+#include "engine/tls_context.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QThread>
+
+namespace mosswick {
+
+namespace {
+
+ScanEngine *g_engine = nullptr;
+
+// What one scan's two threads share: the stop decision goes one way, the
+// reported addresses are known on the caller's side only.
+struct ScanBridge {
+    std::atomic<bool> stopping{false};
+    ScanAbortPtr abort;
+    ScanProgress onProgress;   // caller's thread
+    ShouldStop shouldStop;     // caller's thread
+    QSet<QString> reported;    // caller's thread
+    QPointer<QObject> home;    // caller's thread
+};
+
+} // namespace
+
+ScanEngine::ScanEngine()
+    : m_thread(new QThread)
+    , m_context(new QObject)
+{
+    m_thread->setObjectName(QStringLiteral("mosswick-engine"));
+    m_context->moveToThread(m_thread);
+    m_thread->start();
+    post([] { probeTlsContext(); }); // the roots load before the first probe, off the caller's thread
+}
+
+ScanEngine::~ScanEngine()
+{
+    m_thread->quit();
+    m_thread->wait();
+    delete m_context;
+    delete m_thread;
+}
+
+ScanEngine &ScanEngine::instance()
+{
+    if (!g_engine) {
+        g_engine = new ScanEngine;
+        qAddPostRoutine(&ScanEngine::stop);
+    }
+    return *g_engine;
+}
+
+void ScanEngine::stop()
+{
+    delete g_engine;
+    g_engine = nullptr;
+}
+
+void ScanEngine::post(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
+}
+
+QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
+                                                      QString path, int port, ShouldStop shouldStop, QString subnet,
+                                                      QString uuid, ScanOptions options)
+{
+    QObject home;
+    auto bridge = std::make_shared<ScanBridge>();
+    bridge->abort = abort;
+    bridge->onProgress = std::move(onProgress);
+    bridge->shouldStop = std::move(shouldStop);
+    bridge->home = &home;
+    bridge->stopping = bridge->shouldStop(); // stopped before it started: no address is taken
+
+    // Runs on the caller's thread, in finishing order.
+    const auto deliver = [bridge](int finished, int total, const ScanResult &result) {
+        if (bridge->stopping || bridge->shouldStop()) {
+            bridge->stopping = true; // no new address is taken; this result is dropped
+            return;
+        }
+        bridge->reported.insert(result.ip);
+        bridge->onProgress(finished, total, result);
+    };
+    const std::function<QCoro::Task<QList<ScanResult>>()> job = [=] {
+        const ScanProgress relay = [bridge, deliver](int finished, int total, const ScanResult &result) {
+            QMetaObject::invokeMethod(
+                bridge->home.data(), [=] { deliver(finished, total, result); }, Qt::QueuedConnection);
+        };
+        // Aborting comes with stopping whenever a caller cancels; it also
+        // reaches this thread without a round trip through the caller's.
+        const ShouldStop stopNow = [bridge] {
+            return bridge->stopping.load() || (bridge->abort && bridge->abort->isAborted());
+        };
+        return mosswick::scanSubnet(abort, domain, relay, path, port, stopNow, subnet, uuid, options);
+    };
+    auto scan = run(job);
+    const QList<ScanResult> ranked = co_await scan;
+
+    // Every progress call was queued before the result: all have been seen.
+    QList<ScanResult> kept;
+    for (const ScanResult &r : ranked)
+        if (bridge->reported.contains(r.ip))
+            kept << r;
+    co_return kept;
+}
+
+QCoro::Task<ScanResult> ScanEngine::testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
+                                                    ScanAbortPtr abort, ScanOptions options)
+{
+    const std::function<QCoro::Task<ScanResult>()> job = [=] {
+        return mosswick::testIpRealDelay(ip, domain, uuid, path, port, abort, options);
+    };
+    auto test = run(job);
+    co_return co_await test;
+}
+
+QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
+                                                  QString path, int port, ShouldStop shouldStop, QString subnet,
+                                                  QString uuid)
+{
+    return ScanEngine::instance().scanSubnet(std::move(abort), std::move(domain), std::move(onProgress),
+                                             std::move(path), port, std::move(shouldStop), std::move(subnet),
+                                             std::move(uuid));
+}
+
+} // namespace mosswick

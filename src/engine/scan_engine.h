@@ -1,0 +1,124 @@
+#pragma once
+
+// The probing engine's own thread. Scans and re-tests run there, on an event
+// loop that nothing else uses, so neither the window's bindings, animations
+// and rendering nor anything else on the caller's thread can sit inside a
+// probe's stopwatch. Callers await from their own thread (which must run an
+// event loop); progress and results come back to it by queued calls, and
+// ScanAbort::abort() from the caller's thread shuts every socket down at once.
+
+#include "engine/vless_scanner.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+namespace mosswick {
+
+class ScanEngine
+{
+public:
+    // The one engine of the process, started at the first call: its thread
+    // loads the TLS roots before it takes any work. It stops when the
+    // application object is destroyed.
+    static ScanEngine &instance();
+
+    ScanEngine(const ScanEngine &) = delete;
+    ScanEngine &operator=(const ScanEngine &) = delete;
+
+    // scanSubnet on the engine thread. onProgress and shouldStop are called on
+    // the caller's thread only; a result that arrives once shouldStop says
+    // true is dropped there, and is left out of the returned list too.
+    QCoro::Task<QList<ScanResult>> scanSubnet(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
+                                              QString path, int port, ShouldStop shouldStop, QString subnet,
+                                              QString uuid, ScanOptions options = {});
+
+    QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
+                                            ScanAbortPtr abort = nullptr, ScanOptions options = {});
+
+    // Runs the task that `job` makes on the engine thread and completes on
+    // the caller's thread with its result (or its exception).
+    template <typename T>
+    QCoro::Task<T> run(std::function<QCoro::Task<T>()> job);
+
+    // Queues `call` on the engine thread.
+    void post(std::function<void()> call);
+
+private:
+    ScanEngine();
+    ~ScanEngine();
+    static void stop();
+
+    QThread *m_thread;
+    QObject *m_context; // lives on the engine thread
+};
+
+// scanSubnet's signature, run by the one engine: the seam the controller uses.
+QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
+                                                  QString path, int port, ShouldStop shouldStop, QString subnet,
+                                                  QString uuid);
+
+namespace detail {
+
+template <typename T>
+struct Handoff {
+    std::optional<T> value;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiting;
+    QPointer<QObject> home; // on the caller's thread
+};
+
+// Runs on the engine thread; hands the outcome back to the caller's thread.
+template <typename T>
+QCoro::Task<> drive(std::shared_ptr<Handoff<T>> handoff, std::function<QCoro::Task<T>()> job)
+{
+    try {
+        auto task = job();
+        handoff->value = co_await task;
+    } catch (...) {
+        handoff->error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        handoff->home.data(), [handoff] { handoff->waiting.resume(); }, Qt::QueuedConnection);
+}
+
+template <typename T>
+struct HandoffAwaiter {
+    std::shared_ptr<Handoff<T>> handoff;
+    std::function<void()> start;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        handoff->waiting = waiting;
+        start();
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace detail
+
+template <typename T>
+QCoro::Task<T> ScanEngine::run(std::function<QCoro::Task<T>()> job)
+{
+    QObject home; // the result is delivered through it, on this thread
+    auto handoff = std::make_shared<detail::Handoff<T>>();
+    handoff->home = &home;
+    // A named awaiter: g++ 12 mishandles non-trivial temporaries in a co_await.
+    detail::HandoffAwaiter<T> handedOver{handoff, [this, handoff, job] {
+                                             post([handoff, job] { detail::drive<T>(handoff, job); });
+                                         }};
+    co_await handedOver;
+    if (handoff->error)
+        std::rethrow_exception(handoff->error);
+    co_return std::move(*handoff->value);
+}
+
+} // namespace mosswick

@@ -30,6 +30,12 @@ std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text
     return config;
 }
 
+NumberOrError connectTimeoutMs(const ParsedOptions &options)
+{
+    constexpr int kMostMs = 600000;
+    return boundedNumber(options, QStringLiteral("connect-timeout"), 5000, 1, kMostMs);
+}
+
 AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort)
 {
     return [config, abort](QString ip) {

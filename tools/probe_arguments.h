@@ -3,6 +3,7 @@
 // What `probe` and `scan` share: the server taken from TEXT, the --ca roots,
 // and the test each address gets.
 
+#include "cli_options.h"
 #include "probe_pool.h"
 #include "scan_cli.h"
 
@@ -17,6 +18,9 @@ namespace mosswick::cli {
 // installing the --ca roots (when caFile is not empty). None after a message
 // on io.err that starts with `prefix`.
 std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text, const QString &caFile, Streams io);
+
+// --connect-timeout MS, or the engine's own bound when not given.
+NumberOrError connectTimeoutMs(const ParsedOptions &options);
 
 // The engine's three-probe test of one address against `config`.
 AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort);

@@ -53,6 +53,9 @@ int probeCommand(const QStringList &args, Streams io)
     }
     if (options.positional.size() < 2)
         return usageError(io, prefix + "expected TEXT and at least one IP", QStringLiteral("probe"));
+    const NumberOrError connectTimeout = connectTimeoutMs(options);
+    if (!connectTimeout.error.isEmpty())
+        return usageError(io, prefix + connectTimeout.error, QStringLiteral("probe"));
     const QStringList ips = options.positional.mid(1);
     for (const QString &ip : ips)
         if (!isPlainAddress(ip))

@@ -28,7 +28,7 @@ QString ProgressLine::text(int done, int total, int clean) const
     QString line = QStringLiteral("%1 %2/%3, clean %4").arg(m_label).arg(done).arg(total).arg(clean);
     if (m_mode == Mode::steps)
         return line + QStringLiteral(" (%1%)").arg(total ? done * 100 / total : 100);
-    const double seconds = m_clock.elapsed() / 1000.0;
+    const double seconds = m_clock.nsecsElapsed() / 1e9;
     if (done > 0 && seconds > 0) {
         const double rate = done / seconds;
         line += QStringLiteral(", %1/s").arg(rate, 0, 'f', rate < 10 ? 1 : 0);

@@ -41,6 +41,7 @@ struct ScanSettings {
     int rounds = 0;
     int top = 0;      // 0: all
     int maxDelay = 0; // 0: no limit
+    int connectTimeoutMs = 0;
     QString outputPath;
     FileFormat format = FileFormat::text;
 };
@@ -96,6 +97,10 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
             return fail(n.error);
         *b.target = n.value;
     }
+    const NumberOrError connectTimeout = connectTimeoutMs(options);
+    if (!connectTimeout.error.isEmpty())
+        return fail(connectTimeout.error);
+    s.connectTimeoutMs = connectTimeout.value;
     s.outputPath = options.value("output");
     if (options.has("format")) {
         if (s.outputPath.isEmpty())

@@ -10,7 +10,6 @@ namespace mosswick {
 namespace {
 
 constexpr int kHostCount = 254;
-constexpr int kScanWorkers = 12;
 
 struct RankedResult {
     ScanResult result;
@@ -23,6 +22,7 @@ struct ScanState {
     ScanAbortPtr abort;
     QString domain, uuid, path;
     int port = 0;
+    ScanOptions options;
     ScanProgress onProgress;
     ShouldStop shouldStop;
     QStringList addresses;
@@ -55,7 +55,8 @@ QCoro::Task<> scanWorker(ScanState *state)
 
         // Made in its own statement: g++ 12 mishandles the argument copies
         // inside a co_await expression.
-        auto test = testIpRealDelay(ip, state->domain, state->uuid, state->path, state->port, state->abort);
+        auto test = testIpRealDelay(ip, state->domain, state->uuid, state->path, state->port, state->abort,
+                                    state->options);
         const ScanResult result = co_await test;
 
         if (state->shouldStop()) {
@@ -73,7 +74,7 @@ QCoro::Task<> scanWorker(ScanState *state)
 
 QCoro::Task<QList<ScanResult>> scanSubnet(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
                                           QString path, int port, ShouldStop shouldStop, QString subnet,
-                                          QString uuid)
+                                          QString uuid, ScanOptions options)
 {
     if (!subnet.endsWith(u'.'))
         subnet += u'.';
@@ -83,13 +84,14 @@ QCoro::Task<QList<ScanResult>> scanSubnet(ScanAbortPtr abort, QString domain, Sc
     state.uuid = uuid;
     state.path = path;
     state.port = port;
+    state.options = options;
     state.onProgress = std::move(onProgress);
     state.shouldStop = std::move(shouldStop);
     for (int host = 1; host <= kHostCount; ++host)
         state.addresses << subnet + QString::number(host);
 
     std::vector<QCoro::Task<>> workers;
-    for (int i = 0; i < kScanWorkers; ++i)
+    for (int i = 0; i < std::max(1, options.workers); ++i)
         workers.push_back(scanWorker(&state));
     auto allFinished = awaitAll(std::move(workers));
     co_await allFinished;

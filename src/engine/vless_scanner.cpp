@@ -29,11 +29,13 @@ constexpr qsizetype kTunnelReplyEnough = 8192;
 constexpr auto kPauseBetweenProbes = 60ms;
 
 // A step before the tunnel reply failed: the probe ends with (ip, false, 0).
-struct ProbeAbandoned {};
+struct ProbeAbandoned {
+    ProbeFailure why = ProbeFailure::tlsOther;
+};
 
-ScanResult failed(const QString &ip)
+ScanResult failed(const QString &ip, ProbeFailure why = ProbeFailure::aborted)
 {
-    return ScanResult{ip, false, 0};
+    return ScanResult{ip, false, 0, why};
 }
 
 // The probe's one socket: plain TCP first, then TLS on the same object. While
@@ -78,14 +80,19 @@ bool isOpen(QAbstractSocket *socket)
     return socket->state() == QAbstractSocket::ConnectedState;
 }
 
-// No time limit of its own: the system decides when a connection attempt fails.
-QCoro::Task<> waitConnected(QSslSocket *socket)
+// Bounded: a filtered address drops the SYN silently, and the system would
+// retry for a minute or more.
+QCoro::Task<> waitConnected(QSslSocket *socket, std::chrono::milliseconds limit)
 {
+    const QDeadlineTimer deadline(limit);
     while (socket->state() == QAbstractSocket::HostLookupState
-           || socket->state() == QAbstractSocket::ConnectingState)
-        co_await SocketEvent(socket, -1ms);
+           || socket->state() == QAbstractSocket::ConnectingState) {
+        if (deadline.hasExpired())
+            throw ProbeAbandoned{ProbeFailure::connectTimeout};
+        co_await SocketEvent(socket, std::chrono::milliseconds(deadline.remainingTime()));
+    }
     if (!isOpen(socket))
-        throw ProbeAbandoned{};
+        throw ProbeAbandoned{ProbeFailure::refused};
     // Without it the upgrade request, written right behind the TLS 1.3
     // Finished, waits for that record's ACK: a round trip (or a delayed ACK)
     // that is no part of the exchange would be added to every delay.
@@ -181,7 +188,7 @@ QCoro::Task<> pause(std::chrono::milliseconds length)
 } // namespace
 
 QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid, ScanAbortPtr abort,
-                                       QString path, int port)
+                                       QString path, int port, ScanOptions options)
 {
     // The first socket of the process loads the TLS backend and the system
     // roots: a one-time cost that is no part of this address's delay.
@@ -191,12 +198,13 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
     QSslSocket *socket = probe.socket();
     QByteArray tunnelReply;
     try {
-        const QHostAddress address(ip); // never a name: nothing is looked up
-        if (address.protocol() != QAbstractSocket::IPv4Protocol || port < 1 || port > 65535)
-            throw ProbeAbandoned{};
-        socket->connectToHost(address, quint16(port));
+        // Only the plain dotted form: QHostAddress would also read "104.16" or
+        // "010.1.1.5" as some other host than the text names.
+        if (!isPlainIpv4(ip) || port < 1 || port > 65535)
+            throw ProbeAbandoned{ProbeFailure::badAddress};
+        socket->connectToHost(QHostAddress(ip), quint16(port));
         probe.registerWithScan(); // also cuts short a connection attempt when the scan is aborted
-        co_await waitConnected(socket);
+        co_await waitConnected(socket, options.connectTimeout);
 
         // Calls with non-trivial arguments get a statement of their own before
         // they are awaited: g++ 12 mishandles such temporaries in a co_await.
@@ -219,8 +227,8 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
 
         tunnelReply = co_await readTunnelReply(&reader);
         reader.cancel();
-    } catch (const ProbeAbandoned &) {
-        co_return failed(ip);
+    } catch (const ProbeAbandoned &abandoned) {
+        co_return failed(ip, abandoned.why);
     } catch (const ReadTimeout &) {
         co_return failed(ip);
     }
@@ -229,11 +237,11 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
 }
 
 QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
-                                        ScanAbortPtr abort)
+                                        ScanAbortPtr abort, ScanOptions options)
 {
     const auto aborted = [&abort] { return abort && abort->isAborted(); };
     // The probe task is made in its own statement (g++ 12, see runSingleProbe).
-    const auto startProbe = [&] { return runSingleProbe(ip, domain, uuid, abort, path, port); };
+    const auto startProbe = [&] { return runSingleProbe(ip, domain, uuid, abort, path, port, options); };
 
     auto firstProbe = startProbe();
     const ScanResult first = co_await firstProbe;

@@ -3,6 +3,8 @@
 // The tunnel probe (TCP -> TLS -> WebSocket upgrade -> one VLESS frame carrying
 // an HTTP request for a 204 page), the three-probe test, and the /24 scan.
 
+#include "engine/ipv4_text.h"
+#include "engine/scan_options.h"
 #include "engine/scan_result.h"
 
 #include <QCoro/QCoroTask>
@@ -44,19 +46,19 @@ void addTrustedRoots(const QList<QSslCertificate> &roots);
 
 // One tunnel exchange. Never throws: every failure is a result with ok == false.
 QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid, ScanAbortPtr abort,
-                                       QString path, int port);
+                                       QString path, int port, ScanOptions options = {});
 
 // Three probes in a row; clean only when all three pass, delay = truncated mean.
 QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
-                                        ScanAbortPtr abort = nullptr);
+                                        ScanAbortPtr abort = nullptr, ScanOptions options = {});
 
 using ScanProgress = std::function<void(int finished, int total, const ScanResult &result)>;
 using ShouldStop = std::function<bool()>;
 
-// Tests .1 to .254 of `subnet` with twelve workers and returns the passed
-// addresses ranked by delay (ties in finishing order).
+// Tests .1 to .254 of `subnet` with `options.workers` workers (twelve unless
+// told) and returns the passed addresses ranked by delay (ties in finishing order).
 QCoro::Task<QList<ScanResult>> scanSubnet(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
                                           QString path, int port, ShouldStop shouldStop, QString subnet,
-                                          QString uuid);
+                                          QString uuid, ScanOptions options = {});
 
 } // namespace mosswick

@@ -5,6 +5,7 @@
 #include "engine/vless_scanner.h"
 
 #include "fake_edge.h"
+#include "syn_drop_listener.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -168,6 +169,7 @@ private slots:
     {
         const Timed t = probe(QStringLiteral("127.0.0.250"));
         QCOMPARE(t.result, (ScanResult{QStringLiteral("127.0.0.250"), false, 0}));
+        QCOMPARE(t.result.failure, ProbeFailure::refused);
         QVERIFY(t.ms < 1000);
     }
 
@@ -181,6 +183,48 @@ private slots:
         const QByteArray sent = m_edge->transcripts().last();
         QVERIFY(sent.startsWith("GET /ws HTTP/1.1\r\n"));
         QVERIFY(sent.endsWith("\r\n\r\n")); // the upgrade went out, no frame followed
+    }
+
+    // Texts a resolver reads as some other host than they show: refused before
+    // any connect, though an edge listens on every loopback address.
+    void unplainAddressNeverConnects_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::newRow("three octets") << "127.0.11";
+        QTest::newRow("octal") << "0177.0.0.1";
+        QTest::newRow("hex") << "0x7f.0.0.1";
+        QTest::newRow("zero-padded") << "127.000.000.011";
+        QTest::newRow("trailing space") << "127.0.0.1 ";
+    }
+    void unplainAddressNeverConnects()
+    {
+        QFETCH(QString, ip);
+        FakeEdge everywhere(m_ca, kDomain);
+        QVERIFY(everywhere.serve(QHostAddress::AnyIPv4, EdgeBehaviour::clean));
+        QElapsedTimer timer;
+        timer.start();
+        const ScanResult r = QCoro::waitFor(testIpRealDelay(ip, kDomain, kUuid, "/ws", everywhere.port()));
+        QCOMPARE(r, (ScanResult{ip, false, 0}));
+        QCOMPARE(r.failure, ProbeFailure::badAddress);
+        QVERIFY(timer.elapsed() < 200);
+        QTest::qWait(50); // a connect, had one started, would be accepted by now
+        QCOMPARE(everywhere.acceptedConnections(), 0);
+    }
+
+    // The SYN goes unanswered: the connect gives up at its own bound.
+    void droppedSynEndsAtTheConnectBound()
+    {
+        SynDropListener filtered(QHostAddress("127.0.0.200"));
+        QVERIFY(filtered.ok());
+        ScanOptions options;
+        options.connectTimeout = std::chrono::milliseconds(400);
+        QElapsedTimer timer;
+        timer.start();
+        const ScanResult r = QCoro::waitFor(
+            testIpRealDelay("127.0.0.200", kDomain, kUuid, "/ws", filtered.port(), nullptr, options));
+        QCOMPARE(r, (ScanResult{"127.0.0.200", false, 0}));
+        QCOMPARE(r.failure, ProbeFailure::connectTimeout);
+        QVERIFY2(timer.elapsed() >= 390 && timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
     }
 
     void probesLeaveNoConnectionOpen()

@@ -1,0 +1,18 @@
+#pragma once
+
+// Knobs of a scan that callers (the window, the command line, tests) may set.
+// The defaults are the behaviour every caller gets without asking.
+
+#include <chrono>
+
+namespace mosswick {
+
+struct ScanOptions {
+    // Addresses in test at once.
+    int workers = 12;
+    // A dropped SYN is retried after 1 s and again after 3 s: 5 s lets two be
+    // lost, and keeps a filtered address from holding its worker for a minute.
+    std::chrono::milliseconds connectTimeout{5000};
+};
+
+} // namespace mosswick

@@ -7,6 +7,8 @@
 #include "result_output.h"
 #include "targets.h"
 
+#include "engine/ipv4_text.h"
+
 #include "engine/vless_parser.h"
 
 namespace mosswick::cli {
@@ -79,7 +81,7 @@ int linkCommand(const QStringList &args, Streams io)
         return usageError(io, QStringLiteral("mosswick-scan link: expected TEXT and at least one IP"),
                           QStringLiteral("link"));
     for (const QString &ip : positional.mid(1))
-        if (!isPlainAddress(ip))
+        if (!isPlainIpv4(ip))
             return usageError(io, "mosswick-scan link: " + notAnAddress(ip), QStringLiteral("link"));
     const FirstParse first = parseFirst(readText(positional.first()));
     if (!first.config) {

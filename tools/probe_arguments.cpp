@@ -33,13 +33,14 @@ std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text
 NumberOrError connectTimeoutMs(const ParsedOptions &options)
 {
     constexpr int kMostMs = 600000;
-    return boundedNumber(options, QStringLiteral("connect-timeout"), 5000, 1, kMostMs);
+    const int engineBound = int(ScanOptions{}.connectTimeout.count());
+    return boundedNumber(options, QStringLiteral("connect-timeout"), engineBound, 1, kMostMs);
 }
 
-AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort)
+AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort, ScanOptions options)
 {
-    return [config, abort](QString ip) {
-        return testIpRealDelay(ip, config.domain, config.uuid, config.path, config.port, abort);
+    return [config, abort, options](QString ip) {
+        return testIpRealDelay(ip, config.domain, config.uuid, config.path, config.port, abort, options);
     };
 }
 

@@ -23,6 +23,6 @@ std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text
 NumberOrError connectTimeoutMs(const ParsedOptions &options);
 
 // The engine's three-probe test of one address against `config`.
-AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort);
+AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort, ScanOptions options);
 
 } // namespace mosswick::cli

@@ -11,6 +11,8 @@
 #include "result_output.h"
 #include "targets.h"
 
+#include "engine/ipv4_text.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 
@@ -58,12 +60,14 @@ int probeCommand(const QStringList &args, Streams io)
         return usageError(io, prefix + connectTimeout.error, QStringLiteral("probe"));
     const QStringList ips = options.positional.mid(1);
     for (const QString &ip : ips)
-        if (!isPlainAddress(ip))
+        if (!isPlainIpv4(ip))
             return usageError(io, prefix + notAnAddress(ip), QStringLiteral("probe"));
     const auto config = loadServer(prefix, options.positional.first(), options.value("ca"), io);
     if (!config)
         return kExitUsage;
 
+    ScanOptions scanOptions;
+    scanOptions.connectTimeout = std::chrono::milliseconds(connectTimeout.value);
     const auto abort = std::make_shared<ScanAbort>();
     bool stop = false;
     const InterruptWatch interrupt([&] {
@@ -71,7 +75,7 @@ int probeCommand(const QStringList &args, Streams io)
         abort->abort();
     });
     QHash<QString, ScanResult> results;
-    QCoro::waitFor(testInOrder(ips, kProbeWorkers, tunnelTest(*config, abort), [&] { return stop; },
+    QCoro::waitFor(testInOrder(ips, kProbeWorkers, tunnelTest(*config, abort, scanOptions), [&] { return stop; },
                                [&](const ScanResult &r) { results.insert(r.ip, r); }));
 
     QList<ScanResult> failed;

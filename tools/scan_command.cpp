@@ -235,7 +235,10 @@ int scanCommand(const QStringList &args, Streams io)
         abort->abort();
     });
     const std::function<bool()> stop = [&] { return stopping; };
-    const AddressTest test = tunnelTest(s.config, abort);
+    ScanOptions options;
+    options.workers = s.workers;
+    options.connectTimeout = std::chrono::milliseconds(s.connectTimeoutMs);
+    const AddressTest test = tunnelTest(s.config, abort, options);
 
     QElapsedTimer clock;
     clock.start();

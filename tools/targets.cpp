@@ -1,5 +1,7 @@
 #include "targets.h"
 
+#include "engine/ipv4_text.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -84,7 +86,7 @@ QString expandOne(const QString &target, QStringList &out)
             addSubnet(address + (i << 8), out);
         return {};
     }
-    if (isPlainAddress(target)) {
+    if (isPlainIpv4(target)) {
         out << target;
         return {};
     }
@@ -97,11 +99,6 @@ QString expandOne(const QString &target, QStringList &out)
 }
 
 } // namespace
-
-bool isPlainAddress(const QString &text)
-{
-    return plainOctets(text, 4).has_value();
-}
 
 QString notAnAddress(const QString &text)
 {

@@ -15,9 +15,7 @@
 
 namespace mosswick::cli {
 
-// Exactly four plain decimal octets.
-bool isPlainAddress(const QString &text);
-// The message for a text that is not one.
+// The message for a text that is not four plain decimal octets (isPlainIpv4).
 QString notAnAddress(const QString &text);
 
 struct TargetsOrError {

@@ -5,6 +5,7 @@
 
 #include "fake_edge.h"
 #include "real_lab.h"
+#include "syn_drop_listener.h"
 
 #include "engine/vless_parser.h"
 
@@ -229,6 +230,21 @@ private slots:
             QVERIFY2(verbose.out.startsWith(ip + " ok "), qPrintable(verbose.out));
         else
             QVERIFY2(verbose.out.startsWith(ip + " fail: " + label), qPrintable(verbose.out));
+    }
+
+    void connectTimeoutEndsAFilteredAddress()
+    {
+        const SynDropListener filtered(QHostAddress("127.0.0.200"));
+        QVERIFY(filtered.ok());
+        const QString link = QStringLiteral("vless://id@edge.lab.test:%1?path=%2Fws").arg(filtered.port());
+        const Run probe = runCli({"probe", link, "127.0.0.200", "--connect-timeout=300", "--json"});
+        QCOMPARE(probe.code, 1);
+        QCOMPARE(QJsonDocument::fromJson(probe.out.toUtf8()).object().value("reason").toString(),
+                 QStringLiteral("connect-timeout"));
+        const Run scan = runCli({"scan", link, "127.0.0.200", "--connect-timeout", "300"});
+        QCOMPARE(scan.code, 1);
+        QVERIFY2(scan.err.contains("1 no answer to the TCP connect - the addresses drop connections"),
+                 qPrintable(scan.err));
     }
 
     void linksParseBackWithRankAndDelay()

@@ -32,7 +32,7 @@ Options:
   --json                 one JSON object per address: ip, ok, delayMs, reason
                          (why it failed, or null), detail (when known)
   -v, --verbose          say why each failed address failed
-  --connect-timeout MS   give up a TCP connect after MS milliseconds
+  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
   -h, --help             this help
 
 Exit status: 0 when an address is clean, 1 when none is, 2 for bad usage,
@@ -71,7 +71,7 @@ Output:
 Tuning:
   --ca FILE              add PEM root certificates to the system's roots
   --workers N            addresses in test at once (default 12, at most 64)
-  --connect-timeout MS   give up a TCP connect after MS milliseconds
+  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
   -h, --help             this help
 
 Progress goes to stderr: a line redrawn in place on a terminal, a line every

@@ -232,6 +232,19 @@ private slots:
             QVERIFY2(verbose.out.startsWith(ip + " fail: " + label), qPrintable(verbose.out));
     }
 
+    void blocksAndFilesProbeEachAddressOnce()
+    {
+        const QString targets = m_dir.filePath("targets.txt");
+        QFile file(targets);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# the lab\n127.0.0.9\n\n127.0.0.0/24   # the whole block, .9 again inside\n");
+        file.close();
+        const Run r = runCli(withCa({"scan", m_lab->link(), "127.0.0.3", "--from", targets, "127.0.1.0/24"}));
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.contains("probed 508/508, clean 3 (100%)\n3 clean of 508 in "), qPrintable(r.err));
+        QCOMPARE(lines(r.out).size(), 3);
+    }
+
     void connectTimeoutEndsAFilteredAddress()
     {
         const SynDropListener filtered(QHostAddress("127.0.0.200"));

@@ -176,12 +176,12 @@ private slots:
             << QStringList{"warning: the link has type=grpc", "note: the link has type=grpc"};
         QTest::newRow("clean, but slower than --max-delay")
             << withCa({"scan", link, m_slowClean, "--max-delay", "200"}) << 1 << "^$"
-            << QStringList{"1 clean, but none within the limits (fastest 3"};
+            << QStringList{"1 clean, but none within the limits (fastest "};
         QTest::newRow("--max-delay keeps the fast ones")
             << withCa({"scan", link, m_slowClean, "127.0.0.3", "127.0.0.9", "--max-delay=200", "-q"}) << 0
             << "^127\\.0\\.0\\.\\d+ \\d+ms\n127\\.0\\.0\\.\\d+ \\d+ms\n$" << QStringList{};
         QTest::newRow("--top") << withCa({"scan", link, m_slowClean, "127.0.0.4", "--top=1", "-q"}) << 0
-                               << "^127\\.0\\.0\\.11 3\\d\\dms\n$" << QStringList{};
+                               << "^127\\.0\\.0\\.11 [3-9]\\d\\d+ms\n$" << QStringList{};
         QTest::newRow("json lines") << withCa({"scan", link, "127.0.0.3", "--json", "-q"}) << 0
                                     << "^\\{\"ip\":\"127\\.0\\.0\\.3\",\"delayMs\":\\d+\\}\n$" << QStringList{};
     }

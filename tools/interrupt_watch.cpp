@@ -10,12 +10,14 @@ namespace mosswick::cli {
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
-struct sigaction g_previous;
+constexpr int kWatched[] = {SIGINT, SIGTERM};
 
-void onSigint(int)
+int g_pipe[2] = {-1, -1};
+struct sigaction g_previous[std::size(kWatched)];
+
+void onSignal(int signal)
 {
-    const char byte = 1;
+    const char byte = char(signal);
     [[maybe_unused]] const auto written = ::write(g_pipe[1], &byte, 1); // async-signal-safe
 }
 
@@ -25,29 +27,33 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt)
     : m_onInterrupt(std::move(onInterrupt))
 {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return; // no watch: Ctrl+C keeps its default effect
+        return; // no watch: the signals keep their default effect
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
         char bytes[16];
-        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-        }
-        if (m_interrupted)
-            return;
-        m_interrupted = true;
+        ssize_t count = 0;
+        int first = 0;
+        while ((count = ::read(g_pipe[0], bytes, sizeof bytes)) > 0)
+            first = first ? first : bytes[0];
+        if (m_signal || !first)
+            return; // the first signal decides the exit status
+        m_signal = first;
         m_onInterrupt();
     });
     struct sigaction action {};
-    action.sa_handler = onSigint;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, &g_previous);
+    for (std::size_t i = 0; i < std::size(kWatched); ++i)
+        ::sigaction(kWatched[i], &action, &g_previous[i]);
 }
 
 InterruptWatch::~InterruptWatch()
 {
     if (!m_notifier)
         return;
-    ::sigaction(SIGINT, &g_previous, nullptr);
+    for (std::size_t i = 0; i < std::size(kWatched); ++i)
+        ::sigaction(kWatched[i], &g_previous[i], nullptr);
     m_notifier.reset();
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

@@ -1,26 +1,28 @@
 #pragma once
 
-// Arguments shared by `probe` and `scan`: TEXT, one target (an address or a
-// subnet), optional --ca FILE and --json. Validation errors are printed.
+// What `probe` and `scan` share: the server taken from TEXT, the --ca roots,
+// and the test each address gets.
 
+#include "cli_options.h"
+#include "probe_pool.h"
 #include "scan_cli.h"
 
 #include "engine/vless_config.h"
+#include "engine/vless_scanner.h"
 
 #include <optional>
 
 namespace mosswick::cli {
 
-struct ProbeArguments {
-    VlessConfig config; // first valid link of TEXT, path "/" when empty
-    QString target;
-    bool json = false;
-};
+// The first valid link of TEXT ("-" reads stdin), path "/" when empty, after
+// installing the --ca roots (when caFile is not empty). None after a message
+// on io.err that starts with `prefix`.
+std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text, const QString &caFile, Streams io);
 
-enum class TargetKind { address, subnet };
+// --connect-timeout MS, or the engine's own bound when not given.
+NumberOrError connectTimeoutMs(const ParsedOptions &options);
 
-// Also installs the --ca roots. None (after a message on io.err) on bad usage.
-std::optional<ProbeArguments> parseProbeArguments(const QString &command, TargetKind kind, const QStringList &args,
-                                                  Streams io);
+// The engine's three-probe test of one address against `config`.
+AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort, ScanOptions options);
 
 } // namespace mosswick::cli

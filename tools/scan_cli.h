@@ -11,6 +11,7 @@ namespace mosswick::cli {
 struct Streams {
     QTextStream &out;
     QTextStream &err;
+    bool errIsTerminal = false; // progress is redrawn in place only on a terminal
 };
 
 // args excludes the program name. Returns the process exit code.
@@ -18,7 +19,5 @@ int run(const QStringList &args, Streams io);
 
 // TEXT arguments: "-" reads standard input.
 QString readText(const QString &arg);
-
-QString usage();
 
 } // namespace mosswick::cli

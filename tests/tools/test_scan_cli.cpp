@@ -1,14 +1,35 @@
+// mosswick-scan's commands in-process, where nothing reaches the network:
+// parse and link, and every way a command line is refused before probing.
+
 #include "cli_run.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace mosswick;
 using Run = testing::CliRun;
 using testing::runCli;
 
+namespace {
+
+const QString kLink = QStringLiteral("vless://0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@edge.lab.test:443?path=%2Fws");
+
+} // namespace
+
 class TestScanCli : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString file(const QString &name, const QByteArray &contents)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(contents) != contents.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
 
 private slots:
     void parsePrintsOneObjectPerLink()
@@ -33,7 +54,8 @@ private slots:
         QCOMPARE(r.out, "vless://U@1.1.1.1" + tail + "vless://U@2.2.2.2" + tail);
     }
 
-    void errors_data()
+    // Every row fails with status 2 and nothing on stdout, before any probe.
+    void refusedCommandLines_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
@@ -42,24 +64,103 @@ private slots:
         QTest::newRow("parse without link") << QStringList{"parse", "hello"} << "no valid vless:// link";
         QTest::newRow("parse extra argument") << QStringList{"parse", "a", "b"} << "exactly one TEXT";
         QTest::newRow("link without link") << QStringList{"link", "hello", "1.1.1.1"} << "no valid vless:// link";
-        QTest::newRow("link without ip") << QStringList{"link", "vless://U@h"} << "at least one IP";
+        QTest::newRow("link without ip") << QStringList{"link", kLink} << "at least one IP";
+        // Addresses: only four plain decimal octets name the host they show.
+        for (const char *ip : {"300.1.1.1", "bogus", "127.0.11", "0177.0.0.1", "0x7f.0.0.1", "127.000.000.011",
+                               "1.2.3.4 ", " 1.2.3.4", "1.2.3.4.", "1.2.3.-4", "+1.2.3.4"}) {
+            QTest::addRow("link '%s'", ip) << QStringList{"link", kLink, "1.1.1.1", ip} << "is not a valid IP";
+            QTest::addRow("probe '%s'", ip) << QStringList{"probe", kLink, ip} << "is not a valid IP";
+        }
+        QTest::newRow("link with an option") << QStringList{"link", kLink, "1.1.1.1", "--json"} << "unknown option";
+        QTest::newRow("probe without ip") << QStringList{"probe", kLink} << "expected TEXT and at least one IP";
+        QTest::newRow("probe no link") << QStringList{"probe", "hello", "127.0.0.1"} << "no valid vless:// link";
+        // Scan targets.
+        const QString notTarget = QStringLiteral("is not a target");
+        for (const char *target : {"104.16", "69.046.046.", "010.1.1.", "127.0.0.256", "1.2.3.4 ", "0x7f.0.0",
+                                   "a.b.c", "1..2", "1.2.3.4/", "1.2.3.0/x", "1.2.3.0/024"})
+            QTest::addRow("scan '%s'", target) << QStringList{"scan", kLink, "127.0.0", target} << notTarget;
+        QTest::newRow("block too small") << QStringList{"scan", kLink, "10.0.0.0/25"} << "blocks from /16 to /24";
+        QTest::newRow("block too large") << QStringList{"scan", kLink, "10.0.0.0/15"} << "blocks from /16 to /24";
+        QTest::newRow("block host bits") << QStringList{"scan", kLink, "104.16.1.0/22"} << "starts at 104.16.0.0/22";
+        QTest::newRow("scan without target") << QStringList{"scan", kLink} << "at least one TARGET";
+        QTest::newRow("scan nothing") << QStringList{"scan"} << "expected TEXT";
+        QTest::newRow("scan no link") << QStringList{"scan", "hello", "127.0.0"} << "no valid vless:// link";
+        // Options.
+        QTest::newRow("unknown option") << QStringList{"scan", kLink, "127.0.0", "--fast"} << "unknown option '--fast'";
+        QTest::newRow("unknown short") << QStringList{"scan", kLink, "127.0.0", "-x"} << "unknown option '-x'";
+        QTest::newRow("value missing") << QStringList{"scan", kLink, "127.0.0", "--ca"} << "--ca needs a value";
+        QTest::newRow("flag with value") << QStringList{"scan", kLink, "127.0.0", "--json=yes"} << "--json takes no value";
+        QTest::newRow("workers 0") << QStringList{"scan", kLink, "127.0.0", "--workers=0"} << "from 1 to 64";
+        QTest::newRow("workers 65") << QStringList{"scan", kLink, "127.0.0", "--workers", "65"} << "from 1 to 64";
+        QTest::newRow("workers word") << QStringList{"scan", kLink, "127.0.0", "--workers", "many"} << "not 'many'";
+        QTest::newRow("rounds negative") << QStringList{"scan", kLink, "127.0.0", "--rounds=-1"} << "--rounds needs";
+        QTest::newRow("top 0") << QStringList{"scan", kLink, "127.0.0", "--top", "0"} << "--top needs";
+        QTest::newRow("max-delay +5") << QStringList{"scan", kLink, "127.0.0", "--max-delay=+5"} << "--max-delay needs";
+        QTest::newRow("connect-timeout 0") << QStringList{"scan", kLink, "127.0.0", "--connect-timeout=0"}
+                                           << "--connect-timeout needs";
+        QTest::newRow("format without file") << QStringList{"scan", kLink, "127.0.0", "--format=csv"} << "give -o FILE";
+        QTest::newRow("format unknown") << QStringList{"scan", kLink, "127.0.0", "-o", "x", "--format", "xml"}
+                                        << "csv, json or text";
+        QTest::newRow("json and links") << QStringList{"scan", kLink, "127.0.0", "--json", "--links"}
+                                        << "cannot be combined";
+        QTest::newRow("--from missing") << QStringList{"scan", kLink, "--from", "/nonexistent/targets"}
+                                        << "cannot read '/nonexistent/targets'";
+        QTest::newRow("output unwritable") << QStringList{"scan", kLink, "127.0.0", "-o", "/nonexistent/dir/out.csv"}
+                                           << "cannot write '/nonexistent/dir/out.csv'";
+        QTest::newRow("--ca missing") << QStringList{"probe", kLink, "127.0.0.1", "--ca", "/nonexistent.pem"}
+                                      << "does not exist";
+        QTest::newRow("--ca directory") << QStringList{"probe", kLink, "127.0.0.1", "--ca=/tmp"} << "is a directory";
+        const auto withCaFile = [&](const char *name, const QByteArray &contents) {
+            return QStringList{"probe", kLink, "127.0.0.1", "--ca", file(name, contents)};
+        };
+        QTest::newRow("--ca empty") << withCaFile("empty.pem", {}) << "is empty";
+        QTest::newRow("--ca blank") << withCaFile("blank.pem", "\n \n") << "is empty";
+        QTest::newRow("--ca not PEM") << withCaFile("text.pem", "hello\n") << "holds no PEM certificate";
+        QTest::newRow("--ca broken PEM")
+            << withCaFile("broken.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")
+            << "holds no PEM certificate";
+        QTest::newRow("bad target in --from")
+            << QStringList{"scan", kLink, "--from", file("targets.txt", "# edges\n127.0.0\n\n127.1   # shorthand\n")}
+            << "'127.1' is not a target";
     }
-    void errors()
+    void refusedCommandLines()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
         const Run r = runCli(args);
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
     }
 
-    void helpExplainsCommands()
+    void helpForEveryCommand_data()
     {
-        const Run r = runCli({"--help"});
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("--help") << QStringList{"--help"} << "Usage: mosswick-scan COMMAND";
+        QTest::newRow("-h") << QStringList{"-h"} << "Usage: mosswick-scan COMMAND";
+        for (const char *command : {"parse", "link", "probe", "scan"}) {
+            const QString usage = QStringLiteral("Usage: mosswick-scan %1 ").arg(QLatin1String(command));
+            QTest::addRow("%s --help", command) << QStringList{command, "--help"} << usage;
+            QTest::addRow("%s -h after arguments", command) << QStringList{command, kLink, "1.1.1.1", "-h"} << usage;
+            QTest::addRow("help %s", command) << QStringList{"help", command} << usage;
+        }
+    }
+    void helpForEveryCommand()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, first);
+        const Run r = runCli(args);
         QCOMPARE(r.code, 0);
-        for (const char *word : {"parse TEXT", "link TEXT IP", "probe", "scan"})
-            QVERIFY(r.out.contains(QLatin1String(word)));
+        QVERIFY2(r.out.startsWith(first), qPrintable(r.out));
+        QVERIFY(r.err.isEmpty());
+    }
+
+    void versionIsOneLine()
+    {
+        const Run r = runCli({"--version"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(QRegularExpression("^mosswick-scan \\d+\\.\\d+\\.\\d+\n$").match(r.out).hasMatch(), qPrintable(r.out));
     }
 };
 

@@ -5,12 +5,19 @@
 
 #include "fake_edge.h"
 #include "real_lab.h"
+#include "syn_drop_listener.h"
 
+#include "engine/vless_parser.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 
@@ -27,6 +34,25 @@ QStringList lines(const QString &text)
     return text.split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Waits with the event loop running: the lab's peers live in this process.
+bool finishes(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return false;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return process.state() == QProcess::NotRunning;
+}
+
+QString shellQuoted(const QString &arg)
+{
+    QString quoted = arg;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
 } // namespace
 
 class TestScanCliLab : public QObject
@@ -34,11 +60,45 @@ class TestScanCliLab : public QObject
     Q_OBJECT
 
     LabCa m_ca;
+    QTemporaryDir m_dir;
     std::unique_ptr<FakeEdge> m_hostile;
     std::unique_ptr<RealLab> m_lab;
     const QStringList m_clean = {"127.0.0.3", "127.0.0.9"};
+    const QString m_slowClean = QStringLiteral("127.0.0.11"); // clean, answers 300 ms late
 
     QStringList withCa(QStringList args) const { return args << "--ca" << m_ca.rootPath(); }
+
+    QString grpcLink() const { return m_lab->link().replace("type=ws", "type=grpc"); }
+
+    // The real program, stdout and stderr apart.
+    Run runProcess(const QStringList &args) const
+    {
+        QProcess p;
+        p.start(QStringLiteral(MOSSWICK_SCAN_BINARY), args);
+        if (!p.waitForStarted() || !finishes(p))
+            return {-1, {}, "did not finish"};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // The real program on a pseudo-terminal (stdout and stderr both go there).
+    Run runOnTerminal(const QStringList &args) const
+    {
+        QStringList quoted{shellQuoted(QStringLiteral(MOSSWICK_SCAN_BINARY))};
+        for (const QString &arg : args)
+            quoted << shellQuoted(arg);
+        QProcess p;
+        p.start(QStringLiteral("script"), {"-q", "-e", "-c", quoted.join(u' '), "/dev/null"});
+        if (!p.waitForStarted() || !finishes(p))
+            return {-1, {}, "did not finish"};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), {}};
+    }
+
+    QString readFile(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
 
 private slots:
     void initTestCase()
@@ -49,8 +109,13 @@ private slots:
         QVERIFY(m_hostile->serve(QHostAddress("127.0.0.4"), EdgeBehaviour::forbidden));
         QVERIFY(m_hostile->serve(QHostAddress("127.0.0.5"), EdgeBehaviour::okThroughTunnel));
         QVERIFY(m_hostile->serve(QHostAddress("127.0.0.6"), EdgeBehaviour::selfSigned));
+        QVERIFY(m_hostile->serve(QHostAddress("127.0.0.7"), EdgeBehaviour::wrongName));
         QVERIFY(m_hostile->serve(QHostAddress("127.0.0.8"), EdgeBehaviour::late204));
+        QVERIFY(m_hostile->serve(QHostAddress("127.0.0.10"), EdgeBehaviour::expired));
         setup.port = m_hostile->port();
+        // Only clean answers wait, so the hostile edges above are unaffected.
+        m_hostile->setAnswerDelay(std::chrono::milliseconds(300));
+        QVERIFY(m_hostile->serve(QHostAddress(m_slowClean), EdgeBehaviour::clean));
         for (const QString &ip : m_clean)
             setup.addresses << QHostAddress(ip);
         m_lab = std::make_unique<RealLab>(m_ca, setup);
@@ -61,7 +126,6 @@ private slots:
     {
         const Run r = runCli(withCa({"scan", m_lab->link(), "127.0.0"}));
         QCOMPARE(r.code, 0);
-        QVERIFY(r.err.contains("probed 254/254, clean 2"));
         static const QRegularExpression line(QStringLiteral("^(\\S+) (\\d+)ms$"));
         QStringList found;
         int previous = -1;
@@ -72,93 +136,252 @@ private slots:
             QVERIFY(m.captured(2).toInt() >= previous);
             previous = m.captured(2).toInt();
         }
+        QCOMPARE(found.last(), m_slowClean); // 300 ms behind the real server
         found.sort();
-        QCOMPARE(found, m_clean);
+        QCOMPARE(found, (QStringList{m_slowClean, m_clean[0], m_clean[1]}));
+        // Not a terminal: a progress line at every tenth, then the summary.
+        const QStringList err = lines(r.err);
+        QCOMPARE(err.size(), 11);
+        QVERIFY2(err[9].startsWith("probed 254/254, clean 3 (100%)"), qPrintable(err[9]));
+        QVERIFY2(QRegularExpression("^3 clean of 254 in \\d+\\.\\d s$").match(err[10]).hasMatch(), qPrintable(err[10]));
     }
 
-    void scanJsonIsOneObjectPerLine()
+    // Exit status, stdout and the gist of stderr for whole command lines.
+    void outcomes_data()
     {
-        const Run r = runCli(withCa({"scan", m_lab->link(), "127.0.0.", "--json"}));
-        QCOMPARE(r.code, 0);
-        QStringList found;
-        for (const QString &l : lines(r.out)) {
-            QVERIFY2(l.startsWith("{\"ip\":\""), qPrintable(l));
-            const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
-            QCOMPARE(o.keys(), (QStringList{"delayMs", "ip"}));
-            QVERIFY(o.value("delayMs").isDouble());
-            found << o.value("ip").toString();
-        }
-        found.sort();
-        QCOMPARE(found, m_clean);
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out"); // pattern over the whole of stdout
+        QTest::addColumn<QStringList>("err");
+        const QString link = m_lab->link();
+        QTest::newRow("probe clean") << withCa({"probe", link, "127.0.0.3"}) << 0 << "^127\\.0\\.0\\.3 ok \\d+ms\n$"
+                                     << QStringList{};
+        QTest::newRow("probe in the order given")
+            << withCa({"probe", link, "127.0.0.4", "127.0.0.9"}) << 0
+            << "^127\\.0\\.0\\.4 fail\n127\\.0\\.0\\.9 ok \\d+ms\n$" << QStringList{};
+        QTest::newRow("probe 403") << withCa({"probe", link, "127.0.0.4"}) << 1 << "^127\\.0\\.0\\.4 fail\n$"
+                                   << QStringList{"upgrade refused: HTTP/1.1 403 Forbidden", "check the link's path"};
+        QTest::newRow("scan finds nothing") << withCa({"scan", link, "127.0.0.4", "127.0.0.77", "127.0.0.78"}) << 1
+                                            << "^$"
+                                            << QStringList{"no clean address among 3", "    2 refused or unreachable",
+                                                           "    1 upgrade refused: HTTP/1.1 403 Forbidden"};
+        QTest::newRow("private CA without --ca") << QStringList{"scan", link, "127.0.0.3", "127.0.0.9"} << 1 << "^$"
+                                                 << QStringList{"2 TLS: certificate untrusted", "pass --ca FILE"};
+        QTest::newRow("wrong path") << withCa({"scan", m_lab->link({}, "/nope"), "127.0.0.3"}) << 1 << "^$"
+                                    << QStringList{"upgrade refused: HTTP/1.1 404"};
+        QTest::newRow("wrong uuid") << withCa({"scan", m_lab->link("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"), "127.0.0.3"})
+                                    << 1 << "^$" << QStringList{"tunnel silent", "check the link's UUID"};
+        QTest::newRow("transport the probe cannot carry")
+            << withCa({"scan", grpcLink(), "127.0.0.4"}) << 1 << "^$"
+            << QStringList{"warning: the link has type=grpc", "note: the link has type=grpc"};
+        QTest::newRow("clean, but slower than --max-delay")
+            << withCa({"scan", link, m_slowClean, "--max-delay", "200"}) << 1 << "^$"
+            << QStringList{"1 clean, but none within the limits (fastest "};
+        QTest::newRow("--max-delay keeps the fast ones")
+            << withCa({"scan", link, m_slowClean, "127.0.0.3", "127.0.0.9", "--max-delay=200", "-q"}) << 0
+            << "^127\\.0\\.0\\.\\d+ \\d+ms\n127\\.0\\.0\\.\\d+ \\d+ms\n$" << QStringList{};
+        QTest::newRow("--top") << withCa({"scan", link, m_slowClean, "127.0.0.4", "--top=1", "-q"}) << 0
+                               << "^127\\.0\\.0\\.11 [3-9]\\d\\d+ms\n$" << QStringList{};
+        QTest::newRow("json lines") << withCa({"scan", link, "127.0.0.3", "--json", "-q"}) << 0
+                                    << "^\\{\"ip\":\"127\\.0\\.0\\.3\",\"delayMs\":\\d+\\}\n$" << QStringList{};
+    }
+    void outcomes()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QStringList, err);
+        const Run r = runProcess(args); // its own process: --ca roots stay for the life of one
+        QVERIFY2(QRegularExpression(out).match(r.out).hasMatch(), qPrintable(r.out + r.err));
+        for (const QString &part : err)
+            QVERIFY2(r.err.contains(part), qPrintable(r.err));
+        QCOMPARE(r.code, code);
     }
 
-    void probeOneAddress_data()
+    // Why each hostile edge failed, as scripts read it and as people do.
+    void reasons_data()
     {
         QTest::addColumn<QString>("ip");
-        QTest::addColumn<bool>("json");
-        QTest::addColumn<QString>("pattern");
-        // Patterns without raw strings: moc's preprocessor trips over them.
-        QTest::newRow("clean") << "127.0.0.3" << false << "^127\\.0\\.0\\.3 ok \\d+ms\n$";
-        QTest::newRow("clean as json") << "127.0.0.9" << true
-                                       << "^\\{\"ip\":\"127\\.0\\.0\\.9\",\"ok\":true,\"delayMs\":\\d+\\}\n$";
-        QTest::newRow("403") << "127.0.0.4" << false << "^127\\.0\\.0\\.4 fail\n$";
-        QTest::newRow("self-signed as json")
-            << "127.0.0.6" << true << "^\\{\"ip\":\"127\\.0\\.0\\.6\",\"ok\":false,\"delayMs\":0\\}\n$";
-        QTest::newRow("nothing listens") << "127.0.0.77" << false << "^127\\.0\\.0\\.77 fail\n$";
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("clean") << "127.0.0.3" << QString() << QString();
+        QTest::newRow("403") << "127.0.0.4" << "upgrade-refused" << "upgrade refused: HTTP/1.1 403 Forbidden";
+        QTest::newRow("200 through the tunnel") << "127.0.0.5" << "tunnel-silent" << "tunnel silent";
+        QTest::newRow("self-signed") << "127.0.0.6" << "tls-untrusted" << "TLS: certificate untrusted";
+        QTest::newRow("wrong name") << "127.0.0.7" << "tls-wrong-name" << "TLS: certificate for another name";
+        QTest::newRow("expired") << "127.0.0.10" << "tls-expired" << "TLS: certificate expired";
+        QTest::newRow("nothing listens") << "127.0.0.77" << "refused" << "refused or unreachable";
     }
-    void probeOneAddress()
+    void reasons()
     {
         QFETCH(QString, ip);
-        QFETCH(bool, json);
-        QFETCH(QString, pattern);
-        QStringList args = withCa({"probe", m_lab->link(), ip});
-        if (json)
-            args << "--json";
-        const Run r = runCli(args);
-        QCOMPARE(r.code, 0);
-        QVERIFY2(QRegularExpression(pattern).match(r.out).hasMatch(), qPrintable(r.out));
+        QFETCH(QString, reason);
+        QFETCH(QString, label);
+        const Run json = runCli(withCa({"probe", m_lab->link(), ip, "--json"}));
+        const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(o.value("ip").toString(), ip);
+        QCOMPARE(o.value("ok").toBool(), reason.isEmpty());
+        QCOMPARE(o.value("reason").toString(), reason);
+        QCOMPARE(o.value("reason").isNull(), reason.isEmpty());
+        QCOMPARE(json.code, reason.isEmpty() ? 0 : 1);
+
+        const Run verbose = runCli(withCa({"probe", m_lab->link(), ip, "-v"}));
+        if (reason.isEmpty())
+            QVERIFY2(verbose.out.startsWith(ip + " ok "), qPrintable(verbose.out));
+        else
+            QVERIFY2(verbose.out.startsWith(ip + " fail: " + label), qPrintable(verbose.out));
     }
 
-    void ctrlCStopsAndPrintsWhatWasFound()
+    void blocksAndFilesProbeEachAddressOnce()
     {
+        const QString targets = m_dir.filePath("targets.txt");
+        QFile file(targets);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# the lab\n127.0.0.9\n\n127.0.0.0/24   # the whole block, .9 again inside\n");
+        file.close();
+        const Run r = runCli(withCa({"scan", m_lab->link(), "127.0.0.3", "--from", targets, "127.0.1.0/24"}));
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.contains("probed 508/508, clean 3 (100%)\n3 clean of 508 in "), qPrintable(r.err));
+        QCOMPARE(lines(r.out).size(), 3);
+    }
+
+    void connectTimeoutEndsAFilteredAddress()
+    {
+        const SynDropListener filtered(QHostAddress("127.0.0.200"));
+        QVERIFY(filtered.ok());
+        const QString link = QStringLiteral("vless://id@edge.lab.test:%1?path=%2Fws").arg(filtered.port());
+        const Run probe = runCli({"probe", link, "127.0.0.200", "--connect-timeout=300", "--json"});
+        QCOMPARE(probe.code, 1);
+        QCOMPARE(QJsonDocument::fromJson(probe.out.toUtf8()).object().value("reason").toString(),
+                 QStringLiteral("connect-timeout"));
+        const Run scan = runCli({"scan", link, "127.0.0.200", "--connect-timeout", "300"});
+        QCOMPARE(scan.code, 1);
+        QVERIFY2(scan.err.contains("1 no answer to the TCP connect - the addresses drop connections"),
+                 qPrintable(scan.err));
+    }
+
+    void linksParseBackWithRankAndDelay()
+    {
+        const Run r = runCli(withCa({"scan", m_lab->link(), m_slowClean, "127.0.0.3", "127.0.0.4", "--links", "-q"}));
+        QCOMPARE(r.code, 0);
+        const QList<VlessConfig> links = parseAll(r.out);
+        QCOMPARE(links.size(), 2);
+        const VlessConfig server = *parse(m_lab->link());
+        static const QRegularExpression name(QStringLiteral("^lab #(\\d) (\\d+)ms$"));
+        for (int i = 0; i < 2; ++i) {
+            const auto m = name.match(links[i].name);
+            QVERIFY2(m.hasMatch(), qPrintable(links[i].name));
+            QCOMPARE(m.captured(1).toInt(), i + 1);
+            VlessConfig same = links[i];
+            same.name = server.name;
+            QCOMPARE(same, server);
+        }
+        QVERIFY(name.match(links[1].name).captured(2).toInt() >= 300);
+        QVERIFY(lines(r.out)[0].contains("@127.0.0.3:"));
+        QVERIFY(lines(r.out)[1].contains("@" + m_slowClean + ":"));
+    }
+
+    void filesParseBack()
+    {
+        const QString csv = m_dir.filePath("clean.csv");
+        const QString json = m_dir.filePath("clean.out");
+        const QStringList targets = {m_slowClean, "127.0.0.3", "127.0.0.9", "127.0.0.4"};
+        QCOMPARE(runCli(withCa(QStringList{"scan", m_lab->link()} + targets + QStringList{"-q", "-o", csv})).code, 0);
+        QCOMPARE(runCli(withCa(QStringList{"scan", m_lab->link()} + targets
+                               + QStringList{"-q", "--output=" + json, "--format", "json", "--top", "2"}))
+                     .code,
+                 0);
+
+        const QStringList rows = lines(readFile(csv));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0], QStringLiteral("ip,delay_ms,probes,received,loss,jitter_ms"));
+        QVERIFY2(rows[3].startsWith(m_slowClean + ",3"), qPrintable(rows[3]));
+        for (const QString &row : rows.mid(1))
+            QVERIFY2(QRegularExpression("^127\\.0\\.0\\.\\d+,\\d+,1,1,0,0$").match(row).hasMatch(), qPrintable(row));
+
+        const QJsonArray array = QJsonDocument::fromJson(readFile(json).toUtf8()).array();
+        QCOMPARE(array.size(), 2);
+        QStringList ips;
+        for (const auto &entry : array) {
+            const QJsonObject o = entry.toObject();
+            QCOMPARE(o.keys(), (QStringList{"delay_ms", "ip", "jitter_ms", "loss", "probes", "received"}));
+            ips << o.value("ip").toString();
+        }
+        ips.sort();
+        QCOMPARE(ips, m_clean);
+    }
+
+    void roundsAddMedianJitterAndLoss()
+    {
+        const QString csv = m_dir.filePath("rounds.csv");
+        const Run r = runCli(withCa({"scan", m_lab->link(), "127.0.0.3", "127.0.0.9", m_slowClean, "--rounds=2", "-o", csv}));
+        QCOMPARE(r.code, 0);
+        static const QRegularExpression line(QStringLiteral("^\\S+ (\\d+)ms jitter \\d+ms loss 0% \\(3/3\\)$"));
+        const QStringList out = lines(r.out);
+        QCOMPARE(out.size(), 3);
+        for (const QString &l : out)
+            QVERIFY2(line.match(l).hasMatch(), qPrintable(l));
+        QVERIFY(out.last().startsWith(m_slowClean));
+        QVERIFY(r.err.contains("round 2/2: tested 3/3, clean 3 (100%)"));
+        for (const QString &row : lines(readFile(csv)).mid(1))
+            QVERIFY2(row.contains(QRegularExpression(",3,3,0,\\d+$")), qPrintable(row));
+    }
+
+    // Progress as a person at a terminal sees it, and as a log file gets it.
+    void progressFollowsWhereStderrGoes()
+    {
+        const QStringList args = withCa({"scan", m_lab->link(), "127.0.0.3", "127.0.0.4", "127.0.0.77"});
+        const Run terminal = runOnTerminal(args);
+        QVERIFY2(terminal.code == 0, qPrintable(terminal.out));
+        QVERIFY2(terminal.out.contains("\r\x1b[Kprobed 3/3, clean 1"), qPrintable(terminal.out));
+        QVERIFY2(!terminal.out.contains("(100%)"), qPrintable(terminal.out));
+
+        const Run pipe = runProcess(args);
+        QCOMPARE(pipe.code, 0);
+        QVERIFY(!pipe.err.contains(u'\r'));
+        QVERIFY(!pipe.err.contains(u'\x1b'));
+        QCOMPARE(lines(pipe.err).size(), 4); // three steps of a third each, the summary
+        QVERIFY2(pipe.err.contains("probed 3/3, clean 1 (100%)\n1 clean of 3 in "), qPrintable(pipe.err));
+
+        const Run quiet = runProcess(args + QStringList{"-q"});
+        QCOMPARE(quiet.code, 0);
+        QVERIFY2(quiet.err.isEmpty(), qPrintable(quiet.err));
+        QVERIFY(quiet.out.startsWith("127.0.0.3 "));
+    }
+
+    void signalStopsAndKeepsWhatWasFound_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("code");
+        QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    }
+    void signalStopsAndKeepsWhatWasFound()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, code);
+        const QString csv = m_dir.filePath(QStringLiteral("stopped-%1.csv").arg(signal));
         QProcess scan;
         QByteArray err;
         connect(&scan, &QProcess::readyReadStandardError, this, [&] { err += scan.readAllStandardError(); });
-        scan.start(QStringLiteral(MOSSWICK_SCAN_BINARY), withCa({"scan", m_lab->link(), "127.0.0"}));
+        // One worker: the clean addresses first, then an edge that holds its
+        // test for 2.4 s; with four addresses every one is a progress step.
+        scan.start(QStringLiteral(MOSSWICK_SCAN_BINARY),
+                   withCa({"scan", m_lab->link(), m_clean[0], m_clean[1], "127.0.0.5", "127.0.0.8", "--workers=1", "-o",
+                           csv}));
         QVERIFY(scan.waitForStarted());
-        // The stalling edges (.5, .8) keep the scan busy for 2.4 s.
-        QTRY_VERIFY_WITH_TIMEOUT(err.contains("probed "), 5000);
-        ::kill(pid_t(scan.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(err.contains("probed 2/4, clean 2"), 5000);
+        ::kill(pid_t(scan.processId()), signal);
         QTRY_VERIFY_WITH_TIMEOUT(scan.state() == QProcess::NotRunning, 2000);
         QCOMPARE(scan.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(scan.exitCode(), 130);
-        QVERIFY2(err.contains("interrupted"), err.constData());
+        QCOMPARE(scan.exitCode(), code);
+        QVERIFY2(err.contains("interrupted: 2 clean of 2 probed (4 named) in "), err.constData());
+        QStringList found;
         for (const QString &l : lines(QString::fromUtf8(scan.readAllStandardOutput())))
-            QVERIFY2(m_clean.contains(l.section(u' ', 0, 0)), qPrintable(l));
-    }
-
-    void badArguments_data()
-    {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("message");
-        const QString link = QStringLiteral("vless://0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@edge.lab.test:443?path=%2Fws");
-        QTest::newRow("probe without ip") << QStringList{"probe", link} << "expected TEXT and IP";
-        QTest::newRow("probe bad ip") << QStringList{"probe", link, "127.0.0.256"} << "not a valid IP";
-        QTest::newRow("probe no link") << QStringList{"probe", "hello", "127.0.0.1"} << "no valid vless:// link";
-        QTest::newRow("scan bad subnet") << QStringList{"scan", link, "127.0.0.1"} << "not a valid SUBNET";
-        QTest::newRow("scan unknown option") << QStringList{"scan", link, "127.0.0", "--fast"} << "unknown option";
-        QTest::newRow("--ca without file") << QStringList{"scan", link, "127.0.0", "--ca"} << "--ca needs a FILE";
-        QTest::newRow("--ca not PEM") << QStringList{"probe", link, "127.0.0.1", "--ca", "/dev/null"}
-                                      << "no PEM certificate";
-    }
-    void badArguments()
-    {
-        QFETCH(QStringList, args);
-        QFETCH(QString, message);
-        const Run r = runCli(args);
-        QCOMPARE(r.code, 2);
-        QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QVERIFY(r.out.isEmpty());
+            found << l.section(u' ', 0, 0);
+        found.sort();
+        QCOMPARE(found, m_clean);
+        QCOMPARE(lines(readFile(csv)).size(), 3);
     }
 };
 

@@ -1,0 +1,91 @@
+#include "cli_options.h"
+
+namespace mosswick::cli {
+
+namespace {
+
+const OptionSpec *findLong(const std::vector<OptionSpec> &specs, QStringView name)
+{
+    for (const OptionSpec &spec : specs)
+        if (spec.name == name)
+            return &spec;
+    return nullptr;
+}
+
+const OptionSpec *findShort(const std::vector<OptionSpec> &specs, QChar name)
+{
+    for (const OptionSpec &spec : specs)
+        if (!spec.shortName.isNull() && spec.shortName == name)
+            return &spec;
+    return nullptr;
+}
+
+} // namespace
+
+QString ParsedOptions::value(const QString &name) const
+{
+    const QStringList all = m_values.value(name);
+    return all.isEmpty() ? QString() : all.last();
+}
+
+OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionSpec> &specs)
+{
+    ParsedOptions parsed;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (optionsEnded || arg == u"-" || !arg.startsWith(u'-')) {
+            parsed.positional << arg;
+            continue;
+        }
+        if (arg == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionSpec *spec = nullptr;
+        std::optional<QString> inlineValue;
+        if (arg.startsWith(u"--")) {
+            const qsizetype equals = arg.indexOf(u'=');
+            const QStringView name = QStringView(arg).mid(2, equals < 0 ? -1 : equals - 2);
+            spec = findLong(specs, name);
+            if (equals >= 0)
+                inlineValue = arg.mid(equals + 1);
+        } else if (arg.size() == 2) {
+            spec = findShort(specs, arg[1]);
+        }
+        if (!spec)
+            return {std::nullopt, QStringLiteral("unknown option '%1'").arg(arg)};
+        const QString shown = arg.startsWith(u"--") ? "--" + spec->name : arg;
+        if (!spec->takesValue) {
+            if (inlineValue)
+                return {std::nullopt, QStringLiteral("%1 takes no value").arg(shown)};
+            parsed.add(spec->name, QString());
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 == args.size())
+                return {std::nullopt, QStringLiteral("%1 needs a value").arg(shown)};
+            inlineValue = args[++i];
+        }
+        parsed.add(spec->name, *inlineValue);
+    }
+    return {std::move(parsed), {}};
+}
+
+NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, int fallback, int min, int max)
+{
+    if (!options.has(name))
+        return {fallback, {}};
+    const QString text = options.value(name);
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    // toInt accepts a leading "+" and surrounding spaces; plain digits only here.
+    const bool plain = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!ok || !plain || value < min || value > max)
+        return {0, QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'").arg(name).arg(min).arg(max).arg(text)};
+    return {value, {}};
+}
+
+} // namespace mosswick::cli

@@ -1,0 +1,51 @@
+#pragma once
+
+// Command-line options of one command: `--name value`, `--name=value`, short
+// aliases (`-o FILE`, `-q`), flags, repeatable options, and "--" to end them.
+// Anything else is a positional argument ("-" alone stays positional: stdin).
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace mosswick::cli {
+
+struct OptionSpec {
+    QString name;     // long name without dashes
+    QChar shortName;  // null when there is none
+    bool takesValue = false;
+};
+
+class ParsedOptions
+{
+public:
+    QStringList positional;
+
+    bool has(const QString &name) const { return m_values.contains(name); }
+    // The last value given (options given twice: the later one wins).
+    QString value(const QString &name) const;
+    QStringList values(const QString &name) const { return m_values.value(name); }
+    void add(const QString &name, const QString &value) { m_values[name] << value; }
+
+private:
+    QHash<QString, QStringList> m_values;
+};
+
+struct OptionsOrError {
+    std::optional<ParsedOptions> options;
+    QString error; // set when options is empty
+};
+
+OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionSpec> &specs);
+
+// A whole number in [min, max], or an error message naming the option.
+struct NumberOrError {
+    int value = 0;
+    QString error;
+};
+NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, int fallback, int min, int max);
+
+} // namespace mosswick::cli

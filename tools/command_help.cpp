@@ -1,0 +1,135 @@
+#include "command_help.h"
+
+#include "exit_codes.h"
+
+namespace mosswick::cli {
+
+namespace {
+
+const char *const kParseHelp = R"(Usage: mosswick-scan parse TEXT
+
+Prints every valid vless:// link of TEXT as one JSON object per line (uuid,
+port, domain, path, security, type, name); the candidate count goes to stderr.
+TEXT is the pasted link text; "-" reads it from standard input.
+Exit status: 0 when at least one link is valid, 2 otherwise.
+)";
+
+const char *const kLinkHelp = R"(Usage: mosswick-scan link TEXT IP...
+
+Prints the first valid link of TEXT once per IP, with the IP in place of the
+server's address. Each IP must be four plain decimal octets (a.b.c.d).
+Exit status: 0, or 2 for a bad IP or a TEXT without a valid link.
+)";
+
+const char *const kProbeHelp = R"(Usage: mosswick-scan probe TEXT IP... [options]
+
+Tests each IP through the real tunnel of the first valid link of TEXT: three
+probes in a row (TCP, TLS, WebSocket upgrade, a VLESS request for a 204 page).
+Prints "IP ok DELAYms" or "IP fail" per address, in the order given.
+
+Options:
+  --ca FILE              add PEM root certificates to the system's roots
+  --json                 one JSON object per address: ip, ok, delayMs, reason
+                         (why it failed, or null), detail (when known)
+  -v, --verbose          say why each failed address failed
+  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
+  -h, --help             this help
+
+Exit status: 0 when an address is clean, 1 when none is, 2 for bad usage,
+130/143 when stopped by SIGINT/SIGTERM.
+)";
+
+const char *const kScanHelp = R"(Usage: mosswick-scan scan TEXT TARGET... [options]
+
+Tests every address of the targets through the real tunnel of the first valid
+link of TEXT and prints the clean ones, fastest first. An address is clean when
+three probes in a row get the 204 answer back through the tunnel; its delay is
+their mean.
+
+Targets (each address is tested once, in the order named):
+  a.b.c  or  a.b.c.      the /24 subnet: a.b.c.1 to a.b.c.254
+  a.b.c.d                one address
+  a.b.c.0/N              a block from /16 to /24, scanned one /24 at a time
+  --from FILE            targets from FILE, one a line; "#" starts a comment
+
+Output:
+  (default)              "IP DELAYms" per clean address on stdout
+  --json                 one JSON object per line: ip, delayMs
+  --links                ready-made vless:// links, named after the link's
+                         name, the rank and the delay
+  -o, --output FILE      also write the results to FILE
+  --format csv|json|text format of FILE (default: from its extension, else
+                         text); CSV columns: ip, delay_ms, probes, received,
+                         loss (percent), jitter_ms
+  --top N                keep the N fastest addresses
+  --max-delay MS         keep addresses of at most MS milliseconds
+  --rounds N             test the clean addresses N more times (eight at a
+                         time) and rank them by median delay; adds jitter
+                         (mean change between tests) and loss
+  -q, --quiet            no progress and no summary on stderr
+
+Tuning:
+  --ca FILE              add PEM root certificates to the system's roots
+  --workers N            addresses in test at once (default 12, at most 64)
+  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
+  -h, --help             this help
+
+Progress goes to stderr: a line redrawn in place on a terminal, a line every
+10 % otherwise. Ctrl+C or SIGTERM stops the scan and prints what was found.
+When nothing is clean, the failures are counted by kind with what to check.
+
+Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage,
+130/143 when stopped by SIGINT/SIGTERM (results so far are printed).
+)";
+
+} // namespace
+
+QString usage()
+{
+    return QStringLiteral(
+        "Usage: mosswick-scan COMMAND ...\n"
+        "\n"
+        "Finds clean CDN edge addresses for your own VLESS server (VLESS over\n"
+        "WebSocket over TLS behind a CDN) from a terminal.\n"
+        "\n"
+        "Commands:\n"
+        "  parse TEXT                 print the valid vless:// links of TEXT as JSON\n"
+        "  link TEXT IP...            print the first link of TEXT rewritten to each IP\n"
+        "  probe TEXT IP...           test addresses through the real tunnel\n"
+        "  scan TEXT TARGET...        test subnets, blocks or addresses; print the clean\n"
+        "                             ones ranked by delay (or as links, CSV, JSON)\n"
+        "\n"
+        "TEXT is the pasted link text; \"-\" reads it from standard input.\n"
+        "Options take \"--name value\" or \"--name=value\".\n"
+        "Run \"mosswick-scan COMMAND --help\" for a command's options.\n"
+        "  -h, --help     this help\n"
+        "  --version      the program's version\n");
+}
+
+QString commandHelp(const QString &command)
+{
+    if (command == u"parse")
+        return QString::fromUtf8(kParseHelp);
+    if (command == u"link")
+        return QString::fromUtf8(kLinkHelp);
+    if (command == u"probe")
+        return QString::fromUtf8(kProbeHelp);
+    if (command == u"scan")
+        return QString::fromUtf8(kScanHelp);
+    return usage();
+}
+
+QString versionText()
+{
+    return QStringLiteral("mosswick-scan " MOSSWICK_VERSION "\n");
+}
+
+int usageError(Streams io, const QString &message, const QString &command)
+{
+    io.err << message << "\n";
+    io.err << (command.isEmpty() ? QStringLiteral("Run \"mosswick-scan --help\" for usage.\n")
+                                 : QStringLiteral("Run \"mosswick-scan %1 --help\" for usage.\n").arg(command));
+    return kExitUsage;
+}
+
+} // namespace mosswick::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+// A fixed number of workers taking addresses strictly in list order; each runs
+// one test and hands its result over as soon as it finishes. Once `shouldStop`
+// says true no new address is taken, and results finishing afterwards are
+// dropped (the caller aborts the sockets of the tests in flight).
+
+#include "engine/scan_result.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <functional>
+
+namespace mosswick::cli {
+
+using AddressTest = std::function<QCoro::Task<ScanResult>(QString ip)>;
+using ResultSink = std::function<void(const ScanResult &result)>;
+
+QCoro::Task<> testInOrder(QStringList addresses, int workers, AddressTest test, std::function<bool()> shouldStop,
+                          ResultSink onResult);
+
+} // namespace mosswick::cli

@@ -1,0 +1,115 @@
+#include "result_output.h"
+
+#include "engine/vless_parser.h"
+
+namespace mosswick::cli {
+
+namespace {
+
+QString percent(double value)
+{
+    return QString::number(value, 'f', value == int(value) ? 0 : 1);
+}
+
+nlohmann::ordered_json fileObject(const RankedAddress &a)
+{
+    const Stability &s = a.stability;
+    return {{"ip", a.ip.toStdString()}, {"delay_ms", a.delayMs},   {"probes", s.probes},
+            {"received", s.received},   {"loss", s.lossPercent},    {"jitter_ms", s.jitterMs}};
+}
+
+} // namespace
+
+std::optional<FileFormat> fileFormatNamed(const QString &name)
+{
+    if (name == u"csv")
+        return FileFormat::csv;
+    if (name == u"json")
+        return FileFormat::json;
+    if (name == u"text")
+        return FileFormat::text;
+    return std::nullopt;
+}
+
+FileFormat fileFormatFor(const QString &path)
+{
+    const QString lower = path.toLower();
+    if (lower.endsWith(u".csv"))
+        return FileFormat::csv;
+    if (lower.endsWith(u".json"))
+        return FileFormat::json;
+    return FileFormat::text;
+}
+
+QString compactJson(const nlohmann::ordered_json &object)
+{
+    return QString::fromStdString(object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+QString textLine(const RankedAddress &a, bool withStability)
+{
+    QString line = QStringLiteral("%1 %2ms").arg(a.ip).arg(a.delayMs);
+    if (withStability) {
+        const Stability &s = a.stability;
+        line += QStringLiteral(" jitter %1ms loss %2% (%3/%4)")
+                    .arg(s.jitterMs)
+                    .arg(percent(s.lossPercent))
+                    .arg(s.received)
+                    .arg(s.probes);
+    }
+    return line;
+}
+
+QString jsonLine(const RankedAddress &a, bool withStability)
+{
+    nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delayMs", a.delayMs}};
+    if (withStability) {
+        const Stability &s = a.stability;
+        object["probes"] = s.probes;
+        object["received"] = s.received;
+        object["loss"] = s.lossPercent;
+        object["jitterMs"] = s.jitterMs;
+    }
+    return compactJson(object);
+}
+
+QString linkLine(const VlessConfig &config, const RankedAddress &a, int rank)
+{
+    VlessConfig named = config;
+    named.name = QStringLiteral("%1 #%2 %3ms").arg(config.name).arg(rank).arg(a.delayMs);
+    return buildConfigLink(named, a.ip);
+}
+
+QByteArray fileContents(const QList<RankedAddress> &ranked, FileFormat format, bool withStability)
+{
+    QString out;
+    switch (format) {
+    case FileFormat::text:
+        for (const RankedAddress &a : ranked)
+            out += textLine(a, withStability) + u'\n';
+        break;
+    case FileFormat::csv:
+        out = QStringLiteral("ip,delay_ms,probes,received,loss,jitter_ms\n");
+        for (const RankedAddress &a : ranked) {
+            const Stability &s = a.stability;
+            out += QStringLiteral("%1,%2,%3,%4,%5,%6\n")
+                       .arg(a.ip)
+                       .arg(a.delayMs)
+                       .arg(s.probes)
+                       .arg(s.received)
+                       .arg(percent(s.lossPercent))
+                       .arg(s.jitterMs);
+        }
+        break;
+    case FileFormat::json: {
+        nlohmann::ordered_json array = nlohmann::ordered_json::array();
+        for (const RankedAddress &a : ranked)
+            array.push_back(fileObject(a));
+        out = QString::fromStdString(array.dump(2)) + u'\n';
+        break;
+    }
+    }
+    return out.toUtf8();
+}
+
+} // namespace mosswick::cli

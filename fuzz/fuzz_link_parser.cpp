@@ -68,6 +68,8 @@ void checkHelpers(const QString &text)
     const QString stripped = pyStrip(text);
     check(pyStrip(stripped) == stripped, "pyStrip is not idempotent", text);
     check(text.contains(stripped), "pyStrip changed the inside of the text", text);
+    check(stripped.isEmpty() || (!isStripSpace(stripped.front().unicode()) && !isStripSpace(stripped.back().unicode())),
+          "pyStrip left white space at an end", text);
 
     qsizetype lineChars = 0;
     for (const QString &line : pySplitLines(text))

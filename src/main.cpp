@@ -1,3 +1,5 @@
+#include "command_line.h"
+#include "display_guard.h"
 #include "fps_host.h"
 
 #include "app/controller.h"
@@ -12,19 +14,31 @@
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <memory>
+
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
 int main(int argc, char *argv[])
 {
     using namespace mosswick;
 
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Mosswick"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mosswick"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MOSSWICK_VERSION));
+    if (const std::optional<int> exitCode = handleCommandLine(argc, argv))
+        return *exitCode;
+
+    std::unique_ptr<QGuiApplication> app;
+    {
+        const DisplayGuard guard;
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    // Lets the desktop match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.mosswick.Mosswick"));
     setUpUi();
     registerFpsHost();
 
     // Nothing is torn down at the end: these live as long as the program.
-    const PrefsStore prefs = PrefsStore::beside(QCoreApplication::applicationFilePath());
+    const PrefsStore prefs = PrefsStore::locate(QCoreApplication::applicationFilePath());
     RealProbeEngine probeEngine;
     SystemClipboard clipboard;
     AppController controller(probeEngine, prefs, clipboard);
@@ -33,9 +47,9 @@ int main(int argc, char *argv[])
     QCoro::waitFor(applyFpsLimit(controller.fpsLimit()));
 
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, app.get(),
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
-    return app.exec();
+    return app->exec();
 }

@@ -160,8 +160,13 @@ QString decodeUtf8Lossy(QByteArrayView bytes)
             cp = (cp << 6) | (b[j] & 0x3F);
         }
         if (complete) {
-            const char32_t ucs[1] = {cp};
-            out.append(QString::fromUcs4(ucs, 1));
+            // Not QString::fromUcs4: it drops U+FEFF as a byte order mark.
+            if (QChar::requiresSurrogates(cp)) {
+                out.append(QChar(QChar::highSurrogate(cp)));
+                out.append(QChar(QChar::lowSurrogate(cp)));
+            } else {
+                out.append(QChar(char16_t(cp)));
+            }
         } else {
             out.append(QChar(QChar::ReplacementCharacter));
         }

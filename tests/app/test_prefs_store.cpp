@@ -1,14 +1,20 @@
 #include "app/prefs_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
+#include <functional>
 
 using namespace mosswick;
 
@@ -33,6 +39,33 @@ PrefEntries parseKeys()
             {"subnet", "69.46.46."},   {"port", 8443},      {"name", "Caf\xc3\xa9"}};
 }
 
+// {"keep":1,"d":[[...]]} with `depth` containers counting the outer object.
+QByteArray nestedFile(int depth)
+{
+    const int arrays = depth - 1;
+    return "{\"keep\":1,\"d\":" + QByteArray(arrays, '[') + QByteArray(arrays, ']') + "}";
+}
+
+// Makes `folder` unwritable for this process. Permission bits do not stop
+// root, so root gets a read-only bind mount in a private mount namespace.
+// Returns the undo step, or nothing when neither works here.
+std::function<void()> makeReadOnly(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::geteuid() != 0) {
+        if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+            return {};
+        return [folder] { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); };
+    }
+    const bool mounted = ::unshare(CLONE_NEWNS) == 0
+                         && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                         && ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0
+                         && ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (!mounted)
+        return {};
+    return [path] { ::umount2(path.constData(), MNT_DETACH); };
+}
+
 } // namespace
 
 class TestPrefsStore : public QObject
@@ -40,6 +73,12 @@ class TestPrefsStore : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The configuration folder is named after the application.
+        QCoreApplication::setApplicationName(QStringLiteral("Mosswick"));
+    }
+
     void besideExecutable()
     {
         QTemporaryDir dir;
@@ -131,6 +170,69 @@ private slots:
         writeAll(store.filePath(), "[\"an array\"]");
         store.merge({{"fx_blobs", false}});
         QCOMPARE(readAll(store.filePath()), QByteArray("{\n  \"fx_blobs\": false\n}"));
+    }
+
+    // Each start locates the file afresh, as the program does at start-up.
+    void settingsSurviveARestart_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("portable copy: beside the program") << false;
+        QTest::newRow("installed copy: user's configuration folder") << true;
+    }
+    void settingsSurviveARestart()
+    {
+        QFETCH(bool, readOnlyFolder);
+        QTemporaryDir dir;
+        const QString bin = dir.filePath("bin");
+        QVERIFY(QDir().mkpath(bin));
+        const QString exe = QDir(bin).filePath("mosswick");
+        writeAll(exe, "x");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+        const QString besideFile = QDir(bin).filePath(kPrefsFileName);
+        const QString configFile = dir.filePath("config/Mosswick/") + kPrefsFileName;
+
+        std::function<void()> undo;
+        if (readOnlyFolder) {
+            undo = makeReadOnly(bin);
+            if (!undo)
+                QSKIP("cannot make a read-only folder here");
+        }
+        const auto cleanup = qScopeGuard([&] { if (undo) undo(); });
+
+        PrefsStore::locate(exe).merge({{"fps_limit", 30}, {"domain", "cdn.example"}}); // first start
+        const PrefsStore second = PrefsStore::locate(exe);                             // second start
+        QCOMPARE(second.filePath(), readOnlyFolder ? configFile : besideFile);
+        QCOMPARE(QByteArray::fromStdString(second.read().dump()), QByteArray(R"({"fps_limit":30,"domain":"cdn.example"})"));
+        QCOMPARE(QFile::exists(besideFile), !readOnlyFolder);
+        QCOMPARE(QFile::exists(configFile), readOnlyFolder);
+    }
+
+    // Copying or writing a document recurses once per level: a deep enough
+    // file would crash every later write, and again after every restart.
+    void deepNestingReadsAsBroken_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("at the limit") << kMaxPrefsDepth << true;
+        QTest::newRow("one past the limit") << kMaxPrefsDepth + 1 << false;
+        QTest::newRow("100000 levels") << 100000 << false;
+    }
+    void deepNestingReadsAsBroken()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, readable);
+        QTemporaryDir dir;
+        const PrefsStore store(dir.filePath("p.json"));
+        writeAll(store.filePath(), nestedFile(depth));
+        store.merge({{"fps_limit", 30}}); // copied the whole document before the write
+        const Json after = store.read();
+        QCOMPARE(after.value("fps_limit", 0), 30);
+        if (readable) {
+            QCOMPARE(after.value("keep", 0), 1); // foreign members stay, in place
+            QCOMPARE(QByteArray::fromStdString(after.begin().key()), QByteArray("keep"));
+        } else {
+            QCOMPARE(QByteArray::fromStdString(after.dump()), QByteArray(R"({"fps_limit":30})"));
+        }
     }
 
     void emptyObjectEncoding()

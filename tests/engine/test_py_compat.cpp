@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("truncated at end") << "a%E2%82" << QString::fromUtf16(u"a\ufffd") << "";
         QTest::newRow("surrogate encoded") << "%ED%A0%80" << QString::fromUtf16(u"\ufffd\ufffd\ufffd") << "";
         QTest::newRow("four byte") << "%F0%9F%98%80" << QString::fromUcs4(U"\U0001F600") << "";
+        QTest::newRow("byte order mark kept") << "a%EF%BB%BFb" << QString::fromUtf16(u"a\ufeffb") << "";
         QTest::newRow("non-ascii passes") << QString::fromUtf16(u"\u00e9") << QString::fromUtf16(u"\u00e9") << "";
         QTest::newRow("lone percent") << "50%" << "" << kIncompleteEscape;
         QTest::newRow("one digit") << "%4" << "" << kIncompleteEscape;

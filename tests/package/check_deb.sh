@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the .deb with cpack, checks its control fields and contents, installs
+# it into a throwaway root with dpkg, validates the installed desktop entry and
+# AppStream metadata, and runs both installed programs.
+#   check_deb.sh BUILD_DIR VERSION
+set -euo pipefail
+build="$1"
+version="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+passes=0 failures=0
+pass() { echo "PASS   : $1"; passes=$((passes + 1)); }
+fail() { echo "FAIL!  : $1"; failures=$((failures + 1)); }
+expect() { # expect NAME COMMAND...: the command succeeds
+    local name="$1"; shift
+    if "$@" >"$work/out" 2>&1; then pass "$name"; else fail "$name"; sed 's/^/    /' "$work/out"; fi
+}
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out-deb" >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log"; echo "FAIL!  : cpack"; exit 1; }
+deb="$(ls "$work"/out-deb/*.deb)"
+arch="$(dpkg --print-architecture)"
+expect "file name" test "$(basename "$deb")" = "mosswick_${version}_${arch}.deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+expect "Package" test "$(field Package)" = mosswick
+expect "Version" test "$(field Version)" = "$version"
+expect "Architecture" test "$(field Architecture)" = "$arch"
+expect "Section" test "$(field Section)" = net
+expect "Maintainer" test -n "$(field Maintainer)"
+depends="$(field Depends)"
+# Libraries come from dpkg-shlibdeps, with versions; what Qt loads at run time
+# from the package list.
+expect "Depends: Qt libraries from shlibdeps" grep -Eq 'libqt6core6 \(>= [0-9.]+\)' <<<"$depends"
+expect "Depends: libc from shlibdeps" grep -Eq 'libc6 \(>= [0-9.]+\)' <<<"$depends"
+expect "Depends: QML modules" grep -q 'qml6-module-qtquick-controls' <<<"$depends"
+expect "Depends: platform plugins" grep -q 'qt6-qpa-plugins' <<<"$depends"
+
+# Every dependency names a real package that this machine (which runs the
+# program in the other tests) satisfies.
+unmet=()
+IFS=',' read -ra deps <<<"$depends"
+for dep in "${deps[@]}"; do
+    read -r name relation wanted <<<"$(tr '()' '  ' <<<"$dep")"
+    have="$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null || true)"
+    if [[ -z "$have" ]] || { [[ -n "${wanted:-}" ]] && ! dpkg --compare-versions "$have" "$relation" "$wanted"; }; then
+        unmet+=("$dep")
+    fi
+    unset relation wanted
+done
+if ((${#unmet[@]} == 0)); then
+    pass "Depends: all met on this machine"
+else
+    fail "Depends: all met on this machine"
+    printf '    unmet:%s\n' "${unmet[@]}"
+fi
+
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+expect "installs into a throwaway root" \
+    dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb"
+expect "installed state" grep -q '^Status: install ok installed' <(dpkg --root="$root" -s mosswick)
+
+app_id=org.mosswick.Mosswick
+for path in usr/bin/mosswick usr/bin/mosswick-scan \
+            "usr/share/applications/$app_id.desktop" \
+            "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
+            "usr/share/metainfo/$app_id.metainfo.xml" \
+            usr/share/man/man1/mosswick-scan.1.gz; do
+    expect "owns /$path" grep -qx "/$path" <(dpkg --root="$root" -L mosswick)
+done
+
+desktop="$root/usr/share/applications/$app_id.desktop"
+expect "desktop entry validates" desktop-file-validate "$desktop"
+expect "desktop entry: Categories Network" grep -qx 'Categories=Network;' "$desktop"
+expect "desktop entry: icon installed" test "$(sed -n 's/^Icon=//p' "$desktop")" = "$app_id"
+expect "desktop entry: runs the installed program" test "$(sed -n 's/^Exec=//p' "$desktop")" = mosswick
+# validate-tree also checks that the metainfo's launchable and icon exist.
+expect "AppStream metadata validates" appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
+expect "AppStream tree validates" appstreamcli validate-tree --no-net "$root"
+expect "AppStream release is this version" \
+    grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml"
+expect "icon is an SVG" grep -q '<svg ' "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+
+expect "man page names the program" grep -q '^\.TH MOSSWICK-SCAN 1' <(gzip -dc "$root/usr/share/man/man1/mosswick-scan.1.gz")
+expect "man page holds its help" grep -q 'probe TEXT IP' <(gzip -dc "$root/usr/share/man/man1/mosswick-scan.1.gz")
+
+expect "installed mosswick --version" grep -qx "Mosswick $version" <("$root/usr/bin/mosswick" --version)
+expect "installed mosswick-scan --help" "$root/usr/bin/mosswick-scan" --help
+
+echo "Totals: $passes passed, $failures failed"
+((failures == 0))

@@ -4,19 +4,19 @@ namespace mosswick::cli {
 
 namespace {
 
-const OptionSpec *findLong(const std::vector<OptionSpec> &specs, QStringView name)
+const OptionRule *findLong(const std::vector<OptionRule> &rules, QStringView name)
 {
-    for (const OptionSpec &spec : specs)
-        if (spec.name == name)
-            return &spec;
+    for (const OptionRule &rule : rules)
+        if (rule.name == name)
+            return &rule;
     return nullptr;
 }
 
-const OptionSpec *findShort(const std::vector<OptionSpec> &specs, QChar name)
+const OptionRule *findShort(const std::vector<OptionRule> &rules, QChar name)
 {
-    for (const OptionSpec &spec : specs)
-        if (!spec.shortName.isNull() && spec.shortName == name)
-            return &spec;
+    for (const OptionRule &rule : rules)
+        if (!rule.shortName.isNull() && rule.shortName == name)
+            return &rule;
     return nullptr;
 }
 
@@ -28,7 +28,7 @@ QString ParsedOptions::value(const QString &name) const
     return all.isEmpty() ? QString() : all.last();
 }
 
-OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionSpec> &specs)
+OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionRule> &rules)
 {
     ParsedOptions parsed;
     bool optionsEnded = false;
@@ -42,24 +42,24 @@ OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionSpe
             optionsEnded = true;
             continue;
         }
-        const OptionSpec *spec = nullptr;
+        const OptionRule *rule = nullptr;
         std::optional<QString> inlineValue;
         if (arg.startsWith(u"--")) {
             const qsizetype equals = arg.indexOf(u'=');
             const QStringView name = QStringView(arg).mid(2, equals < 0 ? -1 : equals - 2);
-            spec = findLong(specs, name);
+            rule = findLong(rules, name);
             if (equals >= 0)
                 inlineValue = arg.mid(equals + 1);
         } else if (arg.size() == 2) {
-            spec = findShort(specs, arg[1]);
+            rule = findShort(rules, arg[1]);
         }
-        if (!spec)
+        if (!rule)
             return {std::nullopt, QStringLiteral("unknown option '%1'").arg(arg)};
-        const QString shown = arg.startsWith(u"--") ? "--" + spec->name : arg;
-        if (!spec->takesValue) {
+        const QString shown = arg.startsWith(u"--") ? "--" + rule->name : arg;
+        if (!rule->takesValue) {
             if (inlineValue)
                 return {std::nullopt, QStringLiteral("%1 takes no value").arg(shown)};
-            parsed.add(spec->name, QString());
+            parsed.add(rule->name, QString());
             continue;
         }
         if (!inlineValue) {
@@ -67,7 +67,7 @@ OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionSpe
                 return {std::nullopt, QStringLiteral("%1 needs a value").arg(shown)};
             inlineValue = args[++i];
         }
-        parsed.add(spec->name, *inlineValue);
+        parsed.add(rule->name, *inlineValue);
     }
     return {std::move(parsed), {}};
 }

@@ -13,7 +13,7 @@
 
 namespace mosswick::cli {
 
-struct OptionSpec {
+struct OptionRule {
     QString name;     // long name without dashes
     QChar shortName;  // null when there is none
     bool takesValue = false;
@@ -39,7 +39,7 @@ struct OptionsOrError {
     QString error; // set when options is empty
 };
 
-OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionSpec> &specs);
+OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionRule> &rules);
 
 // A whole number in [min, max], or an error message naming the option.
 struct NumberOrError {

@@ -12,6 +12,8 @@ int g_requestedFps = 0;
 
 void registerFpsHost()
 {
+    // Before the first window, so the paced clock is the one animations use.
+    FramePacer::instance().install();
     MethodChannels::instance().setHandler(kFpsChannel, [](QString method, QVariantMap arguments) -> QCoro::Task<QVariant> {
         if (method != kFpsSetMethod)
             throw ChannelError("Unknown method " + method.toStdString());

@@ -4,7 +4,7 @@
 
 namespace mosswick {
 
-// Installs the handler for "set" {"fps": n}: the window's animation clock is
+// Call before the first window. Installs the handler for "set" {"fps": n}: the window's animation clock is
 // paced to n frames per second from then on (0 lifts the cap).
 void registerFpsHost();
 

@@ -1,8 +1,8 @@
 // Frames the window actually renders, run by hand under Xvfb:
-//   bench_frame_cap cap       frames per second over ten seconds while the
-//                             backdrop drifts and the scan ring turns, with no
-//                             cap (the toolkit's own clock), then capped at 30
-//                             and 60, then back to Max
+//   bench_frame_cap cap [PRESET]  frames per second over ten seconds while the
+//                             backdrop drifts and the scan ring turns: Max, capped
+//                             at 30 and 60, Max again (preset default: balanced,
+//                             the richest one llvmpipe draws faster than 30 fps)
 //   bench_frame_cap presets   ms per frame and CPU ms per frame of the home
 //                             page during a scan, Original / Balanced / Performance
 // Frames are counted at frameSwapped. Prints Markdown tables.
@@ -41,6 +41,7 @@ struct Scene {
 
     explicit Scene(const QString &preset)
     {
+        FramePacer::instance().install(); // as the program does before its window
         QList<ScriptedScan::Step> steps;
         for (int i = 1; i <= 254; ++i)
             steps.append({QStringLiteral("10.0.0.%1").arg(i), true, 20 + (i * 37) % 500, 2000});
@@ -76,9 +77,9 @@ struct Scene {
     }
 };
 
-int cap()
+int cap(const QString &preset)
 {
-    Scene scene(QStringLiteral("original"));
+    Scene scene(preset);
     if (!scene.window)
         return 1;
     std::printf("| cap | frames per second | CPU ms per frame |\n|---|---|---|\n");
@@ -90,10 +91,10 @@ int cap()
         std::printf("| %s | %.1f | %.2f |\n", label, rate, cpu);
         std::fflush(stdout);
     };
-    row("Max (toolkit clock)", -1);
+    row("Max", 0);
     row("30", 30);
     row("60", 60);
-    row("Max (after a cap)", 0);
+    row("Max again", 0);
     return 0;
 }
 
@@ -119,9 +120,9 @@ int main(int argc, char *argv[])
     setUpUi();
     const char *mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "cap") == 0)
-        return cap();
+        return cap(QString::fromLatin1(argc > 2 ? argv[2] : "balanced"));
     if (std::strcmp(mode, "presets") == 0)
         return presets();
-    std::fprintf(stderr, "usage: bench_frame_cap cap|presets\n");
+    std::fprintf(stderr, "usage: bench_frame_cap cap [PRESET] | presets\n");
     return 2;
 }

@@ -2,9 +2,7 @@
 
 #include <QAnimationDriver>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QGuiApplication>
-#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 
@@ -78,54 +76,50 @@ FramePacer &FramePacer::instance()
 FramePacer::FramePacer() = default;
 FramePacer::~FramePacer() = default;
 
+namespace {
+
+QtMessageHandler g_nextHandler = nullptr;
+
+// The render loop tries to install its own clock after ours and says so once
+// per window; that refusal is the intended outcome, not news for the user.
+void quietDriverRefusal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QUnifiedTimer: animation driver already installed")))
+        return;
+    if (g_nextHandler)
+        g_nextHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+}
+
+} // namespace
+
+void FramePacer::install()
+{
+    if (m_driver)
+        return;
+    g_nextHandler = qInstallMessageHandler(quietDriverRefusal);
+    m_driver = std::make_unique<PacedAnimationDriver>();
+    apply();
+    m_driver->install();
+}
+
 void FramePacer::setCap(int framesPerSecond)
 {
     m_cap = std::max(0, framesPerSecond);
-    if (!m_windowUp) {
-        // The toolkit installs its own animation clock with the first window;
-        // ours must go in after it, so wait for a window to be shown.
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (qobject_cast<QQuickWindow *>(window) && window->isExposed())
-                m_windowUp = true;
-        }
-        if (!m_windowUp && !m_watching && m_cap > 0 && qApp) {
-            m_watching = true;
-            qApp->installEventFilter(this);
-        }
-    }
     apply();
-}
-
-bool FramePacer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Expose && qobject_cast<QQuickWindow *>(watched)) {
-        qApp->removeEventFilter(this);
-        m_watching = false;
-        m_windowUp = true;
-        QTimer::singleShot(0, this, [this] { apply(); });
-    }
-    return false;
 }
 
 void FramePacer::apply()
 {
-    if (!m_windowUp || (m_cap == 0 && !m_driver))
+    if (!m_driver)
         return;
-    double period = 0;
-    if (m_cap > 0) {
-        period = 1000.0 / m_cap;
-    } else {
+    double rate = m_cap;
+    if (rate <= 0) {
         const QScreen *screen = QGuiApplication::primaryScreen();
-        const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-        period = 1000.0 / rate;
+        rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     }
-    if (!m_driver) {
-        m_driver = std::make_unique<PacedAnimationDriver>();
-        m_driver->setPeriodMs(period);
-        m_driver->install();
-        return;
-    }
-    m_driver->setPeriodMs(period);
+    m_driver->setPeriodMs(1000.0 / rate);
 }
 
 double FramePacer::tickIntervalMs() const

@@ -2,10 +2,11 @@
 
 // The window side of the frame-rate cap. Qt Quick draws a frame when an
 // animation has moved something, so pacing the animation clock paces the
-// frames: with a cap, every animation of the process advances on a timer at
-// the capped rate, on real elapsed time (nothing slows down or skips, it only
-// moves in larger steps). Without a cap the toolkit's own clock runs until a
-// cap is first set; after that the clock follows the screen's refresh rate.
+// frames: every animation of the process advances on our timer, at the cap
+// or, without one, at the screen's refresh rate, always on real elapsed time
+// (nothing slows down or skips, it only moves in larger steps). The clock has
+// to be in place before the first window: the toolkit's render loop brings its
+// own and keeps whichever was installed first.
 
 #include <QObject>
 
@@ -22,15 +23,13 @@ class FramePacer : public QObject
 public:
     static FramePacer &instance();
 
-    // 0 lifts the cap. Applies at once when a window is up, otherwise at the
-    // first window's first expose.
+    // Puts the paced clock in place; call once before any window exists.
+    void install();
+    // 0 lifts the cap. Applies at once.
     void setCap(int framesPerSecond);
     int cap() const { return m_cap; }
-    // The interval the animation clock ticks at now; 0 while the toolkit's own clock runs.
+    // The interval the animation clock ticks at now; 0 before install().
     double tickIntervalMs() const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     FramePacer();
@@ -38,8 +37,6 @@ private:
     void apply();
 
     int m_cap = 0;
-    bool m_windowUp = false;
-    bool m_watching = false;
     std::unique_ptr<PacedAnimationDriver> m_driver;
 };
 

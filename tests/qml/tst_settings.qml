@@ -104,6 +104,8 @@ Item {
             verify(!c.fxRowAnim);
             compare(selectedPresets(page), []);
             verify(find(page, "customBadge").visible);
+            if (h.artifactsDir.length > 0)
+                grabImage(root).save(h.artifactsDir + "/settings_custom.png");
             tapSwitch(page, "rowAnimations");
             compare(selectedPresets(page), ["original"]);
             verify(!find(page, "customBadge").visible);

@@ -49,6 +49,12 @@ Item {
             waitForRendering(page);
         }
 
+        // The whole window, popups included, kept for review.
+        function keepScreen(name) {
+            if (h.artifactsDir.length > 0)
+                grabImage(root.Window.contentItem).save(h.artifactsDir + "/" + name + ".png");
+        }
+
         function findSheet() {
             return page.activeSheet;
         }
@@ -171,6 +177,7 @@ Item {
             for (let i = 0; i < list.count; ++i)
                 marks.push(findChild(list.itemAtIndex(i), "currentMark").visible);
             compare(marks, [false, true, false]);
+            keepScreen("workbench_picker");
             mouseClick(list.itemAtIndex(2));
             tryVerify(() => !dialog.visible, 2000);
             compare(c.rows.get(1, "ip"), "10.0.0.3");
@@ -235,6 +242,7 @@ Item {
             const rows = rowItems();
             compare(rows.length, 3);
             compare(rows.map(r => r.name), ["Alpha", "Beta", "Gamma"]);
+            keepScreen("workbench_several_links");
             compare(rowText(rows[2], "rowAddress"), "—");
             verify(findChild(rows[2], "chip_stale"));
             verify(findChild(rows[0], "chip_latency"));

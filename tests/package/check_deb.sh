@@ -84,9 +84,12 @@ expect "AppStream release is this version" \
 expect "icon is an SVG" grep -q '<svg ' "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 
 expect "man page names the program" grep -q '^\.TH MOSSWICK-SCAN 1' <(gzip -dc "$root/usr/share/man/man1/mosswick-scan.1.gz")
-expect "man page holds its help" grep -q 'probe TEXT IP' <(gzip -dc "$root/usr/share/man/man1/mosswick-scan.1.gz")
+man_text="$(gzip -dc "$root/usr/share/man/man1/mosswick-scan.1.gz")"
+expect "man page holds its help" grep -q 'probe TEXT IP' <<<"$man_text"
+expect "man page holds each command's help" grep -qx '\.SH COMMAND SCAN' <<<"$man_text"
 
 expect "installed mosswick --version" grep -qx "Mosswick $version" <("$root/usr/bin/mosswick" --version)
+expect "installed mosswick-scan --version" grep -qx "mosswick-scan $version" <("$root/usr/bin/mosswick-scan" --version)
 expect "installed mosswick-scan --help" "$root/usr/bin/mosswick-scan" --help
 
 echo "Totals: $passes passed, $failures failed"

@@ -161,7 +161,11 @@ FocusScope {
         z: 100
         visible: page.visible
         anchors.horizontalCenter: parent.horizontalCenter
-        baseY: page.height - 112 - height
+        // Over the dock; with the builder sheet open, just above the sheet so
+        // it never hides the sheet's buttons.
+        baseY: page.activeSheet
+               ? Math.max(12, page.height - page.activeSheet.height - height - 12)
+               : page.height - 112 - height
         maxWidth: page.columnWidth - 36
     }
 

@@ -6,10 +6,6 @@
 
 namespace mosswick {
 
-namespace {
-int g_requestedFps = 0;
-}
-
 void registerFpsHost()
 {
     // Before the first window, so the paced clock is the one animations use.
@@ -21,15 +17,9 @@ void registerFpsHost()
         const int fps = arguments.value(QStringLiteral("fps")).toInt(&ok);
         if (!ok || fps < 0)
             throw ChannelError("Bad frame-rate cap");
-        g_requestedFps = fps;
         FramePacer::instance().setCap(fps);
         co_return QVariant();
     });
-}
-
-int requestedFpsCap()
-{
-    return g_requestedFps;
 }
 
 } // namespace mosswick

@@ -8,7 +8,4 @@ namespace mosswick {
 // paced to n frames per second from then on (0 lifts the cap).
 void registerFpsHost();
 
-// The cap last requested by the program (0: none).
-int requestedFpsCap();
-
 } // namespace mosswick

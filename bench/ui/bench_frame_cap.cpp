@@ -50,10 +50,7 @@ struct Scene {
         c.applyPreset(preset);
         c.domainField()->setText(QStringLiteral("cdn.example"));
         c.uuidField()->setText(QStringLiteral("id"));
-        engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&c)}});
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
-        if (!engine.rootObjects().isEmpty())
-            window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        window = loadScannerApp(engine, c);
         if (!window || !QTest::qWaitForWindowExposed(window)) {
             window = nullptr;
             return;

@@ -40,13 +40,6 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-QQuickWindow *loadApp(QQmlApplicationEngine &engine, AppController &controller)
-{
-    engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
-    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-}
-
 // 254 clean addresses, one every 20 ms (a loopback /24 takes about 5 s).
 void growOnce(const char *preset)
 {
@@ -61,7 +54,7 @@ void growOnce(const char *preset)
     c.uuidField()->setText(QStringLiteral("id"));
 
     QQmlApplicationEngine engine;
-    QQuickWindow *window = loadApp(engine, c);
+    QQuickWindow *window = loadScannerApp(engine, c);
     if (!window || !QTest::qWaitForWindowExposed(window)) {
         std::printf("| %s | failed to open |\n", preset);
         return;
@@ -212,7 +205,7 @@ int firstFrame(const QString &kind)
     if (kind == QLatin1String("home")) {
         controller = std::make_unique<AppController>(
             probes, PrefsStore(dir.filePath(QStringLiteral("quorvel_scanner_prefs.json"))), clipboard);
-        window = loadApp(engine, *controller);
+        window = loadScannerApp(engine, *controller);
     } else {
         bare.setSource(QUrl(QStringLiteral("data:text/plain,")));
         bare.setColor(Qt::black);

@@ -25,7 +25,6 @@ public:
     }
 
     void setPeriodMs(double period) { m_periodMs = period; }
-    double periodMs() const { return m_periodMs; }
     qint64 elapsed() const override { return m_clock.elapsed(); }
 
 protected:
@@ -120,11 +119,6 @@ void FramePacer::apply()
         rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     }
     m_driver->setPeriodMs(1000.0 / rate);
-}
-
-double FramePacer::tickIntervalMs() const
-{
-    return m_driver ? m_driver->periodMs() : 0.0;
 }
 
 } // namespace mosswick

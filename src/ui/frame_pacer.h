@@ -27,9 +27,6 @@ public:
     void install();
     // 0 lifts the cap. Applies at once.
     void setCap(int framesPerSecond);
-    int cap() const { return m_cap; }
-    // The interval the animation clock ticks at now; 0 before install().
-    double tickIntervalMs() const;
 
 private:
     FramePacer();

@@ -2,10 +2,14 @@
 
 #include "ui/theme.h"
 
+#include "app/controller.h"
+
 #include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QQuickStyle>
 
 namespace mosswick {
@@ -44,6 +48,14 @@ void setUpUi()
     QFont font(Theme::sansFamilyName());
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
+}
+
+QQuickWindow *loadScannerApp(QQmlApplicationEngine &engine, AppController &controller)
+{
+    engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
+    const QList<QObject *> roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
 }
 
 } // namespace mosswick

@@ -92,10 +92,7 @@ private slots:
         QGuiApplication::clipboard()->clear();
 
         QQmlApplicationEngine engine;
-        engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QQuickWindow *window = loadScannerApp(engine, controller);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
 

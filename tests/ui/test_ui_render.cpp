@@ -618,10 +618,7 @@ void TestUiRender::rootWindowAppliesTheLook()
     SystemClipboard clipboard;
     AppController controller(probes, PrefsStore(dir.filePath(QStringLiteral("prefs.json"))), clipboard);
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
-    QCOMPARE(engine.rootObjects().size(), 1);
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QQuickWindow *window = loadScannerApp(engine, controller);
     QVERIFY(window);
     QCOMPARE(window->title(), QStringLiteral("Mosswick"));
     QCOMPARE(window->color().rgba(), background);

@@ -82,10 +82,7 @@ private slots:
         m_clipboard = std::make_unique<SystemClipboard>();
         m_controller = std::make_unique<AppController>(*m_probes, PrefsStore(prefsPath), *m_clipboard);
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(m_controller.get())}});
-        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
-        QCOMPARE(m_engine->rootObjects().size(), 1);
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        m_window = loadScannerApp(*m_engine, *m_controller);
         QVERIFY(m_window && QTest::qWaitForWindowActive(m_window));
     }
 

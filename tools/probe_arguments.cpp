@@ -3,6 +3,7 @@
 #include "ca_roots.h"
 #include "failure_text.h"
 
+#include "engine/scan_engine.h"
 #include "engine/vless_parser.h"
 
 namespace mosswick::cli {
@@ -24,6 +25,7 @@ std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text
             return std::nullopt;
         }
     }
+    ScanEngine::instance(); // its thread reads the roots while the rest is set up
     const QString unsupported = unsupportedLinkReason(config);
     if (!unsupported.isEmpty())
         io.err << prefix << "warning: " << unsupported << "\n";

@@ -16,6 +16,8 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 
+#include <atomic>
+
 namespace mosswick::cli {
 
 namespace {
@@ -69,13 +71,13 @@ int probeCommand(const QStringList &args, Streams io)
     ScanOptions scanOptions;
     scanOptions.connectTimeout = std::chrono::milliseconds(connectTimeout.value);
     const auto abort = std::make_shared<ScanAbort>();
-    bool stop = false;
+    std::atomic<bool> stop = false; // asked on the engine thread too
     const InterruptWatch interrupt([&] {
         stop = true;
         abort->abort();
     });
     QHash<QString, ScanResult> results;
-    QCoro::waitFor(testInOrder(ips, kProbeWorkers, tunnelTest(*config, abort, scanOptions), [&] { return stop; },
+    QCoro::waitFor(testInOrderOnEngine(ips, kProbeWorkers, tunnelTest(*config, abort, scanOptions), [&] { return stop.load(); },
                                [&](const ScanResult &r) { results.insert(r.ip, r); }));
 
     QList<ScanResult> failed;

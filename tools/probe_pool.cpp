@@ -1,6 +1,9 @@
 #include "probe_pool.h"
 
 #include "engine/await_all.h"
+#include "engine/scan_engine.h"
+
+#include <QPointer>
 
 #include <vector>
 
@@ -29,6 +32,10 @@ QCoro::Task<> poolWorker(Pool *pool)
     }
 }
 
+// The engine hands back a value; a pool has none of its own.
+QCoro::Task<int> poolOnEngine(QStringList addresses, int workers, AddressTest test,
+                              std::function<bool()> shouldStop, ResultSink onResult);
+
 } // namespace
 
 QCoro::Task<> testInOrder(QStringList addresses, int workers, AddressTest test, std::function<bool()> shouldStop,
@@ -40,6 +47,41 @@ QCoro::Task<> testInOrder(QStringList addresses, int workers, AddressTest test, 
         running.push_back(poolWorker(&pool));
     auto allFinished = awaitAll(std::move(running));
     co_await allFinished;
+}
+
+namespace {
+
+QCoro::Task<int> poolOnEngine(QStringList addresses, int workers, AddressTest test,
+                              std::function<bool()> shouldStop, ResultSink onResult)
+{
+    auto pool = testInOrder(std::move(addresses), workers, std::move(test), std::move(shouldStop),
+                            std::move(onResult));
+    co_await pool;
+    co_return 0;
+}
+
+} // namespace
+
+QCoro::Task<> testInOrderOnEngine(QStringList addresses, int workers, AddressTest test,
+                                  std::function<bool()> shouldStop, ResultSink onResult)
+{
+    QObject home; // results are handed over through it, on this thread
+    const QPointer<QObject> here = &home;
+    const ResultSink relay = [here, shouldStop, onResult](const ScanResult &result) {
+        QMetaObject::invokeMethod(
+            here.data(),
+            [shouldStop, onResult, result] {
+                if (!shouldStop())
+                    onResult(result);
+            },
+            Qt::QueuedConnection);
+    };
+    const std::function<QCoro::Task<int>()> job = [=] {
+        return poolOnEngine(addresses, workers, test, shouldStop, relay);
+    };
+    // The completion is queued behind every relayed result.
+    auto onEngine = ScanEngine::instance().run(job);
+    co_await onEngine;
 }
 
 } // namespace mosswick::cli

@@ -20,4 +20,13 @@ using ResultSink = std::function<void(const ScanResult &result)>;
 QCoro::Task<> testInOrder(QStringList addresses, int workers, AddressTest test, std::function<bool()> shouldStop,
                           ResultSink onResult);
 
+// testInOrder run on the probing engine's own thread, so that no probe's
+// stopwatch shares a thread with this one and an address follows the one
+// before it without a round trip through this thread. `test` runs there and
+// `shouldStop` is asked on both threads (it must be safe to); `onResult` is
+// called on this thread, in finishing order, and not once `shouldStop` says
+// true. Completes once every result has been handed over.
+QCoro::Task<> testInOrderOnEngine(QStringList addresses, int workers, AddressTest test,
+                                  std::function<bool()> shouldStop, ResultSink onResult);
+
 } // namespace mosswick::cli

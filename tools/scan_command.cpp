@@ -18,6 +18,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 
 namespace mosswick::cli {
 
@@ -167,7 +168,7 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
         ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("round %1/%2: tested").arg(round).arg(s.rounds));
         int done = 0;
         int clean = 0;
-        QCoro::waitFor(testInOrder(ips, kRetestWorkers, test, stop, [&](const ScanResult &r) {
+        QCoro::waitFor(testInOrderOnEngine(ips, kRetestWorkers, test, stop, [&](const ScanResult &r) {
             delays[r.ip] << (r.ok ? std::optional<int>(r.delayMs) : std::nullopt);
             clean += r.ok ? 1 : 0;
             progress.update(++done, int(ips.size()), clean);
@@ -229,12 +230,12 @@ int scanCommand(const QStringList &args, Streams io)
     // Stops as the app does: no new address is taken, and the tests in flight
     // lose their sockets at once.
     const auto abort = std::make_shared<ScanAbort>();
-    bool stopping = false;
+    std::atomic<bool> stopping = false; // asked on the engine thread too
     const InterruptWatch interrupt([&] {
         stopping = true;
         abort->abort();
     });
-    const std::function<bool()> stop = [&] { return stopping; };
+    const std::function<bool()> stop = [&] { return stopping.load(); };
     ScanOptions options;
     options.workers = s.workers;
     options.connectTimeout = std::chrono::milliseconds(s.connectTimeoutMs);
@@ -248,7 +249,7 @@ int scanCommand(const QStringList &args, Streams io)
     int finished = 0;
     {
         ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"));
-        QCoro::waitFor(testInOrder(s.addresses, s.workers, test, stop, [&](const ScanResult &r) {
+        QCoro::waitFor(testInOrderOnEngine(s.addresses, s.workers, test, stop, [&](const ScanResult &r) {
             if (r.ok)
                 ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
             else

@@ -9,6 +9,9 @@
 //    lab's addresses against the same addresses probed alone by the
 //    reference, with the calling thread idle and with it busy 15 ms of every 16.
 // 3. A /24 where nothing listens: wall time of a scan on the engine thread.
+//
+// With --serve SECONDS it only keeps the all-clean /24 up that long and prints
+// how to scan it (for a profiler run by hand in the same namespace).
 
 #include "engine/scan_engine.h"
 
@@ -182,7 +185,8 @@ QList<double> differences(const QHash<QString, double> &scan, const QHash<QStrin
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bool serveOnly = argc > 2 && qstrcmp(argv[1], "--serve") == 0;
+    const int rounds = argc > 1 && !serveOnly ? std::max(1, atoi(argv[1])) : 3;
     LabCa ca;
     if (!ca.ok()) {
         std::fprintf(stderr, "lab CA: %s\n", qPrintable(ca.error()));
@@ -205,6 +209,13 @@ int main(int argc, char *argv[])
     }
     const ResponderThread wideResponder(lab.responder());
     const ResponderThread smallResponder(small.responder());
+    if (serveOnly) {
+        std::printf("%s scan '%s' 127.0.0. --ca %s\n", MOSSWICK_SCAN_PROGRAM, qPrintable(lab.link()),
+                    qPrintable(ca.rootPath()));
+        std::fflush(stdout);
+        QTimer::singleShot(std::max(1, atoi(argv[2])) * 1000, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
 
     // 1. mosswick-scan against the reference, alternating.
     std::printf("all-clean /24, %d alternating rounds\n", rounds);

@@ -1,5 +1,6 @@
 #include "engine/tls_context.h"
 
+#include "engine/verified_chains.h"
 #include "engine/vless_scanner.h"
 
 #include <QMutex>
@@ -43,6 +44,10 @@ SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     SSL_CTX_set_max_proto_version(ctx, TLS1_3_VERSION);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_cert_verify_callback(ctx, verifyRemembering, nullptr);
+    // OpenSSL takes whatever the socket holds in one read instead of a
+    // record header and then its body: half the reads per probe.
+    SSL_CTX_set_read_ahead(ctx, 1);
     SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
     // A peer that drops TCP without close_notify has still ended its data.
     SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET | SSL_OP_IGNORE_UNEXPECTED_EOF);

@@ -210,6 +210,19 @@ private slots:
         QCOMPARE(other.failure, ProbeFailure::tlsWrongName);
     }
 
+    // A chain that passed once passes again only for the name it passed
+    // for: the same edge certificate asked for under another name fails.
+    void passedChainIsBoundToItsName()
+    {
+        const QString ip = serve(EdgeBehaviour::clean);
+        QVERIFY(probe(ip).result.ok);
+        const ScanResult other =
+            QCoro::waitFor(testIpRealDelay(ip, "other.lab.test", kUuid, "/ws", m_edge->port()));
+        QVERIFY(!other.ok);
+        QCOMPARE(other.failure, ProbeFailure::tlsWrongName);
+        QVERIFY(probe(ip).result.ok);
+    }
+
     // Every probe is a full handshake of its own: no hello offers to resume a
     // session an earlier probe was given.
     void probesNeverResumeASession()

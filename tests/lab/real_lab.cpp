@@ -67,6 +67,9 @@ bool RealLab::writeConfigs(quint16 v2rayPort)
           "events { worker_connections 4096; }\n"
           "http {\n"
           "    access_log off;\n"
+          // nginx 1.22 leaves TLS 1.3 off unless asked; the edges it stands
+          // in for speak it.
+          "    ssl_protocols TLSv1.2 TLSv1.3;\n"
           "    client_body_temp_path " + d + "/body;\n    proxy_temp_path " + d + "/proxy;\n"
           "    fastcgi_temp_path " + d + "/fastcgi;\n    uwsgi_temp_path " + d + "/uwsgi;\n"
           "    scgi_temp_path " + d + "/scgi;\n"

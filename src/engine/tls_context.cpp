@@ -1,5 +1,6 @@
 #include "engine/tls_context.h"
 
+#include "engine/root_bundle.h"
 #include "engine/verified_chains.h"
 #include "engine/vless_scanner.h"
 
@@ -38,6 +39,24 @@ void addToStore(X509_STORE *store, const QSslCertificate &root)
     X509_free(x509);
 }
 
+QByteArray fromEnvironmentOr(const char *variable, const char *fallback)
+{
+    const QByteArray named = qgetenv(variable);
+    return named.isEmpty() ? QByteArray(fallback) : named;
+}
+
+// The system's roots, where OpenSSL looks for them (SSL_CERT_FILE and
+// SSL_CERT_DIR override): the bundle file, read now and decoded root by root
+// as chains need them, and the hashed directory, whose roots OpenSSL reads one
+// file at a time at need.
+void addSystemRoots(SSL_CTX *ctx)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(ctx);
+    addRootBundle(store, fromEnvironmentOr(X509_get_default_cert_file_env(), X509_get_default_cert_file()));
+    X509_STORE_load_path(store,
+                         fromEnvironmentOr(X509_get_default_cert_dir_env(), X509_get_default_cert_dir()).constData());
+}
+
 SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
 {
     SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
@@ -54,10 +73,7 @@ SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
     static const unsigned char alpn[] = "\x08http/1.1";
     SSL_CTX_set_alpn_protos(ctx, alpn, sizeof alpn - 1);
 
-    // The system's roots as OpenSSL finds them: its bundle file is read here,
-    // once, into the one store; a root found through the hashed directory
-    // instead is read at its first use and kept there too.
-    SSL_CTX_set_default_verify_paths(ctx);
+    addSystemRoots(ctx);
     X509_STORE *store = SSL_CTX_get_cert_store(ctx);
     for (const QSslCertificate &root : addedRoots)
         addToStore(store, root);

@@ -1,7 +1,9 @@
 // Probes trust the system's root store with nothing added. The test gets a
 // private mount namespace and makes the lab CA the only root of
-// /etc/ssl/certs (a tmpfs seen by this process only), as the system's bundle
-// file: the lab edge must then pass, and a certificate from another CA must not.
+// /etc/ssl/certs (a tmpfs seen by this process only): the lab edge must then
+// pass, and a certificate from another CA must not. The store is laid out
+// either as the system's bundle file alone (the default) or, with
+// MOSSWICK_ROOTS_LAYOUT=hashed, as a hashed directory with no bundle.
 
 #include "engine/vless_scanner.h"
 
@@ -9,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <sched.h>
@@ -55,7 +58,27 @@ private slots:
         if (!g_privateRoots)
             QSKIP("no private mount namespace here (needs root or a user namespace)");
         QVERIFY(m_trusted.ok() && m_stranger.ok());
-        QVERIFY(QFile::copy(m_trusted.rootPath(), QString::fromLatin1(kSystemRoots) + "/ca-certificates.crt"));
+        const QString roots = QString::fromLatin1(kSystemRoots);
+        if (qgetenv("MOSSWICK_ROOTS_LAYOUT") != "hashed") {
+            // A bundle as distributions write it: the lab root among others.
+            LabCa before;
+            LabCa after;
+            QVERIFY(before.ok() && after.ok());
+            QByteArray bundle;
+            for (const LabCa *ca : {&before, &m_trusted, &after}) {
+                QFile pem(ca->rootPath());
+                QVERIFY(pem.open(QIODevice::ReadOnly));
+                bundle += "# a comment line between roots\n" + pem.readAll();
+            }
+            QFile file(roots + "/ca-certificates.crt");
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bundle) == bundle.size());
+            return;
+        }
+        QProcess hash;
+        hash.start(QStringLiteral("openssl"), {"x509", "-hash", "-noout", "-in", m_trusted.rootPath()});
+        QVERIFY(hash.waitForFinished(10000) && hash.exitCode() == 0);
+        const QString name = QString::fromLatin1(hash.readAllStandardOutput().trimmed()) + ".0";
+        QVERIFY(QFile::copy(m_trusted.rootPath(), roots + "/" + name));
     }
 
     void systemRootIsTrusted()

@@ -32,10 +32,6 @@ QCoro::Task<> poolWorker(Pool *pool)
     }
 }
 
-// The engine hands back a value; a pool has none of its own.
-QCoro::Task<int> poolOnEngine(QStringList addresses, int workers, AddressTest test,
-                              std::function<bool()> shouldStop, ResultSink onResult);
-
 } // namespace
 
 QCoro::Task<> testInOrder(QStringList addresses, int workers, AddressTest test, std::function<bool()> shouldStop,
@@ -51,6 +47,7 @@ QCoro::Task<> testInOrder(QStringList addresses, int workers, AddressTest test, 
 
 namespace {
 
+// The engine hands back a value; a pool has none of its own.
 QCoro::Task<int> poolOnEngine(QStringList addresses, int workers, AddressTest test,
                               std::function<bool()> shouldStop, ResultSink onResult)
 {

@@ -5,9 +5,11 @@
 //    per address of `mosswick-scan scan` against the Python reference scanner
 //    (reference_scan.py: same algorithm, 12 threads, stdlib ssl), in
 //    alternating runs.
-// 2. Delay truth: the delays a scan on the engine thread reports for a small
-//    lab's addresses against the same addresses probed alone by the
-//    reference, with the calling thread idle and with it busy 15 ms of every 16.
+// 2. Delay truth: the delays a scan on the engine thread reports for the
+//    /24's addresses against the same addresses probed alone by the
+//    reference, with the calling thread idle and with it busy 15 ms of every
+//    16. A whole /24, as users scan: on a few addresses the twelve workers'
+//    simultaneous start would weigh far more than it does in a real scan.
 // 3. A /24 where nothing listens: wall time of a scan on the engine thread.
 //
 // With --serve SECONDS it only keeps the all-clean /24 up that long and prints
@@ -198,17 +200,11 @@ int main(int argc, char *argv[])
     for (int host = 1; host <= 254; ++host)
         wide.addresses << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
     RealLab lab(ca, wide);
-    constexpr int kSmallHosts = 24;
-    RealLabSetup narrow;
-    for (int host = 1; host <= kSmallHosts; ++host)
-        narrow.addresses << QHostAddress(QStringLiteral("127.0.1.%1").arg(host));
-    RealLab small(ca, narrow);
-    if (!lab.start() || !small.start()) {
-        std::fprintf(stderr, "lab: %s%s\n", qPrintable(lab.error()), qPrintable(small.error()));
+    if (!lab.start()) {
+        std::fprintf(stderr, "lab: %s\n", qPrintable(lab.error()));
         return 1;
     }
     const ResponderThread wideResponder(lab.responder());
-    const ResponderThread smallResponder(small.responder());
     if (serveOnly) {
         std::printf("%s scan '%s' 127.0.0. --ca %s\n", MOSSWICK_SCAN_PROGRAM, qPrintable(lab.link()),
                     qPrintable(ca.rootPath()));
@@ -241,23 +237,23 @@ int main(int argc, char *argv[])
     std::printf("  median CPU per address: mosswick-scan %.2f ms, reference %.2f ms\n", percentile(oursCpu, 0.5),
                 percentile(refCpu, 0.5));
 
-    // 2. Delay truth on the small lab.
-    std::printf("delay truth, %d clean addresses of 127.0.1.x\n", kSmallHosts);
+    // 2. Delay truth on the same /24.
+    std::printf("delay truth, the all-clean /24\n");
     const char *names[] = {"idle", "blocked", "spinning"};
     QList<double> diffs[3], delays[3], referenceDiffs;
     for (int round = 0; round < rounds; ++round) {
         const QHash<QString, double> alone =
-            cleanDelays(runChild(QStringLiteral("python3"), referenceArgs(small, ca, "127.0.1.", 1, kSmallHosts)).out);
+            cleanDelays(runChild(QStringLiteral("python3"), referenceArgs(lab, ca, "127.0.0.", 1, 254)).out);
         // The reference's own 12 workers against it alone: what probing twelve
         // at a time costs on this machine, whoever the scanner is.
         const QHash<QString, double> reference12 =
-            cleanDelays(runChild(QStringLiteral("python3"), referenceArgs(small, ca, "127.0.1.", 12, kSmallHosts)).out);
+            cleanDelays(runChild(QStringLiteral("python3"), referenceArgs(lab, ca, "127.0.0.", 12, 254)).out);
         referenceDiffs += differences(reference12, alone);
         std::printf("  round %d: alone %lld clean, median %.1f ms; reference x12 median %.1f ms", round + 1,
                     qint64(alone.size()), percentile(alone.values(), 0.5), percentile(reference12.values(), 0.5));
         for (Caller caller : {Caller::idle, Caller::blocked, Caller::spinning}) {
             const int i = int(caller);
-            const QHash<QString, double> scan = engineScan(small, "127.0.1.", caller);
+            const QHash<QString, double> scan = engineScan(lab, "127.0.0.", caller);
             diffs[i] += differences(scan, alone);
             delays[i] += scan.values();
             std::printf("; caller %s %lld clean, median %.1f ms", names[i], qint64(scan.size()),

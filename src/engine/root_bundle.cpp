@@ -84,30 +84,35 @@ X509 *decode(const Root &root)
                                   : d2i_X509(nullptr, &bytes, long(root.der.size()));
 }
 
-// The store asks for the issuers named `name` when they are not in it yet.
+// Decodes the bundle's roots named `name` that are not in the store yet and
+// adds them. True when the bundle has any root of that name.
+bool addRootsNamed(Bundle *bundle, X509_STORE *store, const X509_NAME *name)
+{
+    const QMutexLocker lock(&bundle->mutex);
+    bool found = false;
+    for (Root &root : bundle->roots) {
+        if (X509_NAME_cmp(root.subject, name) != 0)
+            continue;
+        found = true;
+        if (root.added)
+            continue;
+        root.added = true;
+        ERR_set_mark(); // a root that fails to decode is simply not there
+        if (X509 *certificate = decode(root)) {
+            X509_STORE_add_cert(store, certificate); // the store keeps its own reference
+            X509_free(certificate);
+        }
+        ERR_pop_to_mark();
+    }
+    return found;
+}
+
+// The store asks for the issuers named `name` when it has none of them.
 int findBySubject(X509_LOOKUP *lookup, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret)
 {
-    if (type != X509_LU_X509)
-        return 0;
     auto *bundle = static_cast<Bundle *>(X509_LOOKUP_get_method_data(lookup));
     X509_STORE *store = X509_LOOKUP_get_store(lookup);
-    bool found = false;
-    {
-        const QMutexLocker lock(&bundle->mutex);
-        for (Root &root : bundle->roots) {
-            if (X509_NAME_cmp(root.subject, name) != 0)
-                continue;
-            found = true;
-            if (root.added)
-                continue;
-            root.added = true;
-            if (X509 *certificate = decode(root)) {
-                X509_STORE_add_cert(store, certificate); // the store keeps its own reference
-                X509_free(certificate);
-            }
-        }
-    }
-    if (!found || !X509_STORE_lock(store))
+    if (type != X509_LU_X509 || !bundle || !addRootsNamed(bundle, store, name) || !X509_STORE_lock(store))
         return 0;
     // As OpenSSL's own directory lookup does: `ret` borrows the store's
     // certificate, and the caller takes its own reference.
@@ -120,24 +125,45 @@ int findBySubject(X509_LOOKUP *lookup, X509_LOOKUP_TYPE type, const X509_NAME *n
     return handed ? 1 : 0;
 }
 
+void freeBundle(X509_LOOKUP *lookup)
+{
+    auto *bundle = static_cast<Bundle *>(X509_LOOKUP_get_method_data(lookup));
+    if (!bundle)
+        return;
+    for (Root &root : bundle->roots)
+        X509_NAME_free(root.subject);
+    delete bundle;
+}
+
 X509_LOOKUP_METHOD *bundleMethod()
 {
     static X509_LOOKUP_METHOD *const method = [] {
         X509_LOOKUP_METHOD *m = X509_LOOKUP_meth_new("mosswick root bundle");
         X509_LOOKUP_meth_set_get_by_subject(m, findBySubject);
+        X509_LOOKUP_meth_set_free(m, freeBundle);
         return m;
     }();
     return method;
+}
+
+// The store's bundle lookup, made (without a bundle) when it has none: the
+// store keeps one lookup per method.
+X509_LOOKUP *bundleLookup(X509_STORE *store)
+{
+    return X509_STORE_add_lookup(store, bundleMethod());
 }
 
 } // namespace
 
 bool addRootBundle(X509_STORE *store, const QByteArray &path)
 {
+    X509_LOOKUP *lookup = bundleLookup(store);
+    if (!lookup || X509_LOOKUP_get_method_data(lookup))
+        return false;
     BIO *file = BIO_new_file(path.constData(), "r");
     if (!file)
         return false;
-    auto *bundle = new Bundle; // lives as long as the store: the process
+    auto *bundle = new Bundle; // freed with the store's lookup
     char *name = nullptr;
     char *header = nullptr;
     unsigned char *data = nullptr;
@@ -162,9 +188,16 @@ bool addRootBundle(X509_STORE *store, const QByteArray &path)
         delete bundle;
         return false;
     }
-    X509_LOOKUP *lookup = X509_STORE_add_lookup(store, bundleMethod());
     X509_LOOKUP_set_method_data(lookup, bundle);
     return true;
+}
+
+void addRootBesideBundle(X509_STORE *store, X509 *root)
+{
+    X509_STORE_add_cert(store, root); // a duplicate is refused, harmlessly
+    X509_LOOKUP *lookup = bundleLookup(store);
+    if (auto *bundle = lookup ? static_cast<Bundle *>(X509_LOOKUP_get_method_data(lookup)) : nullptr)
+        addRootsNamed(bundle, store, X509_get_subject_name(root));
 }
 
 } // namespace mosswick

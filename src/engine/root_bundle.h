@@ -10,11 +10,18 @@
 #include <QByteArray>
 
 typedef struct x509_store_st X509_STORE;
+typedef struct x509_st X509;
 
 namespace mosswick {
 
-// False when the file cannot be read or holds no certificate; the store is
-// then left as it was.
+// False when the file cannot be read or holds no certificate, or the store
+// has a bundle already; the store is then left as it was.
 bool addRootBundle(X509_STORE *store, const QByteArray &path);
+
+// Adds a root of another source to the store, with the bundle's roots of the
+// same subject: the store asks the bundle only for names it has none of, so
+// an added root would otherwise hide them (a cross-signed root named like the
+// self-signed one, say).
+void addRootBesideBundle(X509_STORE *store, X509 *root);
 
 } // namespace mosswick

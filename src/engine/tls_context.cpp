@@ -35,7 +35,7 @@ void addToStore(X509_STORE *store, const QSslCertificate &root)
     X509 *x509 = d2i_X509(nullptr, &bytes, long(der.size()));
     if (!x509)
         return;
-    X509_STORE_add_cert(store, x509); // a duplicate is refused, harmlessly
+    addRootBesideBundle(store, x509);
     X509_free(x509);
 }
 

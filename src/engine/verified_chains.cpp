@@ -34,21 +34,25 @@ Memory &memory()
     return instance;
 }
 
-void appendDer(QByteArray &key, X509 *certificate)
+bool appendDer(QByteArray &key, X509 *certificate)
 {
     const int size = i2d_X509(certificate, nullptr);
     if (size <= 0)
-        return;
+        return false;
     const qsizetype at = key.size();
     key.resize(at + size);
     auto *out = reinterpret_cast<unsigned char *>(key.data() + at);
-    i2d_X509(certificate, &out);
+    return i2d_X509(certificate, &out) == size;
 }
 
 // The names the chain must be good for, then every presented certificate.
+// Empty when a chain can't be told apart from others this way: it is then
+// verified in full and not remembered.
 QByteArray chainKey(X509_STORE_CTX *store)
 {
     X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(store);
+    if (X509_VERIFY_PARAM_get_flags(param) & X509_V_FLAG_USE_CHECK_TIME)
+        return {}; // verified at another time than now
     QByteArray key;
     for (int i = 0; const char *host = X509_VERIFY_PARAM_get0_host(param, i); ++i)
         key.append(host).append('\0');
@@ -57,10 +61,12 @@ QByteArray chainKey(X509_STORE_CTX *store)
         OPENSSL_free(ip);
     }
     key.append('\0');
-    appendDer(key, X509_STORE_CTX_get0_cert(store));
+    if (!appendDer(key, X509_STORE_CTX_get0_cert(store)))
+        return {};
     if (STACK_OF(X509) *presented = X509_STORE_CTX_get0_untrusted(store))
         for (int i = 0; i < sk_X509_num(presented); ++i)
-            appendDer(key, sk_X509_value(presented, i));
+            if (!appendDer(key, sk_X509_value(presented, i)))
+                return {};
     return key;
 }
 
@@ -93,19 +99,22 @@ std::optional<Validity> validityOf(STACK_OF(X509) *chain)
 int verifyRemembering(X509_STORE_CTX *store, void *)
 {
     const QByteArray key = chainKey(store);
+    if (key.isEmpty())
+        return X509_verify_cert(store);
     const time_t now = std::time(nullptr);
     Memory &m = memory();
     {
         const QMutexLocker lock(&m.mutex);
         const auto known = m.chains.constFind(key);
-        if (known != m.chains.cend() && known->notBefore <= now && now <= known->notAfter) {
+        // Valid from notBefore up to, not including, notAfter, as OpenSSL counts.
+        if (known != m.chains.cend() && known->notBefore <= now && now < known->notAfter) {
             X509_STORE_CTX_set_error(store, X509_V_OK);
             return 1;
         }
     }
     const int verified = X509_verify_cert(store);
-    if (verified != 1)
-        return verified;
+    if (verified != 1 || X509_STORE_CTX_get_error(store) != X509_V_OK)
+        return verified; // only a clean pass is remembered
     const std::optional<Validity> validity = validityOf(X509_STORE_CTX_get0_chain(store));
     if (validity) {
         const QMutexLocker lock(&m.mutex);

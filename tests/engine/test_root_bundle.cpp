@@ -1,7 +1,10 @@
 // The root bundle read lazily: every root is found by its subject, decoded only
-// when asked for, and a bundle with nothing usable is refused.
+// when asked for, chains verify against it as against the roots themselves,
+// and a bundle with nothing usable is refused.
 
 #include "engine/root_bundle.h"
+
+#include "lab_ca.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 #include <openssl/x509_vfy.h>
 
 using namespace mosswick;
+using namespace mosswick::lab;
 
 namespace {
 
@@ -53,6 +57,20 @@ int storedCertificates(X509_STORE *store)
     return count;
 }
 
+X509 *readOne(const QString &path)
+{
+    const QList<X509 *> all = readAll(path.toLocal8Bit());
+    for (qsizetype i = 1; i < all.size(); ++i)
+        X509_free(all[i]);
+    return all.value(0, nullptr);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray systemBundle()
 {
     const QByteArray named = qgetenv(X509_get_default_cert_file_env());
@@ -87,6 +105,52 @@ private slots:
         QVERIFY(storedCertificates(store) <= int(roots.size()));
         for (X509 *root : roots)
             X509_free(root);
+        X509_STORE_free(store);
+    }
+
+    // Every lab CA is named "Mosswick Lab CA": the store must pick the root
+    // that signed the leaf among roots of one name, wherever they came from.
+    void chainsVerifyAgainstTheBundle_data()
+    {
+        QTest::addColumn<bool>("strangerAddedBeside");
+        QTest::addColumn<bool>("strangersLeaf");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("leaf of a bundle root") << false << false << true;
+        QTest::newRow("leaf of a root outside the bundle") << false << true << false;
+        QTest::newRow("root of the same name added beside the bundle") << true << false << true;
+        QTest::newRow("leaf of the root added beside") << true << true << true;
+    }
+    void chainsVerifyAgainstTheBundle()
+    {
+        QFETCH(bool, strangerAddedBeside);
+        QFETCH(bool, strangersLeaf);
+        QFETCH(bool, passes);
+        LabCa other;
+        LabCa trusted;
+        LabCa stranger;
+        QVERIFY(other.ok() && trusted.ok() && stranger.ok());
+        QTemporaryDir dir;
+        QFile bundle(dir.filePath("bundle.pem"));
+        QVERIFY(bundle.open(QIODevice::WriteOnly));
+        bundle.write(contents(other.rootPath()) + contents(trusted.rootPath()));
+        bundle.close();
+
+        X509_STORE *store = X509_STORE_new();
+        QVERIFY(addRootBundle(store, bundle.fileName().toLocal8Bit()));
+        QVERIFY(!addRootBundle(store, bundle.fileName().toLocal8Bit())); // one bundle per store
+        if (strangerAddedBeside) {
+            X509 *root = readOne(stranger.rootPath());
+            addRootBesideBundle(store, root);
+            X509_free(root);
+        }
+        X509 *leaf = readOne((strangersLeaf ? stranger : trusted).leaf(QStringLiteral("edge.lab.test")).certificate);
+        QVERIFY(leaf);
+        X509_STORE_CTX *context = X509_STORE_CTX_new();
+        X509_STORE_CTX_init(context, store, leaf, nullptr);
+        const bool verified = X509_verify_cert(context) == 1;
+        QVERIFY2(verified == passes, X509_verify_cert_error_string(X509_STORE_CTX_get_error(context)));
+        X509_STORE_CTX_free(context);
+        X509_free(leaf);
         X509_STORE_free(store);
     }
 

@@ -97,7 +97,7 @@ QString AppController::shortageNotice() const
         const int n = int(m_results.size());
         return WorkbenchModel::shortage(m_genCount, m_genMode, n) ? WorkbenchModel::shortageText(n) : QString();
     }
-    return anyShortage() ? WorkbenchModel::shortageText(shortageResultCount()) : QString();
+    return anyShortage() ? shortageText() : QString();
 }
 
 QList<ScanResult> AppController::pickerResults(int rowIndex) const

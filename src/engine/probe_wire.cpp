@@ -47,10 +47,14 @@ QByteArray upgradeRequest(const QString &domain, const QString &path)
     return request;
 }
 
+QString upgradeStatusLine(const QByteArray &reply)
+{
+    return pySplitLines(decodeUtf8Lossy(reply)).value(0);
+}
+
 bool upgradeAccepted(const QByteArray &reply)
 {
-    const QStringList lines = pySplitLines(decodeUtf8Lossy(reply));
-    return !lines.isEmpty() && lines.first().contains(QStringLiteral("101"));
+    return upgradeStatusLine(reply).contains(QStringLiteral("101"));
 }
 
 QByteArray vlessPayload(const QByteArray &userId)

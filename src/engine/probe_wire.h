@@ -30,6 +30,10 @@ std::optional<QByteArray> uuidBytes(const QString &uuid);
 
 QByteArray upgradeRequest(const QString &domain, const QString &path);
 
+// The first line of the upgrade reply (malformed UTF-8 replaced), empty when
+// there is none.
+QString upgradeStatusLine(const QByteArray &reply);
+
 // The first line of the upgrade reply mentions "101".
 bool upgradeAccepted(const QByteArray &reply);
 

@@ -107,16 +107,6 @@ QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(ScanAbortPtr abort, QStrin
     co_return kept;
 }
 
-QCoro::Task<ScanResult> ScanEngine::testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
-                                                    ScanAbortPtr abort, ScanOptions options)
-{
-    const std::function<QCoro::Task<ScanResult>()> job = [=] {
-        return mosswick::testIpRealDelay(ip, domain, uuid, path, port, abort, options);
-    };
-    auto test = run(job);
-    co_return co_await test;
-}
-
 QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
                                                   QString path, int port, ShouldStop shouldStop, QString subnet,
                                                   QString uuid)

@@ -41,9 +41,6 @@ public:
                                               QString path, int port, ShouldStop shouldStop, QString subnet,
                                               QString uuid, ScanOptions options = {});
 
-    QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
-                                            ScanAbortPtr abort = nullptr, ScanOptions options = {});
-
     // Runs the task that `job` makes on the engine thread and completes on
     // the caller's thread with its result (or its exception).
     template <typename T>

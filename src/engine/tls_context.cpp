@@ -5,6 +5,7 @@
 #include "engine/vless_scanner.h"
 
 #include <QMutex>
+#include <QSslCertificate>
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -70,8 +71,8 @@ SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
     SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
     // A peer that drops TCP without close_notify has still ended its data.
     SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET | SSL_OP_IGNORE_UNEXPECTED_EOF);
-    static const unsigned char alpn[] = "\x08http/1.1";
-    SSL_CTX_set_alpn_protos(ctx, alpn, sizeof alpn - 1);
+    static const QByteArray alpn = char(sizeof kAlpnProtocol - 1) + QByteArray(kAlpnProtocol); // length-prefixed
+    SSL_CTX_set_alpn_protos(ctx, reinterpret_cast<const unsigned char *>(alpn.constData()), unsigned(alpn.size()));
 
     addSystemRoots(ctx);
     X509_STORE *store = SSL_CTX_get_cert_store(ctx);

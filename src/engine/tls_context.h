@@ -5,9 +5,6 @@
 // to 1.3, ALPN "http/1.1", and no session cache or tickets, so that every probe
 // makes an independent full handshake.
 
-#include <QList>
-#include <QSslCertificate>
-
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct bio_st BIO;
 

@@ -125,11 +125,4 @@ int verifyRemembering(X509_STORE_CTX *store, void *)
     return verified;
 }
 
-void forgetVerifiedChains()
-{
-    Memory &m = memory();
-    const QMutexLocker lock(&m.mutex);
-    m.chains.clear();
-}
-
 } // namespace mosswick

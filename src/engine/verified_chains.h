@@ -17,7 +17,4 @@ namespace mosswick {
 // The context's certificate verification callback (SSL_CTX_set_cert_verify_callback).
 int verifyRemembering(X509_STORE_CTX *store, void *unused);
 
-// Forgets every remembered chain.
-void forgetVerifiedChains();
-
 } // namespace mosswick

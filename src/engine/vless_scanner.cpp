@@ -66,12 +66,6 @@ private:
     ProbeConnection m_connection; // destroyed (closed) after the unregistering
 };
 
-QString firstLine(const QByteArray &reply)
-{
-    const QStringList lines = pySplitLines(QString::fromUtf8(reply));
-    return lines.isEmpty() ? QString() : lines.first();
-}
-
 // Up to and including the first CR LF CR LF, at most kUpgradeReplyMax bytes,
 // or whatever came before the data ended; all within kUpgradeReplyTime.
 QCoro::Task<QByteArray> readUpgradeReply(ByteReader *reader)
@@ -86,7 +80,7 @@ QCoro::Task<QByteArray> readUpgradeReply(ByteReader *reader)
         try {
             byte = co_await reader->nextByte(std::min(left, kPieceWait));
         } catch (const ReadTimeout &) {
-            const QString got = firstLine(reply);
+            const QString got = upgradeStatusLine(reply);
             throw ProbeAbandoned{ProbeFailure::upgradeRefused,
                                  got.isEmpty() ? QStringLiteral("no upgrade reply in time")
                                                : QStringLiteral("upgrade reply incomplete in time: ") + got};
@@ -175,7 +169,7 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
 
         const QByteArray upgradeReply = co_await readUpgradeReply(&reader);
         if (!upgradeAccepted(upgradeReply))
-            throw ProbeAbandoned{ProbeFailure::upgradeRefused, firstLine(upgradeReply)};
+            throw ProbeAbandoned{ProbeFailure::upgradeRefused, upgradeStatusLine(upgradeReply)};
 
         const std::optional<QByteArray> userId = uuidBytes(uuid);
         if (!userId)

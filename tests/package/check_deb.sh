@@ -63,12 +63,13 @@ expect "installs into a throwaway root" \
 expect "installed state" grep -q '^Status: install ok installed' <(dpkg --root="$root" -s mosswick)
 
 app_id=org.mosswick.Mosswick
+owned="$(dpkg --root="$root" -L mosswick || true)"
 for path in usr/bin/mosswick usr/bin/mosswick-scan \
             "usr/share/applications/$app_id.desktop" \
             "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
             "usr/share/metainfo/$app_id.metainfo.xml" \
             usr/share/man/man1/mosswick-scan.1.gz; do
-    expect "owns /$path" grep -qx "/$path" <(dpkg --root="$root" -L mosswick)
+    expect "owns /$path" grep -qx "/$path" <<<"$owned"
 done
 
 desktop="$root/usr/share/applications/$app_id.desktop"
@@ -83,8 +84,8 @@ expect "AppStream release is this version" \
     grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml"
 expect "icon is an SVG" grep -q '<svg ' "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 
-expect "man page names the program" grep -q '^\.TH MOSSWICK-SCAN 1' <(gzip -dc "$root/usr/share/man/man1/mosswick-scan.1.gz")
 man_text="$(gzip -dc "$root/usr/share/man/man1/mosswick-scan.1.gz")"
+expect "man page names the program" grep -q '^\.TH MOSSWICK-SCAN 1' <<<"$man_text"
 expect "man page holds its help" grep -q 'probe TEXT IP' <<<"$man_text"
 expect "man page holds each command's help" grep -qx '\.SH COMMAND SCAN' <<<"$man_text"
 

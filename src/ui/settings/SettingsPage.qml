@@ -119,16 +119,16 @@ FocusScope {
                 implicitWidth: badgeText.implicitWidth + 20
                 implicitHeight: badgeText.implicitHeight + 8
                 radius: height / 2
-                color: Theme.alpha("#fffbbf77", 0.14)
+                color: Theme.alpha(Theme.amber, 0.14)
                 border.width: 1
-                border.color: Theme.alpha("#fffbbf77", 0.4)
+                border.color: Theme.alpha(Theme.amber, 0.4)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: badgeText.text
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
                     text: "Custom"
-                    color: "#fffbbf77"
+                    color: Theme.amber
                     font.pixelSize: 12
                     font.weight: Font.Bold
                 }

@@ -21,7 +21,9 @@ Item {
         target: backdrop
         property: "clockValue"
         duration: 290000
-        active: backdrop.animated && backdrop.blobs
+        // A page hidden under another (the home page under the appearance
+        // page) keeps its picture but stops its clock.
+        active: backdrop.animated && backdrop.blobs && backdrop.visible
     }
 
     WashPainter {

@@ -187,7 +187,7 @@ Drawer {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 16
                     text: sheet.controller.shortageNotice
-                    color: "#fffbbf77"
+                    color: Theme.amber
                     font.pixelSize: 12
                     elide: Text.ElideRight
                 }
@@ -440,12 +440,12 @@ Drawer {
                 radius: height / 2
                 color: "transparent"
                 border.width: 1
-                border.color: Theme.alpha("#fffbbf77", 0.4)
+                border.color: Theme.alpha(Theme.amber, 0.4)
                 Text {
                     id: staleText
                     anchors.centerIn: parent
                     text: "STALE"
-                    color: "#fffbbf77"
+                    color: Theme.amber
                     font.pixelSize: 10
                     font.weight: Font.ExtraBold
                     font.letterSpacing: 0.6

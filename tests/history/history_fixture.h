@@ -64,28 +64,40 @@ inline QList<QByteArray> uuidForms(const QString &uuid)
     return {text, text.toUpper(), bare, bare.toUpper(), QByteArray::fromHex(bare)};
 }
 
-// Makes `dir` unwritable even for root (chattr +i where chmod is not enough).
-// False when this machine cannot do it.
-inline bool makeUnwritable(const QString &dir)
+// Makes a folder unwritable even for root (chattr +i where chmod is not
+// enough) for its lifetime. ok() is false when this machine cannot do it.
+class UnwritableFolder
 {
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const QString probe = QDir(dir).filePath(QStringLiteral(".probe"));
-    const auto writable = [&] {
-        QFile f(probe);
-        const bool ok = f.open(QIODevice::WriteOnly);
-        f.remove();
-        return ok;
-    };
-    if (!writable())
-        return true;
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir});
-    return !writable();
-}
+public:
+    explicit UnwritableFolder(QString dir)
+        : m_dir(std::move(dir))
+    {
+        QFile::setPermissions(m_dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (writable())
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_dir});
+        m_ok = !writable();
+    }
+    ~UnwritableFolder()
+    {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_dir});
+        QFile::setPermissions(m_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
 
-inline void makeWritable(const QString &dir)
-{
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir});
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+    bool ok() const { return m_ok; }
+
+private:
+    bool writable() const
+    {
+        QFile probe(QDir(m_dir).filePath(QStringLiteral(".probe")));
+        const bool opened = probe.open(QIODevice::WriteOnly);
+        probe.remove();
+        return opened;
+    }
+
+    QString m_dir;
+    bool m_ok = false;
+};
 
 } // namespace mosswick::testing

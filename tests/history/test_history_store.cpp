@@ -280,23 +280,28 @@ private slots:
             QVERIFY(db.open(file, std::chrono::milliseconds(100)) && db.exec("PRAGMA user_version = 99"));
         } else if (kind == u"locked") {
             QVERIFY(HistoryStore(file).record(run(kServer, hoursAgo(1), "3:+10")));
-            QVERIFY(holder.open(file, std::chrono::milliseconds(100)) && holder.exec("BEGIN IMMEDIATE"));
-        } else if (!testing::makeUnwritable(dir.path())) {
-            QSKIP("cannot make a folder unwritable here");
         }
+        // Read before the lock: closing any descriptor of the file drops this
+        // process's POSIX locks on it, the holder's included.
         const QByteArray before = testing::historyBytes(file);
+        if (kind == u"locked")
+            QVERIFY(holder.open(file, std::chrono::milliseconds(100)) && holder.exec("BEGIN IMMEDIATE"));
+        std::optional<testing::UnwritableFolder> readOnly;
+        if (kind == u"read-only" && !readOnly.emplace(dir.path()).ok())
+            QSKIP("cannot make a folder unwritable here");
 
-        HistoryWriter writer(file, {}, std::chrono::milliseconds(200));
-        QSignalSpy told(&writer, &HistoryWriter::unavailable);
-        for (int i = 0; i < 3; ++i)
-            writer.record(run(kServer, hoursAgo(0), "3:+10"));
-        writer.waitForIdle();
-        QTRY_COMPARE(told.count(), 1);
-        QVERIFY2(writer.problem().contains(message), qPrintable(writer.problem()));
-        QVERIFY2(writer.problem().contains(file), qPrintable(writer.problem()));
+        {
+            HistoryWriter writer(file, {}, std::chrono::milliseconds(200));
+            QSignalSpy told(&writer, &HistoryWriter::unavailable);
+            for (int i = 0; i < 3; ++i)
+                writer.record(run(kServer, hoursAgo(0), "3:+10"));
+            writer.waitForIdle();
+            QTRY_COMPARE(told.count(), 1);
+            QVERIFY2(writer.problem().contains(message), qPrintable(writer.problem()));
+            QVERIFY2(writer.problem().contains(file), qPrintable(writer.problem()));
+        }
+        holder.close(); // a write that got through would now reach the file
         QCOMPARE(testing::historyBytes(file), before);
-        if (kind == u"read-only")
-            testing::makeWritable(dir.path());
     }
 };
 

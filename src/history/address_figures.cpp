@@ -7,41 +7,61 @@
 
 namespace mosswick::history {
 
-AddressFigures figuresOf(const QString &ip, const QList<AddressTest> &newestFirst, const FigureRules &rules)
+AddressTally::AddressTally(const FigureRules &rules)
+    : m_rules(rules)
+{
+}
+
+void AddressTally::add(const AddressTest &test)
+{
+    if (m_probed++ == 0)
+        m_newestMs = test.atMs;
+    if (!test.clean) {
+        m_failedYet = true;
+        return;
+    }
+    if (m_clean++ == 0)
+        m_lastCleanMs = test.atMs;
+    m_firstCleanMs = test.atMs;
+    if (!m_failedYet)
+        ++m_cleanSinceNewest;
+    if (m_recentDelays.size() < m_rules.medianOf)
+        m_recentDelays << test.delayMs;
+}
+
+AddressFigures AddressTally::figures(const QString &ip) const
 {
     AddressFigures f;
     f.ip = ip;
-    f.probed = int(newestFirst.size());
-    if (newestFirst.isEmpty())
+    f.probed = m_probed;
+    f.clean = m_clean;
+    f.stable = m_cleanSinceNewest >= std::max(1, m_rules.stableAfter);
+    if (m_probed > 0)
+        f.lastTested = QDateTime::fromMSecsSinceEpoch(m_newestMs, Qt::UTC);
+    if (m_clean == 0)
         return f;
-    f.lastTested = QDateTime::fromMSecsSinceEpoch(newestFirst.first().atMs, Qt::UTC);
-    QList<int> recent; // newest first
-    for (const AddressTest &t : newestFirst) {
-        if (!t.clean)
-            continue;
-        ++f.clean;
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(t.atMs, Qt::UTC);
-        if (!f.lastClean.isValid())
-            f.lastClean = at;
-        f.firstClean = at;
-        if (recent.size() < rules.medianOf)
-            recent << t.delayMs;
-    }
-    const int k = std::max(1, rules.stableAfter);
-    f.stable = f.probed >= k
-               && std::all_of(newestFirst.begin(), newestFirst.begin() + k, [](const AddressTest &t) { return t.clean; });
-    if (recent.isEmpty())
-        return f;
+    f.firstClean = QDateTime::fromMSecsSinceEpoch(m_firstCleanMs, Qt::UTC);
+    f.lastClean = QDateTime::fromMSecsSinceEpoch(m_lastCleanMs, Qt::UTC);
 
+    // Jitter runs oldest to newest; the absolute changes are the same.
     long long changes = 0;
-    for (qsizetype i = 1; i < recent.size(); ++i)
-        changes += std::abs(recent[i] - recent[i - 1]);
-    if (recent.size() > 1)
-        f.jitterMs = int(changes / (recent.size() - 1));
-    std::sort(recent.begin(), recent.end());
-    const qsizetype mid = recent.size() / 2;
-    f.medianDelayMs = recent.size() % 2 ? recent[mid] : int((qint64(recent[mid - 1]) + recent[mid]) / 2);
+    for (qsizetype i = 1; i < m_recentDelays.size(); ++i)
+        changes += std::abs(m_recentDelays[i] - m_recentDelays[i - 1]);
+    if (m_recentDelays.size() > 1)
+        f.jitterMs = int(changes / (m_recentDelays.size() - 1));
+    QList<int> sorted = m_recentDelays;
+    std::sort(sorted.begin(), sorted.end());
+    const qsizetype mid = sorted.size() / 2;
+    f.medianDelayMs = sorted.size() % 2 ? sorted[mid] : int((qint64(sorted[mid - 1]) + sorted[mid]) / 2);
     return f;
+}
+
+AddressFigures figuresOf(const QString &ip, const QList<AddressTest> &newestFirst, const FigureRules &rules)
+{
+    AddressTally tally(rules);
+    for (const AddressTest &test : newestFirst)
+        tally.add(test);
+    return tally.figures(ip);
 }
 
 bool rankedBefore(const AddressFigures &a, const AddressFigures &b)

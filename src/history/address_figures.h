@@ -34,6 +34,28 @@ struct AddressFigures {
     bool stable = false;
 };
 
+// Sums up one address's tests as they are read, newest first, keeping no
+// list of them: counts, times, the recent clean delays and the run of clean
+// tests since the newest.
+class AddressTally
+{
+public:
+    explicit AddressTally(const FigureRules &rules = {});
+    void add(const AddressTest &test); // each older than the one before
+    AddressFigures figures(const QString &ip) const;
+
+private:
+    FigureRules m_rules;
+    int m_probed = 0;
+    int m_clean = 0;
+    int m_cleanSinceNewest = 0; // clean tests before the newest failure
+    bool m_failedYet = false;
+    qint64 m_newestMs = 0;
+    qint64 m_firstCleanMs = 0;
+    qint64 m_lastCleanMs = 0;
+    QList<int> m_recentDelays; // newest first, at most rules.medianOf
+};
+
 // `newestFirst`: the address's tests, newest first.
 AddressFigures figuresOf(const QString &ip, const QList<AddressTest> &newestFirst, const FigureRules &rules);
 

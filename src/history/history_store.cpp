@@ -128,6 +128,9 @@ std::optional<qint64> HistoryStore::serverId(const ServerKey &server, bool creat
 bool HistoryStore::findServer(const ServerKey &server, qint64 *id)
 {
     m_error.clear();
+    *id = 0;
+    if (!m_db.isOpen() && !QFileInfo::exists(m_path))
+        return true; // nothing recorded yet; reading creates no file
     if (!open())
         return false;
     const auto found = serverId(server, false);
@@ -208,14 +211,18 @@ bool HistoryStore::addresses(const ServerKey &server, const QDateTime &since, co
                           "WHERE s.server_id = ?1 AND s.started_ms >= ?2 "
                           "ORDER BY s.started_ms DESC, s.id DESC");
     tests.bind(1, id).bind(2, since.isValid() ? since.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
-    QHash<quint32, QList<AddressTest>> byAddress; // each newest first
-    while (tests.nextRow())
-        byAddress[quint32(tests.number(0))].append({tests.number(3), tests.number(1) == 0, int(tests.number(2))});
+    QHash<quint32, AddressTally> byAddress; // fed newest first
+    while (tests.nextRow()) {
+        auto tally = byAddress.find(quint32(tests.number(0)));
+        if (tally == byAddress.end())
+            tally = byAddress.insert(quint32(tests.number(0)), AddressTally(rules));
+        tally->add({tests.number(3), tests.number(1) == 0, int(tests.number(2))});
+    }
     if (!tests.ok())
         return fail({});
     out->reserve(byAddress.size());
     for (auto it = byAddress.cbegin(); it != byAddress.cend(); ++it)
-        out->append(figuresOf(ipv4Text(it.key()), it.value(), rules));
+        out->append(it->figures(ipv4Text(it.key())));
     std::sort(out->begin(), out->end(), rankedBefore);
     return true;
 }

@@ -47,6 +47,7 @@ public:
     // One transaction: the run, its outcomes and the pruning it allows.
     bool record(const ScanRecord &scan);
 
+    // Reads find nothing in a file that does not exist, and do not create it.
     // The figures of every address tested for `server` since `since` (invalid:
     // all kept), best first (see rankedBefore).
     bool addresses(const ServerKey &server, const QDateTime &since, const FigureRules &rules,

@@ -68,7 +68,7 @@ Output:
                          (mean change between tests) and loss
   -q, --quiet            no progress and no summary on stderr
 
-History (see "mosswick-scan history --help" for where it lives):
+History (kept as "mosswick-scan history --help" says):
   --no-history           do not record this scan
   --from-history         add the server's known-good addresses (clean in one
                          of its last scans) to the targets

@@ -59,7 +59,7 @@ struct ScanSettings {
 std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, int *exitCode, const Variant &v)
 {
     *exitCode = kExitUsage;
-    std::vector<OptionRule> rules = {{"ca", {}, true},
+    const auto parsed = parseOptions(args, {{"ca", {}, true},
                                             {"json", {}, false},
                                             {"links", {}, false},
                                             {"output", u'o', true},
@@ -71,10 +71,8 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
                                             {"quiet", u'q', false},
                                             {"workers", {}, true},
                                             {"connect-timeout", {}, true},
-                                            {"help", u'h', false}};
-    for (OptionRule &rule : historyRules())
-        rules.push_back(std::move(rule));
-    const auto parsed = parseOptions(args, rules);
+                                            {"help", u'h', false}},
+                                     historyRules());
     const auto fail = [&](const QString &message) {
         usageError(io, v.prefix() + message, v.command);
         return std::nullopt;

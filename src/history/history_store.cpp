@@ -151,7 +151,8 @@ bool HistoryStore::record(const ScanRecord &scan)
     if (!server)
         return fail({});
 
-    const qint64 startedMs = scan.startedAt.toMSecsSinceEpoch();
+    const qint64 startedMs = scan.startedAt.isValid() ? scan.startedAt.toMSecsSinceEpoch()
+                                                      : QDateTime::currentMSecsSinceEpoch();
     const qint64 finishedMs = scan.finishedAt.isValid() ? scan.finishedAt.toMSecsSinceEpoch() : startedMs;
     Statement insertScan(m_db, "INSERT INTO scan (server_id, kind, ending, started_ms, finished_ms, ranges) "
                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id");

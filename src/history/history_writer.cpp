@@ -16,6 +16,12 @@ HistoryWriter::HistoryWriter(QString path, Retention retention, std::chrono::mil
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start(QThread::LowPriority);
+    // Opened while the scan runs, so that its end waits only for its own
+    // transaction, and a file that cannot be used is told at once.
+    run([this] {
+        if (!m_store->open())
+            noteProblem();
+    });
 }
 
 HistoryWriter::~HistoryWriter()

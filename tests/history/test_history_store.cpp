@@ -8,6 +8,7 @@
 #include "history/sqlite_db.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,6 +154,22 @@ private slots:
         QCOMPARE(newest->cleanCount(), 2);
         const QMap<ProbeFailure, int> expected{{ProbeFailure::refused, 1}, {ProbeFailure::tlsExpired, 1}};
         QCOMPARE(newest->failureCounts(), expected);
+
+        // The window's way: read on the writer's thread, answered on this one.
+        HistoryWriter writer(path("newest.sqlite"));
+        writer.record(run(kServer, hoursAgo(1), "5:+33", RunKind::retest));
+        std::optional<StoredScan> answered;
+        bool called = false;
+        writer.newestScan(kServer, this, [&](std::optional<StoredScan> scan) {
+            QCOMPARE(QThread::currentThread(), thread());
+            answered = std::move(scan);
+            called = true;
+        });
+        QTRY_VERIFY(called);
+        QVERIFY(answered);
+        QCOMPARE(answered->kind, RunKind::retest);
+        QCOMPARE(answered->outcomes.size(), 1);
+        QCOMPARE(answered->outcomes[0].delayMs, 33);
     }
 
     void retention_data()

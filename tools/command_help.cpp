@@ -74,7 +74,8 @@ History (kept as "mosswick-scan history --help" says):
                          of its last scans) to the targets
   --last-scans K         the scans that count for --from-history (default 3)
   --keep-days N          drop recorded scans older than N days (default 90)
-  --keep-scans N         keep at most N scans per server (default 200)
+  --keep-scans N         keep at most N scans and re-tests per server
+                         (default 500)
 
 Tuning:
   --ca FILE              add PEM root certificates to the system's roots

@@ -24,7 +24,7 @@ QString readHistorySettings(const ParsedOptions &options, HistorySettings *out)
     };
     for (const Bounded &b : {Bounded{"last-scans", &out->lastScans, 1000},
                              Bounded{"keep-days", &out->retention.days, 36500},
-                             Bounded{"keep-scans", &out->retention.scansPerServer, 100000}}) {
+                             Bounded{"keep-scans", &out->retention.scansPerServer, 1000000}}) {
         const NumberOrError n = boundedNumber(options, QString::fromLatin1(b.name), *b.target, 1, b.max);
         if (!n.error.isEmpty())
             return n.error;

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -148,7 +149,7 @@ void query(const QString &file, int rounds)
             seed.record(slash24(i % 8, now.addSecs(-600 * (kScans - i)), random));
     }
     qputenv("MOSSWICK_HISTORY", file.toUtf8());
-    QList<double> command, commandCpu, figures;
+    QList<double> command, commandCpu, figures, process;
     QString out, err;
     for (int i = 0; i < rounds; ++i) {
         out.clear();
@@ -162,6 +163,13 @@ void query(const QString &file, int rounds)
         command << ms(clock.nsecsElapsed());
         commandCpu << cpuMs() - cpuBefore;
 
+        QProcess program;
+        program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        clock.restart();
+        program.start(QStringLiteral(MOSSWICK_SCAN_PROGRAM), {QStringLiteral("history"), kLink});
+        program.waitForFinished();
+        process << ms(clock.nsecsElapsed());
+
         clock.restart();
         HistoryStore store(file);
         QList<AddressFigures> all;
@@ -173,6 +181,7 @@ void query(const QString &file, int rounds)
     print("open + figures of every address (store)", summary(figures), "");
     print("`mosswick-scan history LINK` in-process", summary(command), "goal < 50 ms");
     print("  the same, CPU time", summary(commandCpu), "");
+    print("the mosswick-scan process, start to exit", summary(process), "");
 }
 
 void size(const QString &file)

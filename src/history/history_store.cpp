@@ -236,9 +236,10 @@ bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *ou
         return m_error.isEmpty();
     Statement good(m_db, "SELECT ip, MIN(delay_ms) AS best FROM outcome "
                          "WHERE failure = 0 AND scan_id IN "
-                         "(SELECT id FROM scan WHERE server_id = ?1 ORDER BY started_ms DESC, id DESC LIMIT ?2) "
+                         "(SELECT id FROM scan WHERE server_id = ?1 AND kind = ?3 "
+                         " ORDER BY started_ms DESC, id DESC LIMIT ?2) "
                          "GROUP BY ip ORDER BY best, ip");
-    good.bind(1, id).bind(2, qint64(std::max(1, scans)));
+    good.bind(1, id).bind(2, qint64(std::max(1, scans))).bind(3, kindCode(RunKind::scan));
     while (good.nextRow())
         out->append(ipv4Text(quint32(good.number(0))));
     return good.ok() || fail({});

@@ -22,7 +22,7 @@ namespace mosswick::history {
 // without bound.
 struct Retention {
     int days = 90;              // runs older than this go
-    int scansPerServer = 200;   // beyond this many (newest kept), older runs go
+    int scansPerServer = 500;   // beyond this many runs, scans and re-tests alike (newest kept), older runs go
 };
 
 class HistoryStore
@@ -52,7 +52,9 @@ public:
     // all kept), best first (see rankedBefore).
     bool addresses(const ServerKey &server, const QDateTime &since, const FigureRules &rules,
                    QList<AddressFigures> *out);
-    // Addresses clean in any of the server's last `scans` runs, fastest first.
+    // Addresses clean in any of the server's last `scans` scans, fastest
+    // first. Re-tests do not count: an address a scan found stays known good
+    // until newer scans pass it by, whatever one re-check said.
     bool knownGood(const ServerKey &server, int scans, QStringList *out);
     // The server's newest run with its outcomes; none when it has no run.
     bool newestScan(const ServerKey &server, std::optional<StoredScan> *out);

@@ -126,7 +126,9 @@ private slots:
         QCOMPARE(figuresFor(all, "127.0.0.3").probed, 1);
 
         QStringList good;
-        QVERIFY(store.knownGood(kServer, 1, &good));
+        QVERIFY(store.knownGood(kServer, 1, &good)); // the re-test does not count: .6 failed in the last scan
+        QCOMPARE(good, (QStringList{"127.0.0.5", "127.0.0.4", "127.0.0.3"}));
+        QVERIFY(store.knownGood(kServer, 2, &good));
         QCOMPARE(good, (QStringList{"127.0.0.6", "127.0.0.5", "127.0.0.4", "127.0.0.3"}));
         QVERIFY(store.knownGood(otherUser, 3, &good));
         QCOMPARE(good, QStringList{"127.0.0.7"});
@@ -179,8 +181,8 @@ private slots:
         QTest::addColumn<int>("runsLeft");
         QTest::addColumn<int>("serversLeft");
         // Runs: 100 and 50 days old, then 4 recent for one server; 1 for another, 40 days old.
-        QTest::newRow("defaults: older than 90 days go") << 90 << 200 << 6 << 2;
-        QTest::newRow("30 days: the other server goes entirely") << 30 << 200 << 4 << 1;
+        QTest::newRow("defaults: older than 90 days go") << 90 << 500 << 6 << 2;
+        QTest::newRow("30 days: the other server goes entirely") << 30 << 500 << 4 << 1;
         QTest::newRow("two per server") << 90 << 2 << 3 << 2;
     }
     void retention()

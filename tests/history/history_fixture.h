@@ -14,10 +14,10 @@
 namespace mosswick::testing {
 
 // "3:+40 4:- 9:+55": address 127.0.0.3 clean in 40 ms, .4 refused, .9 clean.
-inline QList<history::Outcome> outcomes(const QString &spec)
+inline QList<history::Outcome> outcomes(const QString &pattern)
 {
     QList<history::Outcome> list;
-    for (const QString &item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &item : pattern.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(u':');
         history::Outcome o;
         o.ip = QStringLiteral("127.0.0.") + parts[0];
@@ -29,7 +29,7 @@ inline QList<history::Outcome> outcomes(const QString &spec)
     return list;
 }
 
-inline history::ScanRecord run(const history::ServerKey &server, const QDateTime &at, const QString &spec,
+inline history::ScanRecord run(const history::ServerKey &server, const QDateTime &at, const QString &pattern,
                                history::RunKind kind = history::RunKind::scan)
 {
     history::ScanRecord r;
@@ -38,7 +38,7 @@ inline history::ScanRecord run(const history::ServerKey &server, const QDateTime
     r.startedAt = at;
     r.finishedAt = at.addSecs(3);
     r.ranges = {QStringLiteral("127.0.0")};
-    r.outcomes = outcomes(spec);
+    r.outcomes = outcomes(pattern);
     return r;
 }
 

@@ -243,17 +243,17 @@ private slots:
     {
         const QString file = path("busy.sqlite");
         constexpr int kRuns = 40;
-        QString spec;
+        QString pattern;
         for (int ip = 1; ip <= 254; ++ip)
-            spec += QStringLiteral("%1:%2 ").arg(ip).arg(ip % 3 ? QStringLiteral("+%1").arg(ip) : QStringLiteral("-"));
+            pattern += QStringLiteral("%1:%2 ").arg(ip).arg(ip % 3 ? QStringLiteral("+%1").arg(ip) : QStringLiteral("-"));
         {
             HistoryWriter a(file, {90, 1000});
             HistoryWriter b(file, {90, 1000});
             ServerKey otherUser = kServer;
             otherUser.uuid = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
             for (int i = 0; i < kRuns; ++i) {
-                a.record(run(kServer, hoursAgo(i / 10.0), spec));
-                b.record(run(otherUser, hoursAgo(i / 10.0), spec));
+                a.record(run(kServer, hoursAgo(i / 10.0), pattern));
+                b.record(run(otherUser, hoursAgo(i / 10.0), pattern));
             }
             a.waitForIdle();
             b.waitForIdle();

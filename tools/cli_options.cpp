@@ -72,6 +72,12 @@ OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionRul
     return {std::move(parsed), {}};
 }
 
+OptionsOrError parseOptions(const QStringList &args, std::vector<OptionRule> rules, const std::vector<OptionRule> &more)
+{
+    rules.insert(rules.end(), more.begin(), more.end());
+    return parseOptions(args, rules);
+}
+
 NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, int fallback, int min, int max)
 {
     if (!options.has(name))

@@ -40,6 +40,8 @@ struct OptionsOrError {
 };
 
 OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionRule> &rules);
+// The same with rules shared by several commands added.
+OptionsOrError parseOptions(const QStringList &args, std::vector<OptionRule> rules, const std::vector<OptionRule> &more);
 
 // A whole number in [min, max], or an error message naming the option.
 struct NumberOrError {

@@ -68,6 +68,15 @@ Output:
                          (mean change between tests) and loss
   -q, --quiet            no progress and no summary on stderr
 
+History (kept as "mosswick-scan history --help" says):
+  --no-history           do not record this scan
+  --from-history         add the server's known-good addresses (clean in one
+                         of its last scans) to the targets
+  --last-scans K         the scans that count for --from-history (default 3)
+  --keep-days N          drop recorded scans older than N days (default 90)
+  --keep-scans N         keep at most N scans and re-tests per server
+                         (default 500)
+
 Tuning:
   --ca FILE              add PEM root certificates to the system's roots
   --workers N            addresses in test at once (default 12, at most 64)
@@ -80,6 +89,52 @@ When nothing is clean, the failures are counted by kind with what to check.
 
 Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage,
 130/143 when stopped by SIGINT/SIGTERM (results so far are printed).
+)";
+
+const char *const kRecheckHelp = R"(Usage: mosswick-scan recheck TEXT [options]
+
+Tests again, in one pass, the addresses of the link's server that were clean
+in one of its last scans (see --last-scans), prints the clean ones fastest
+first and records the pass in the history, as "scan" does. It takes the
+options of "scan" except the targets; run "mosswick-scan scan --help".
+
+  --last-scans K         the scans whose clean addresses are re-tested
+                         (default 3)
+  -h, --help             this help
+
+Exit status: 0 when a clean address is printed, 1 when none (or the history
+knows none yet), 2 for bad usage, 130/143 when stopped by SIGINT/SIGTERM.
+)";
+
+const char *const kHistoryHelp = R"(Usage: mosswick-scan history TEXT [options]
+
+Lists the addresses the scan history has seen clean for the server of the
+first valid link of TEXT (its domain, path, port and UUID), best first:
+stable ones (clean in each of their last tests), then by median delay over
+their recent clean tests. Nothing is probed.
+
+Every scan and recheck is recorded unless given --no-history: each address's
+outcome, the time and the targets. The file is history.sqlite in
+~/.local/share/Mosswick (the window's too), or $MOSSWICK_HISTORY. It keeps a
+keyed digest of the UUID, never the UUID itself.
+
+Options:
+  --since WHEN           only tests since WHEN: 7d, 12h, 30m ago, or a date
+                         (2026-12-01) or ISO date and time
+  --top N                keep the N best addresses
+  --stable-after K       stable means clean in each of the last K tests (3)
+  --json                 one JSON object per line: ip, delayMs (median),
+                         probes, received, loss, jitterMs, stable,
+                         firstClean, lastClean
+  --links                ready-made vless:// links, as "scan --links"
+  -o, --output FILE      also write the list to FILE (csv, json or text, as
+                         "scan -o"; probes and received count the tests)
+  --format csv|json|text format of FILE (default: from its extension)
+  -q, --quiet            no summary on stderr
+  -h, --help             this help
+
+Exit status: 0 when an address is listed, 1 when the history knows none,
+2 for bad usage or a history that cannot be read.
 )";
 
 } // namespace
@@ -98,6 +153,8 @@ QString usage()
         "  probe TEXT IP...           test addresses through the real tunnel\n"
         "  scan TEXT TARGET...        test subnets, blocks or addresses; print the clean\n"
         "                             ones ranked by delay (or as links, CSV, JSON)\n"
+        "  recheck TEXT               test again the server's known-good addresses\n"
+        "  history TEXT               list the best addresses found for the server\n"
         "\n"
         "TEXT is the pasted link text; \"-\" reads it from standard input.\n"
         "Options take \"--name value\" or \"--name=value\".\n"
@@ -116,6 +173,10 @@ QString commandHelp(const QString &command)
         return QString::fromUtf8(kProbeHelp);
     if (command == u"scan")
         return QString::fromUtf8(kScanHelp);
+    if (command == u"recheck")
+        return QString::fromUtf8(kRecheckHelp);
+    if (command == u"history")
+        return QString::fromUtf8(kHistoryHelp);
     return usage();
 }
 

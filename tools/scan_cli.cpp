@@ -42,6 +42,10 @@ int run(const QStringList &args, Streams io)
         return probeCommand(rest, io);
     if (command == u"scan")
         return scanCommand(rest, io);
+    if (command == u"recheck")
+        return recheckCommand(rest, io);
+    if (command == u"history")
+        return historyCommand(rest, io);
     io.err << "mosswick-scan: unknown command '" << command << "'\n" << usage();
     return kExitUsage;
 }

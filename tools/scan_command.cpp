@@ -10,6 +10,7 @@
 #include "probe_arguments.h"
 #include "progress_line.h"
 #include "result_output.h"
+#include "scan_history.h"
 #include "targets.h"
 
 #include <QCoro/QCoroTask>
@@ -24,8 +25,12 @@ namespace mosswick::cli {
 
 namespace {
 
-const QString kCommand = QStringLiteral("scan");
-const QString kPrefix = QStringLiteral("mosswick-scan scan: ");
+// `scan` and `recheck` differ only in their name and where their targets come from.
+struct Variant {
+    QString command;
+    bool recheck = false;
+    QString prefix() const { return QStringLiteral("mosswick-scan %1: ").arg(command); }
+};
 constexpr int kDefaultWorkers = 12;
 constexpr int kMostWorkers = 64;
 constexpr int kRetestWorkers = 8;
@@ -45,11 +50,13 @@ struct ScanSettings {
     int connectTimeoutMs = 0;
     QString outputPath;
     FileFormat format = FileFormat::text;
+    QStringList ranges; // the targets as named, for the history
+    std::shared_ptr<ScanHistory> history;
 };
 
 // Reads and checks everything before anything is probed. None after a message
 // (exitCode then holds the status: usage error, or 0 for --help).
-std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, int *exitCode)
+std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, int *exitCode, const Variant &v)
 {
     *exitCode = kExitUsage;
     const auto parsed = parseOptions(args, {{"ca", {}, true},
@@ -64,21 +71,26 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
                                             {"quiet", u'q', false},
                                             {"workers", {}, true},
                                             {"connect-timeout", {}, true},
-                                            {"help", u'h', false}});
+                                            {"help", u'h', false}},
+                                     historyRules());
     const auto fail = [&](const QString &message) {
-        usageError(io, kPrefix + message, kCommand);
+        usageError(io, v.prefix() + message, v.command);
         return std::nullopt;
     };
     if (!parsed.options)
         return fail(parsed.error);
     const ParsedOptions &options = *parsed.options;
     if (options.has("help")) {
-        io.out << commandHelp(kCommand);
+        io.out << commandHelp(v.command);
         *exitCode = kExitClean;
         return std::nullopt;
     }
 
     ScanSettings s;
+    HistorySettings history;
+    if (const QString error = readHistorySettings(options, &history); !error.isEmpty())
+        return fail(error);
+    history.fromHistory = history.fromHistory || v.recheck;
     s.json = options.has("json");
     s.links = options.has("links");
     s.quiet = options.has("quiet");
@@ -115,7 +127,10 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
     }
 
     if (options.positional.isEmpty())
-        return fail(QStringLiteral("expected TEXT and at least one TARGET (or --from FILE)"));
+        return fail(v.recheck ? QStringLiteral("expected TEXT")
+                              : QStringLiteral("expected TEXT and at least one TARGET (or --from FILE)"));
+    if (v.recheck && (options.positional.size() > 1 || options.has("from")))
+        return fail(QStringLiteral("takes no targets: it re-tests the known-good ones (scan --from-history adds others)"));
     QStringList targets = options.positional.mid(1);
     for (const QString &path : options.values("from")) {
         QString error;
@@ -124,17 +139,30 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
             return fail("--from: " + error);
         targets << *fromFile;
     }
-    if (targets.isEmpty())
+    if (targets.isEmpty() && !history.fromHistory)
         return fail(QStringLiteral("expected at least one TARGET (or --from FILE with targets)"));
     TargetsOrError expanded = expandTargets(targets);
     if (!expanded.error.isEmpty())
         return fail(expanded.error);
     s.addresses = std::move(expanded.addresses);
 
-    const auto config = loadServer(kPrefix, options.positional.first(), options.value("ca"), io);
+    const auto config = loadServer(v.prefix(), options.positional.first(), options.value("ca"), io);
     if (!config)
         return std::nullopt;
     s.config = *config;
+
+    s.ranges = targets;
+    s.history = std::make_shared<ScanHistory>(history, s.config, v.prefix());
+    if (history.fromHistory) {
+        const QStringList good = s.history->knownGood(io);
+        if (good.isEmpty() && s.addresses.isEmpty()) {
+            io.err << v.prefix() << "no known-good address for this server in the history yet: scan a range first\n";
+            *exitCode = kExitNothingClean;
+            return std::nullopt;
+        }
+        s.addresses = expandTargets(targets + good).addresses; // each address once, named ones first
+        s.ranges << QStringLiteral("history");
+    }
     return s;
 }
 
@@ -168,11 +196,14 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
         ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("round %1/%2: tested").arg(round).arg(s.rounds));
         int done = 0;
         int clean = 0;
+        s.history->start(history::RunKind::retest, ips);
         QCoro::waitFor(testInOrderOnEngine(ips, kRetestWorkers, test, stop, [&](const ScanResult &r) {
+            s.history->add(r);
             delays[r.ip] << (r.ok ? std::optional<int>(r.delayMs) : std::nullopt);
             clean += r.ok ? 1 : 0;
             progress.update(++done, int(ips.size()), clean);
         }));
+        s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
     }
     for (RankedAddress &a : ranked) {
         a.stability = summarise(delays[a.ip]);
@@ -214,8 +245,15 @@ QString seconds(const QElapsedTimer &clock)
 
 int scanCommand(const QStringList &args, Streams io)
 {
+    return runScan(args, io, false);
+}
+
+int runScan(const QStringList &args, Streams io, bool recheck)
+{
+    const Variant v{recheck ? QStringLiteral("recheck") : QStringLiteral("scan"), recheck};
+    const QString kPrefix = v.prefix();
     int exitCode = kExitUsage;
-    const std::optional<ScanSettings> settings = readSettings(args, io, &exitCode);
+    const std::optional<ScanSettings> settings = readSettings(args, io, &exitCode, v);
     if (!settings)
         return exitCode;
     const ScanSettings &s = *settings;
@@ -225,7 +263,7 @@ int scanCommand(const QStringList &args, Streams io)
     QSaveFile output(s.outputPath);
     if (!s.outputPath.isEmpty() && !output.open(QIODevice::WriteOnly))
         return usageError(io, kPrefix + QStringLiteral("cannot write '%1': %2").arg(s.outputPath, output.errorString()),
-                          kCommand);
+                          v.command);
 
     // Stops as the app does: no new address is taken, and the tests in flight
     // lose their sockets at once.
@@ -249,7 +287,9 @@ int scanCommand(const QStringList &args, Streams io)
     int finished = 0;
     {
         ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"));
+        s.history->start(v.recheck ? history::RunKind::retest : history::RunKind::scan, s.ranges);
         QCoro::waitFor(testInOrderOnEngine(s.addresses, s.workers, test, stop, [&](const ScanResult &r) {
+            s.history->add(r);
             if (r.ok)
                 ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
             else
@@ -257,6 +297,7 @@ int scanCommand(const QStringList &args, Streams io)
             progress.update(++finished, total, int(ranked.size()));
         }));
     }
+    s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
     rankByDelay(ranked);
     const int clean = int(ranked.size());
     if (s.rounds > 0 && clean > 0 && !stop())
@@ -269,6 +310,7 @@ int scanCommand(const QStringList &args, Streams io)
         if (!output.commit())
             io.err << kPrefix << "cannot write '" << s.outputPath << "': " << output.errorString() << "\n";
     }
+    s.history->finish(io);
 
     if (interrupt.interrupted()) {
         io.err << QStringLiteral("interrupted: %1 clean of %2 probed (%3 named) in %4 s\n")

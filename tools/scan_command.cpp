@@ -11,14 +11,17 @@
 #include "progress_line.h"
 #include "result_output.h"
 #include "targets.h"
+#include "user_text.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <sched.h>
 
 namespace mosswick::cli {
 
@@ -34,18 +37,40 @@ constexpr int kMostMs = 600000;
 
 struct ScanSettings {
     VlessConfig config;
-    QStringList addresses;
+    AddressList addresses;
     bool json = false;
     bool links = false;
     bool quiet = false;
     int workers = kDefaultWorkers;
     int rounds = 0;
-    int top = 0;      // 0: all
+    int top = 0;      // 0: all; the screen only, the file gets every result
     int maxDelay = 0; // 0: no limit
+    int minDelay = 0; // 0: no limit
+    int maxLoss = 100;
     int connectTimeoutMs = 0;
     QString outputPath;
     FileFormat format = FileFormat::text;
 };
+
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// The most workers whose delays stay true. Every probe's TLS handshake and
+// stopwatch run on the one engine thread, which shares the machine's cores
+// with everything else; past a few workers per core the handshakes wait for
+// each other and the wait is measured as delay (64 workers turned 1-5 ms into
+// 47 ms and more on a small machine). Six per core keeps the default of
+// twelve on two cores, the machine the scan benchmark checks delays on.
+int honestWorkers()
+{
+    return std::max(kDefaultWorkers, 6 * usableCores());
+}
 
 // Reads and checks everything before anything is probed. None after a message
 // (exitCode then holds the status: usage error, or 0 for --help).
@@ -59,6 +84,8 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
                                             {"format", {}, true},
                                             {"top", {}, true},
                                             {"max-delay", {}, true},
+                                            {"min-delay", {}, true},
+                                            {"max-loss", {}, true},
                                             {"rounds", {}, true},
                                             {"from", {}, true},
                                             {"quiet", u'q', false},
@@ -92,12 +119,18 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
     for (const Bounded &b : {Bounded{"workers", &s.workers, kDefaultWorkers, 1, kMostWorkers},
                              Bounded{"rounds", &s.rounds, 0, 0, kMostRounds},
                              Bounded{"top", &s.top, 0, 1, 1000000},
-                             Bounded{"max-delay", &s.maxDelay, 0, 1, kMostMs}}) {
+                             Bounded{"max-delay", &s.maxDelay, 0, 1, kMostMs},
+                             Bounded{"min-delay", &s.minDelay, 0, 1, kMostMs},
+                             Bounded{"max-loss", &s.maxLoss, 100, 0, 100}}) {
         const NumberOrError n = boundedNumber(options, QString::fromLatin1(b.name), b.fallback, b.min, b.max);
         if (!n.error.isEmpty())
             return fail(n.error);
         *b.target = n.value;
     }
+    if (s.maxDelay > 0 && s.minDelay > s.maxDelay)
+        return fail(QStringLiteral("--min-delay is above --max-delay: no address could pass"));
+    if (options.has("max-loss") && s.rounds == 0)
+        return fail(QStringLiteral("--max-loss needs --rounds N: loss comes from the repeated tests"));
     const NumberOrError connectTimeout = connectTimeoutMs(options);
     if (!connectTimeout.error.isEmpty())
         return fail(connectTimeout.error);
@@ -108,7 +141,7 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
             return fail(QStringLiteral("--format shapes the results file: give -o FILE too"));
         const auto format = fileFormatNamed(options.value("format"));
         if (!format)
-            return fail(QStringLiteral("--format is csv, json or text, not '%1'").arg(options.value("format")));
+            return fail(QStringLiteral("--format is csv, json or text, not ") + quoted(options.value("format")));
         s.format = *format;
     } else {
         s.format = fileFormatFor(s.outputPath);
@@ -116,17 +149,22 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
 
     if (options.positional.isEmpty())
         return fail(QStringLiteral("expected TEXT and at least one TARGET (or --from FILE)"));
-    QStringList targets = options.positional.mid(1);
-    for (const QString &path : options.values("from")) {
+    QList<Target> targets;
+    for (const QString &text : options.positional.mid(1))
+        targets << Target{text, {}};
+    const QStringList fromFiles = options.values("from");
+    if (fromFiles.count(QStringLiteral("-")) + (options.positional.first() == u"-" ? 1 : 0) > 1)
+        return fail(QStringLiteral("standard input (\"-\") can feed only one of TEXT and --from"));
+    for (const QString &path : fromFiles) {
         QString error;
-        const auto fromFile = readTargetFile(path, &error);
+        const auto fromFile = readTargets(path, &error);
         if (!fromFile)
             return fail("--from: " + error);
         targets << *fromFile;
     }
     if (targets.isEmpty())
         return fail(QStringLiteral("expected at least one TARGET (or --from FILE with targets)"));
-    TargetsOrError expanded = expandTargets(targets);
+    AddressesOrError expanded = expandAddresses(targets);
     if (!expanded.error.isEmpty())
         return fail(expanded.error);
     s.addresses = std::move(expanded.addresses);
@@ -135,6 +173,12 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
     if (!config)
         return std::nullopt;
     s.config = *config;
+    const int honest = honestWorkers();
+    if (s.workers > honest) {
+        const int cores = usableCores();
+        io.err << kPrefix << "note: " << s.workers << " workers on " << cores << (cores == 1 ? " core" : " cores")
+               << ": the delays will read higher than they are; at most " << honest << " keep them true here\n";
+    }
     return s;
 }
 
@@ -165,7 +209,8 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
         delays[a.ip] << a.delayMs;
     }
     for (int round = 1; round <= s.rounds && !stop(); ++round) {
-        ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("round %1/%2: tested").arg(round).arg(s.rounds));
+        ProgressLine progress(io.err, progressMode(s, io),
+                              QStringLiteral("round %1/%2: tested").arg(round).arg(s.rounds), io.errColumns);
         int done = 0;
         int clean = 0;
         QCoro::waitFor(testInOrderOnEngine(ips, kRetestWorkers, test, stop, [&](const ScanResult &r) {
@@ -181,12 +226,14 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
     rankByDelay(ranked);
 }
 
-QList<RankedAddress> filtered(QList<RankedAddress> ranked, const ScanSettings &s)
+// The addresses within --min-delay, --max-delay and --max-loss: what the
+// results file gets. --top cuts only what is printed.
+QList<RankedAddress> withinLimits(QList<RankedAddress> ranked, const ScanSettings &s)
 {
-    if (s.maxDelay > 0)
-        ranked.removeIf([&](const RankedAddress &a) { return a.delayMs > s.maxDelay; });
-    if (s.top > 0 && ranked.size() > s.top)
-        ranked.resize(s.top);
+    ranked.removeIf([&](const RankedAddress &a) {
+        return (s.maxDelay > 0 && a.delayMs > s.maxDelay) || a.delayMs < s.minDelay
+               || a.stability.lossPercent > s.maxLoss;
+    });
     return ranked;
 }
 
@@ -224,7 +271,8 @@ int scanCommand(const QStringList &args, Streams io)
     // once; the file is replaced only when the results are complete or stopped.
     QSaveFile output(s.outputPath);
     if (!s.outputPath.isEmpty() && !output.open(QIODevice::WriteOnly))
-        return usageError(io, kPrefix + QStringLiteral("cannot write '%1': %2").arg(s.outputPath, output.errorString()),
+        return usageError(io, kPrefix + QStringLiteral("cannot write ") + quoted(s.outputPath) + QStringLiteral(": ")
+                                  + output.errorString(),
                           kCommand);
 
     // Stops as the app does: no new address is taken, and the tests in flight
@@ -245,15 +293,15 @@ int scanCommand(const QStringList &args, Streams io)
     clock.start();
     const int total = int(s.addresses.size());
     QList<RankedAddress> ranked;
-    QList<ScanResult> failed;
+    FailureTally failed;
     int finished = 0;
     {
-        ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"));
+        ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"), io.errColumns);
         QCoro::waitFor(testInOrderOnEngine(s.addresses, s.workers, test, stop, [&](const ScanResult &r) {
             if (r.ok)
                 ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
             else
-                failed << r;
+                failed.add(r);
             progress.update(++finished, total, int(ranked.size()));
         }));
     }
@@ -262,13 +310,15 @@ int scanCommand(const QStringList &args, Streams io)
     if (s.rounds > 0 && clean > 0 && !stop())
         retest(ranked, s, test, stop, io);
 
-    const QList<RankedAddress> listed = filtered(ranked, s);
-    printRanked(listed, s, io);
+    // The file first: a reader that closed stdout early loses nothing of it.
+    const QList<RankedAddress> kept = withinLimits(ranked, s);
     if (output.isOpen()) {
-        output.write(fileContents(listed, s.format, s.rounds > 0));
+        output.write(fileContents(kept, s.format, s.rounds > 0));
         if (!output.commit())
-            io.err << kPrefix << "cannot write '" << s.outputPath << "': " << output.errorString() << "\n";
+            io.err << kPrefix << "cannot write " << quoted(s.outputPath) << ": " << output.errorString() << "\n";
     }
+    const QList<RankedAddress> listed = s.top > 0 ? kept.first(std::min<qsizetype>(s.top, kept.size())) : kept;
+    printRanked(listed, s, io);
 
     if (interrupt.interrupted()) {
         io.err << QStringLiteral("interrupted: %1 clean of %2 probed (%3 named) in %4 s\n")
@@ -288,7 +338,7 @@ int scanCommand(const QStringList &args, Streams io)
         return kExitNothingClean;
     }
     io.err << kPrefix << QStringLiteral("no clean address among %1. What the probes saw:\n").arg(total);
-    for (const QString &line : failureTally(failed, s.config))
+    for (const QString &line : failed.lines(s.config))
         io.err << line << "\n";
     return kExitNothingClean;
 }

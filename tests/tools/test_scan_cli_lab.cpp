@@ -368,14 +368,15 @@ private slots:
     void closedStdoutKeepsTheFile()
     {
         const QString csv = m_dir.filePath("closed.csv");
+        QStringList command{shellQuoted(QStringLiteral(MOSSWICK_SCAN_BINARY))};
+        for (const QString &arg : withCa({"scan", m_lab->link(), m_clean[0], m_clean[1], m_slowClean, "-o", csv}))
+            command << shellQuoted(arg);
+        // `true` has left long before the results come: the pipe is closed.
         QProcess p;
-        p.start(QStringLiteral(MOSSWICK_SCAN_BINARY),
-                withCa({"scan", m_lab->link(), m_clean[0], m_clean[1], m_slowClean, "-o", csv}));
+        p.start(QStringLiteral("bash"), {"-c", command.join(u' ') + " | true; echo \"${PIPESTATUS[0]}\""});
         QVERIFY(p.waitForStarted());
-        p.closeReadChannel(QProcess::StandardOutput);
         QVERIFY(finishes(p));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no SIGPIPE
-        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("0\n")); // not 141: no SIGPIPE
         QCOMPARE(lines(readFile(csv)).size(), 4);
     }
 

@@ -50,4 +50,8 @@ struct NumberOrError {
 };
 NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, int fallback, int min, int max);
 
+// The word of `known` that `typed` most likely misspells, or empty when none
+// is close or two are equally close.
+QString closestWord(const QString &typed, const QStringList &known);
+
 } // namespace mosswick::cli

@@ -12,14 +12,17 @@
 #include "result_output.h"
 #include "scan_history.h"
 #include "targets.h"
+#include "user_text.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <sched.h>
 
 namespace mosswick::cli {
 
@@ -39,20 +42,42 @@ constexpr int kMostMs = 600000;
 
 struct ScanSettings {
     VlessConfig config;
-    QStringList addresses;
+    AddressList addresses;
     bool json = false;
     bool links = false;
     bool quiet = false;
     int workers = kDefaultWorkers;
     int rounds = 0;
-    int top = 0;      // 0: all
+    int top = 0;      // 0: all; the screen only, the file gets every result
     int maxDelay = 0; // 0: no limit
+    int minDelay = 0; // 0: no limit
+    int maxLoss = 100;
     int connectTimeoutMs = 0;
     QString outputPath;
     FileFormat format = FileFormat::text;
     QStringList ranges; // the targets as named, for the history
     std::shared_ptr<ScanHistory> history;
 };
+
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// The most workers whose delays stay true. Every probe's TLS handshake and
+// stopwatch run on the one engine thread, which shares the machine's cores
+// with everything else; past a few workers per core the handshakes wait for
+// each other and the wait is measured as delay (64 workers turned 1-5 ms into
+// 47 ms and more on a small machine). Six per core keeps the default of
+// twelve on two cores, the machine the scan benchmark checks delays on.
+int honestWorkers()
+{
+    return std::max(kDefaultWorkers, 6 * usableCores());
+}
 
 // Reads and checks everything before anything is probed. None after a message
 // (exitCode then holds the status: usage error, or 0 for --help).
@@ -66,6 +91,8 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
                                             {"format", {}, true},
                                             {"top", {}, true},
                                             {"max-delay", {}, true},
+                                            {"min-delay", {}, true},
+                                            {"max-loss", {}, true},
                                             {"rounds", {}, true},
                                             {"from", {}, true},
                                             {"quiet", u'q', false},
@@ -104,12 +131,18 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
     for (const Bounded &b : {Bounded{"workers", &s.workers, kDefaultWorkers, 1, kMostWorkers},
                              Bounded{"rounds", &s.rounds, 0, 0, kMostRounds},
                              Bounded{"top", &s.top, 0, 1, 1000000},
-                             Bounded{"max-delay", &s.maxDelay, 0, 1, kMostMs}}) {
+                             Bounded{"max-delay", &s.maxDelay, 0, 1, kMostMs},
+                             Bounded{"min-delay", &s.minDelay, 0, 1, kMostMs},
+                             Bounded{"max-loss", &s.maxLoss, 100, 0, 100}}) {
         const NumberOrError n = boundedNumber(options, QString::fromLatin1(b.name), b.fallback, b.min, b.max);
         if (!n.error.isEmpty())
             return fail(n.error);
         *b.target = n.value;
     }
+    if (s.maxDelay > 0 && s.minDelay > s.maxDelay)
+        return fail(QStringLiteral("--min-delay is above --max-delay: no address could pass"));
+    if (options.has("max-loss") && s.rounds == 0)
+        return fail(QStringLiteral("--max-loss needs --rounds N: loss comes from the repeated tests"));
     const NumberOrError connectTimeout = connectTimeoutMs(options);
     if (!connectTimeout.error.isEmpty())
         return fail(connectTimeout.error);
@@ -120,7 +153,7 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
             return fail(QStringLiteral("--format shapes the results file: give -o FILE too"));
         const auto format = fileFormatNamed(options.value("format"));
         if (!format)
-            return fail(QStringLiteral("--format is csv, json or text, not '%1'").arg(options.value("format")));
+            return fail(QStringLiteral("--format is csv, json or text, not ") + quoted(options.value("format")));
         s.format = *format;
     } else {
         s.format = fileFormatFor(s.outputPath);
@@ -131,17 +164,22 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
                               : QStringLiteral("expected TEXT and at least one TARGET (or --from FILE)"));
     if (v.recheck && (options.positional.size() > 1 || options.has("from")))
         return fail(QStringLiteral("takes no targets: it re-tests the known-good ones (scan --from-history adds others)"));
-    QStringList targets = options.positional.mid(1);
-    for (const QString &path : options.values("from")) {
+    QList<Target> targets;
+    for (const QString &text : options.positional.mid(1))
+        targets << Target{text, {}};
+    const QStringList fromFiles = options.values("from");
+    if (fromFiles.count(QStringLiteral("-")) + (options.positional.first() == u"-" ? 1 : 0) > 1)
+        return fail(QStringLiteral("standard input (\"-\") can feed only one of TEXT and --from"));
+    for (const QString &path : fromFiles) {
         QString error;
-        const auto fromFile = readTargetFile(path, &error);
+        const auto fromFile = readTargets(path, &error);
         if (!fromFile)
             return fail("--from: " + error);
         targets << *fromFile;
     }
     if (targets.isEmpty() && !history.fromHistory)
         return fail(QStringLiteral("expected at least one TARGET (or --from FILE with targets)"));
-    TargetsOrError expanded = expandTargets(targets);
+    AddressesOrError expanded = expandAddresses(targets);
     if (!expanded.error.isEmpty())
         return fail(expanded.error);
     s.addresses = std::move(expanded.addresses);
@@ -151,17 +189,26 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
         return std::nullopt;
     s.config = *config;
 
-    s.ranges = targets;
+    for (const Target &target : std::as_const(targets))
+        s.ranges << target.text;
     s.history = std::make_shared<ScanHistory>(history, s.config, v.prefix());
     if (history.fromHistory) {
         const QStringList good = s.history->knownGood(io);
-        if (good.isEmpty() && s.addresses.isEmpty()) {
+        if (good.isEmpty() && s.addresses.size() == 0) {
             io.err << v.prefix() << "no known-good address for this server in the history yet: scan a range first\n";
             *exitCode = kExitNothingClean;
             return std::nullopt;
         }
-        s.addresses = expandTargets(targets + good).addresses; // each address once, named ones first
+        for (const QString &ip : good)
+            targets << Target{ip, QStringLiteral("history")};
+        s.addresses = expandAddresses(targets).addresses; // each address once, named ones first
         s.ranges << QStringLiteral("history");
+    }
+    const int honest = honestWorkers();
+    if (s.workers > honest) {
+        const int cores = usableCores();
+        io.err << v.prefix() << "note: " << s.workers << " workers on " << cores << (cores == 1 ? " core" : " cores")
+               << ": the delays will read higher than they are; at most " << honest << " keep them true here\n";
     }
     return s;
 }
@@ -193,7 +240,8 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
         delays[a.ip] << a.delayMs;
     }
     for (int round = 1; round <= s.rounds && !stop(); ++round) {
-        ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("round %1/%2: tested").arg(round).arg(s.rounds));
+        ProgressLine progress(io.err, progressMode(s, io),
+                              QStringLiteral("round %1/%2: tested").arg(round).arg(s.rounds), io.errColumns);
         int done = 0;
         int clean = 0;
         s.history->start(history::RunKind::retest, ips);
@@ -212,12 +260,14 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
     rankByDelay(ranked);
 }
 
-QList<RankedAddress> filtered(QList<RankedAddress> ranked, const ScanSettings &s)
+// The addresses within --min-delay, --max-delay and --max-loss: what the
+// results file gets. --top cuts only what is printed.
+QList<RankedAddress> withinLimits(QList<RankedAddress> ranked, const ScanSettings &s)
 {
-    if (s.maxDelay > 0)
-        ranked.removeIf([&](const RankedAddress &a) { return a.delayMs > s.maxDelay; });
-    if (s.top > 0 && ranked.size() > s.top)
-        ranked.resize(s.top);
+    ranked.removeIf([&](const RankedAddress &a) {
+        return (s.maxDelay > 0 && a.delayMs > s.maxDelay) || a.delayMs < s.minDelay
+               || a.stability.lossPercent > s.maxLoss;
+    });
     return ranked;
 }
 
@@ -262,7 +312,8 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     // once; the file is replaced only when the results are complete or stopped.
     QSaveFile output(s.outputPath);
     if (!s.outputPath.isEmpty() && !output.open(QIODevice::WriteOnly))
-        return usageError(io, kPrefix + QStringLiteral("cannot write '%1': %2").arg(s.outputPath, output.errorString()),
+        return usageError(io, kPrefix + QStringLiteral("cannot write ") + quoted(s.outputPath) + QStringLiteral(": ")
+                                  + output.errorString(),
                           v.command);
 
     // Stops as the app does: no new address is taken, and the tests in flight
@@ -283,17 +334,17 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     clock.start();
     const int total = int(s.addresses.size());
     QList<RankedAddress> ranked;
-    QList<ScanResult> failed;
+    FailureTally failed;
     int finished = 0;
     {
-        ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"));
+        ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"), io.errColumns);
         s.history->start(v.recheck ? history::RunKind::retest : history::RunKind::scan, s.ranges);
         QCoro::waitFor(testInOrderOnEngine(s.addresses, s.workers, test, stop, [&](const ScanResult &r) {
             s.history->add(r);
             if (r.ok)
                 ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
             else
-                failed << r;
+                failed.add(r);
             progress.update(++finished, total, int(ranked.size()));
         }));
     }
@@ -303,14 +354,16 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     if (s.rounds > 0 && clean > 0 && !stop())
         retest(ranked, s, test, stop, io);
 
-    const QList<RankedAddress> listed = filtered(ranked, s);
-    printRanked(listed, s, io);
+    // The file first: a reader that closed stdout early loses nothing of it.
+    const QList<RankedAddress> kept = withinLimits(ranked, s);
     if (output.isOpen()) {
-        output.write(fileContents(listed, s.format, s.rounds > 0));
+        output.write(fileContents(kept, s.format, s.rounds > 0));
         if (!output.commit())
-            io.err << kPrefix << "cannot write '" << s.outputPath << "': " << output.errorString() << "\n";
+            io.err << kPrefix << "cannot write " << quoted(s.outputPath) << ": " << output.errorString() << "\n";
     }
     s.history->finish(io);
+    const QList<RankedAddress> listed = s.top > 0 ? kept.first(std::min<qsizetype>(s.top, kept.size())) : kept;
+    printRanked(listed, s, io);
 
     if (interrupt.interrupted()) {
         io.err << QStringLiteral("interrupted: %1 clean of %2 probed (%3 named) in %4 s\n")
@@ -330,7 +383,7 @@ int runScan(const QStringList &args, Streams io, bool recheck)
         return kExitNothingClean;
     }
     io.err << kPrefix << QStringLiteral("no clean address among %1. What the probes saw:\n").arg(total);
-    for (const QString &line : failureTally(failed, s.config))
+    for (const QString &line : failed.lines(s.config))
         io.err << line << "\n";
     return kExitNothingClean;
 }

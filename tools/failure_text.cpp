@@ -27,6 +27,8 @@ KindText kindText(ProbeFailure failure)
     case ProbeFailure::upgradeRefused: return {"upgrade-refused", "upgrade refused"};
     case ProbeFailure::tunnelSilent: return {"tunnel-silent", "tunnel silent (no 204 came back)"};
     case ProbeFailure::aborted: return {"aborted", "stopped"};
+    case ProbeFailure::badServerName: return {"bad-server-name", "the link's server name is no host name"};
+    case ProbeFailure::tlsTooOld: return {"tls-too-old", "TLS: protocol too old"};
     }
     return {"unknown", "failed"};
 }
@@ -44,6 +46,8 @@ QString hint(ProbeFailure failure, const VlessConfig &config)
         return QStringLiteral("the certificate does not name %1: check the link's sni/host").arg(config.domain);
     case ProbeFailure::tlsExpired:
         return QStringLiteral("check the server certificate's dates and this machine's clock");
+    case ProbeFailure::tlsTooOld:
+        return QStringLiteral("the server offers only TLS 1.0/1.1: the front must offer TLS 1.2 or 1.3");
     case ProbeFailure::upgradeRefused:
         return QStringLiteral("check the link's path (%1) and that the front forwards WebSocket").arg(config.path);
     case ProbeFailure::tunnelSilent:

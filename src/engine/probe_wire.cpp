@@ -54,7 +54,11 @@ QString upgradeStatusLine(const QByteArray &reply)
 
 bool upgradeAccepted(const QByteArray &reply)
 {
-    return upgradeStatusLine(reply).contains(QStringLiteral("101"));
+    static constexpr QByteArrayView kSwitching = "HTTP/1.1 101";
+    if (!reply.endsWith("\r\n\r\n") || !reply.startsWith(kSwitching))
+        return false;
+    const char after = reply[kSwitching.size()];
+    return after == ' ' || after == '\r';
 }
 
 QByteArray vlessPayload(const QByteArray &userId)
@@ -97,9 +101,22 @@ QByteArray webSocketFrame(const QByteArray &payload)
     return frame;
 }
 
-bool tunnelReplySucceeded(const QByteArray &reply)
+std::optional<bool> startsWithStatus204(QByteArrayView head)
 {
-    return reply.contains("HTTP/1.1 204") || reply.contains("204 No Content");
+    // "HTTP/1.x 204" then the space before the reason (or the line's end).
+    static constexpr QByteArrayView kBefore = "HTTP/1.";
+    static constexpr QByteArrayView kCode = " 204";
+    const auto matches = [](QByteArrayView got, QByteArrayView want) { return want.startsWith(got); };
+    const qsizetype n = head.size();
+    if (!matches(head.first(std::min(n, kBefore.size())), kBefore))
+        return false;
+    if (n > 7 && head[7] != '0' && head[7] != '1')
+        return false;
+    if (n > 8 && !matches(head.sliced(8, std::min<qsizetype>(n - 8, kCode.size())), kCode))
+        return false;
+    if (n < kStatusHeadBytes)
+        return std::nullopt;
+    return head[12] == ' ' || head[12] == '\r';
 }
 
 } // namespace mosswick

@@ -18,6 +18,8 @@ enum class ProbeFailure {
     upgradeRefused,  // the WebSocket upgrade got another answer (see detail)
     tunnelSilent,    // upgraded, but no 204 came back through the tunnel
     aborted,         // the scan was stopped
+    badServerName,   // the server name is no host name: never connected
+    tlsTooOld,       // the server offers only TLS 1.1 or older
 };
 
 // The outcome for one address. delayMs means something only when ok is true.

@@ -29,6 +29,7 @@ KindText kindText(ProbeFailure failure)
     case ProbeFailure::aborted: return {"aborted", "stopped"};
     case ProbeFailure::badServerName: return {"bad-server-name", "the link's server name is no host name"};
     case ProbeFailure::tlsTooOld: return {"tls-too-old", "TLS: protocol too old"};
+    case ProbeFailure::downloadFailed: return {"download-failed", "download failed"};
     }
     return {"unknown", "failed"};
 }

@@ -61,25 +61,32 @@ bool upgradeAccepted(const QByteArray &reply)
     return after == ' ' || after == '\r';
 }
 
-QByteArray vlessPayload(const QByteArray &userId)
+QByteArray vlessRequest(const QByteArray &userId, const QByteArray &host, quint16 port, const QByteArray &data)
 {
-    const QByteArray host(kConnectivityCheckHost);
     QByteArray payload;
     payload += char(0x00);                        // version
     payload += userId;                            // 16 bytes
     payload += char(0x00);                        // no add-ons
     payload += char(0x01);                        // command: TCP
-    payload += char(0x00);                        // port 80, big-endian
-    payload += char(0x50);
+    payload += char(port >> 8);                   // port, big-endian
+    payload += char(port & 0xff);
     payload += char(0x02);                        // address type: domain name
     payload += char(host.size() & 0xff);
     payload += host;
-    payload += QByteArray("GET /generate_204 HTTP/1.1") + kCrlf;
-    payload += "Host: " + host + kCrlf;
-    payload += QByteArray("User-Agent: v2rayN") + kCrlf;
-    payload += QByteArray("Connection: close") + kCrlf;
-    payload += kCrlf;
+    payload += data;
     return payload;
+}
+
+QByteArray vlessPayload(const QByteArray &userId)
+{
+    const QByteArray host(kConnectivityCheckHost);
+    QByteArray request;
+    request += QByteArray("GET /generate_204 HTTP/1.1") + kCrlf;
+    request += "Host: " + host + kCrlf;
+    request += QByteArray("User-Agent: v2rayN") + kCrlf;
+    request += QByteArray("Connection: close") + kCrlf;
+    request += kCrlf;
+    return vlessRequest(userId, host, 80, request);
 }
 
 QByteArray webSocketFrame(const QByteArray &payload)

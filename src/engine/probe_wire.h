@@ -44,6 +44,11 @@ bool upgradeAccepted(const QByteArray &reply);
 // the HTTP request for /generate_204. `userId` holds the 16 uuid bytes.
 QByteArray vlessPayload(const QByteArray &userId);
 
+// A VLESS request header (version 0, no add-ons, TCP to `host`:`port` as a
+// domain name of at most 255 bytes) followed by `data`, the first bytes sent
+// to that host.
+QByteArray vlessRequest(const QByteArray &userId, const QByteArray &host, quint16 port, const QByteArray &data);
+
 // One FIN binary frame, masked with kMaskingKey; 7-bit or 16-bit length form.
 QByteArray webSocketFrame(const QByteArray &payload);
 

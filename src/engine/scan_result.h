@@ -20,6 +20,7 @@ enum class ProbeFailure {
     aborted,         // the scan was stopped
     badServerName,   // the server name is no host name: never connected
     tlsTooOld,       // the server offers only TLS 1.1 or older
+    downloadFailed,  // a download through the tunnel got no full answer (see detail)
 };
 
 // The outcome for one address. delayMs means something only when ok is true.

@@ -6,6 +6,7 @@
 #include "engine/py_compat.h"
 #include "engine/server_name.h"
 #include "engine/tls_context.h"
+#include "engine/tunnel_open.h"
 #include "engine/tunnel_stream.h"
 
 #include <QCoro/QCoroTimer>
@@ -21,14 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kHandshakeLimit = 2400ms;
-constexpr auto kFlushLimit = 2400ms;
-// The whole upgrade reply, however it trickles in (each piece also has its own
-// kPieceWait): a server dripping one byte a second would otherwise hold the
-// probe for an hour.
-constexpr auto kUpgradeReplyTime = 2400ms;
 constexpr auto kTunnelReplyTime = 2400ms;
-constexpr qsizetype kUpgradeReplyMax = 4096;
 constexpr qsizetype kTunnelReplyEnough = 8192;
 constexpr qsizetype kShownHeadBytes = 64; // of a refused tunnel answer, for the failure's detail
 constexpr auto kPauseBetweenProbes = 60ms;
@@ -36,74 +30,6 @@ constexpr auto kPauseBetweenProbes = 60ms;
 ScanResult failed(const QString &ip, ProbeFailure why = ProbeFailure::aborted, QString detail = {})
 {
     return ScanResult{ip, false, 0, why, std::move(detail)};
-}
-
-// The probe's connection, known to the scan's abort handle while it is open;
-// on every path it is unregistered before its socket is closed.
-class RegisteredConnection
-{
-public:
-    explicit RegisteredConnection(ScanAbortPtr abort)
-        : m_abort(std::move(abort))
-    {
-    }
-    RegisteredConnection(const RegisteredConnection &) = delete;
-    RegisteredConnection &operator=(const RegisteredConnection &) = delete;
-    ~RegisteredConnection()
-    {
-        if (m_abort)
-            m_abort->unregisterConnection(&m_connection);
-    }
-
-    ProbeConnection *get() { return &m_connection; }
-
-    // An aborted scan shuts the socket down right here; the next wait sees it.
-    void registerWithScan()
-    {
-        if (m_abort)
-            m_abort->registerConnection(&m_connection);
-    }
-
-private:
-    ScanAbortPtr m_abort;
-    ProbeConnection m_connection; // destroyed (closed) after the unregistering
-};
-
-// Up to and including the first CR LF CR LF, at most kUpgradeReplyMax bytes,
-// or whatever came before the data ended; all within kUpgradeReplyTime.
-QCoro::Task<QByteArray> readUpgradeReply(ProbeConnection *connection, ByteReader *reader)
-{
-    static constexpr char kEnd[] = "\r\n\r\n";
-    const QDeadlineTimer deadline(kUpgradeReplyTime);
-    QByteArray reply;
-    int matched = 0;
-    while (reply.size() < kUpgradeReplyMax) {
-        const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-        std::optional<char> byte;
-        try {
-            byte = co_await reader->nextByte(std::min(left, kPieceWait));
-        } catch (const ReadTimeout &) {
-            const QString got = upgradeStatusLine(reply);
-            throw ProbeAbandoned{ProbeFailure::upgradeRefused,
-                                 got.isEmpty() ? QStringLiteral("no upgrade reply in time")
-                                               : QStringLiteral("upgrade reply incomplete in time: ") + got};
-        }
-        if (!byte) {
-            if (std::optional<ProbeAbandoned> tls = connection->readFailure())
-                throw *tls;
-            if (reply.isEmpty())
-                throw ProbeAbandoned{ProbeFailure::upgradeRefused, QStringLiteral("closed before the upgrade reply")};
-            break;
-        }
-        reply += *byte;
-        if (*byte == kEnd[matched]) {
-            if (++matched == 4)
-                break;
-        } else {
-            matched = *byte == '\r' ? 1 : 0;
-        }
-    }
-    co_return reply;
 }
 
 struct TunnelVerdict {
@@ -183,26 +109,9 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
     stopwatch.start();
     TunnelVerdict verdict;
     try {
-        // Calls with non-trivial arguments get a statement of their own before
-        // they are awaited: g++ 12 mishandles such temporaries in a co_await.
-        auto connect = connection->connectTo(ip, quint16(port), options.connectTimeout);
-        probe.registerWithScan(); // also cuts short a connection attempt when the scan is aborted
-        co_await connect;
-
-        auto handshake = connection->handshake(*serverName, kHandshakeLimit);
-        co_await handshake;
-
         ByteReader reader(connection);
-        auto sendUpgrade = connection->writeAll(upgradeRequest(*serverName, path), kFlushLimit);
-        co_await sendUpgrade;
-
-        const QByteArray upgradeReply = co_await readUpgradeReply(connection, &reader);
-        if (!upgradeAccepted(upgradeReply)) {
-            QString status = upgradeStatusLine(upgradeReply);
-            if (!upgradeReply.endsWith("\r\n\r\n"))
-                status += QStringLiteral(" (the header never ended)");
-            throw ProbeAbandoned{ProbeFailure::upgradeRefused, status};
-        }
+        auto open = openTunnel(&probe, &reader, ip, port, *serverName, path, options.connectTimeout);
+        co_await open;
 
         const std::optional<QByteArray> userId = uuidBytes(uuid);
         if (!userId)

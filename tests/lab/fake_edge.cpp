@@ -228,6 +228,10 @@ private:
                     socket->write(rawFrame(kNoContent.mid(10)));
             });
             return;
+        case EdgeBehaviour::dripBody:
+            send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+            dripFrames();
+            return;
         case EdgeBehaviour::alertAfterUpgrade:
             // Past the TLS layer, straight onto the connection, as a peer
             // aborting its session (say, a refused renegotiation) would.
@@ -257,6 +261,14 @@ private:
             return;
         socket->write(rest.left(1));
         QTimer::singleShot(100ms, this, [this, rest] { drip(rest.mid(1)); });
+    }
+
+    void dripFrames()
+    {
+        if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+            m_socket->write(rawFrame("x"));
+            QTimer::singleShot(100ms, this, [this] { dripFrames(); });
+        }
     }
 
     void finish()

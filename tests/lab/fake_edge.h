@@ -42,6 +42,7 @@ enum class EdgeBehaviour {
     alertAfterUpgrade,  // 101, then a fatal TLS alert instead of an answer
     tls11ServerHello,   // answers the hello with a TLS 1.1 ServerHello
     protocolAlert,      // answers the hello with a protocol_version alert
+    dripBody,           // 101, a 200 announcing 1 MB, then its body one byte every 100 ms
 };
 
 struct SeenHello {

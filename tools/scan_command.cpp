@@ -10,6 +10,7 @@
 #include "probe_arguments.h"
 #include "progress_line.h"
 #include "result_output.h"
+#include "speed_test.h"
 #include "targets.h"
 
 #include <QCoro/QCoroTask>
@@ -31,6 +32,7 @@ constexpr int kMostWorkers = 64;
 constexpr int kRetestWorkers = 8;
 constexpr int kMostRounds = 100;
 constexpr int kMostMs = 600000;
+constexpr int kMostSpeedTests = 1000;
 
 struct ScanSettings {
     VlessConfig config;
@@ -45,6 +47,7 @@ struct ScanSettings {
     int connectTimeoutMs = 0;
     QString outputPath;
     FileFormat format = FileFormat::text;
+    SpeedSettings speed;
 };
 
 // Reads and checks everything before anything is probed. None after a message
@@ -52,19 +55,23 @@ struct ScanSettings {
 std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, int *exitCode)
 {
     *exitCode = kExitUsage;
-    const auto parsed = parseOptions(args, {{"ca", {}, true},
-                                            {"json", {}, false},
-                                            {"links", {}, false},
-                                            {"output", u'o', true},
-                                            {"format", {}, true},
-                                            {"top", {}, true},
-                                            {"max-delay", {}, true},
-                                            {"rounds", {}, true},
-                                            {"from", {}, true},
-                                            {"quiet", u'q', false},
-                                            {"workers", {}, true},
-                                            {"connect-timeout", {}, true},
-                                            {"help", u'h', false}});
+    std::vector<OptionRule> rules = {{"ca", {}, true},
+                                     {"json", {}, false},
+                                     {"links", {}, false},
+                                     {"output", u'o', true},
+                                     {"format", {}, true},
+                                     {"top", {}, true},
+                                     {"max-delay", {}, true},
+                                     {"rounds", {}, true},
+                                     {"from", {}, true},
+                                     {"quiet", u'q', false},
+                                     {"workers", {}, true},
+                                     {"connect-timeout", {}, true},
+                                     {"speed", {}, true},
+                                     {"help", u'h', false}};
+    for (OptionRule &rule : speedOptionRules())
+        rules.push_back(std::move(rule));
+    const auto parsed = parseOptions(args, rules);
     const auto fail = [&](const QString &message) {
         usageError(io, kPrefix + message, kCommand);
         return std::nullopt;
@@ -102,6 +109,14 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
     if (!connectTimeout.error.isEmpty())
         return fail(connectTimeout.error);
     s.connectTimeoutMs = connectTimeout.value;
+    const NumberOrError speedCount = boundedNumber(options, QStringLiteral("speed"), 0, 1, kMostSpeedTests);
+    if (!speedCount.error.isEmpty())
+        return fail(speedCount.error);
+    s.speed.count = speedCount.value;
+    if (const QString error = readSpeedOptions(options, s.speed); !error.isEmpty())
+        return fail(error);
+    if (s.speed.count == 0 && (s.speed.sortBySpeed || s.speed.minSpeed > 0))
+        return fail(QStringLiteral("--sort speed and --min-speed need --speed N"));
     s.outputPath = options.value("output");
     if (options.has("format")) {
         if (s.outputPath.isEmpty())
@@ -181,10 +196,35 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
     rankByDelay(ranked);
 }
 
+// The best `count` addresses (within --max-delay) get a download each, one
+// after another.
+void measureBest(QList<RankedAddress> &ranked, const ScanSettings &s, ScanAbortPtr abort, Streams io)
+{
+    QStringList best;
+    for (const RankedAddress &a : std::as_const(ranked))
+        if (best.size() < s.speed.count && (s.maxDelay == 0 || a.delayMs <= s.maxDelay))
+            best << a.ip;
+    QHash<QString, DownloadResult> speeds;
+    for (const DownloadResult &d : measureSpeeds(best, s.config, s.speed, abort, io, progressMode(s, io)))
+        speeds.insert(d.ip, d);
+    for (RankedAddress &a : ranked)
+        if (speeds.contains(a.ip))
+            a.speed = speeds.value(a.ip);
+}
+
 QList<RankedAddress> filtered(QList<RankedAddress> ranked, const ScanSettings &s)
 {
     if (s.maxDelay > 0)
         ranked.removeIf([&](const RankedAddress &a) { return a.delayMs > s.maxDelay; });
+    if (s.speed.minSpeed > 0)
+        ranked.removeIf([&](const RankedAddress &a) { return !a.speed || !meetsMinSpeed(*a.speed, s.speed.minSpeed); });
+    // Fastest download first; failed and unmeasured ones after, by delay.
+    if (s.speed.sortBySpeed)
+        std::stable_sort(ranked.begin(), ranked.end(), [](const RankedAddress &a, const RankedAddress &b) {
+            const double x = a.speed && a.speed->ok ? a.speed->mbPerSecond : -1;
+            const double y = b.speed && b.speed->ok ? b.speed->mbPerSecond : -1;
+            return x > y;
+        });
     if (s.top > 0 && ranked.size() > s.top)
         ranked.resize(s.top);
     return ranked;
@@ -261,6 +301,8 @@ int scanCommand(const QStringList &args, Streams io)
     const int clean = int(ranked.size());
     if (s.rounds > 0 && clean > 0 && !stop())
         retest(ranked, s, test, stop, io);
+    if (s.speed.count > 0 && clean > 0 && !stop())
+        measureBest(ranked, s, abort, io);
 
     const QList<RankedAddress> listed = filtered(ranked, s);
     printRanked(listed, s, io);
@@ -285,6 +327,12 @@ int scanCommand(const QStringList &args, Streams io)
     if (clean > 0) {
         io.err << kPrefix
                << QStringLiteral("%1 clean, but none within the limits (fastest %2ms)\n").arg(clean).arg(ranked.first().delayMs);
+        QList<DownloadResult> speeds;
+        for (const RankedAddress &a : std::as_const(ranked))
+            if (a.speed)
+                speeds << *a.speed;
+        for (const QString &line : speedSummary(speeds, s.config))
+            io.err << line << "\n";
         return kExitNothingClean;
     }
     io.err << kPrefix << QStringLiteral("no clean address among %1. What the probes saw:\n").arg(total);

@@ -184,6 +184,8 @@ QCoro::Task<DownloadResult> downloadThroughTunnel(QString ip, VlessConfig server
     }
     if (connectionEnded || stream.state() == TunnelStream::State::closed)
         body.finish();
+    if (timedOut && firstBodyNs >= 0)
+        lastBodyNs = clock.nsecsElapsed(); // a body that stalled before the limit was slow, not fast
 
     DownloadResult r;
     r.ip = ip;

@@ -52,7 +52,7 @@ struct DownloadResult {
     // limit. False for every failure, a short body included.
     bool ok = false;
     qint64 bytes = 0;          // body bytes received
-    double seconds = 0;        // from the first body byte to the last
+    double seconds = 0;        // from the first body byte to the last (or to the time limit)
     // Millions of bytes per second: the bytes after the first piece over
     // `seconds` (what the path carries once it flows); over the whole time
     // since the request when the body came in one piece.

@@ -149,7 +149,7 @@ QCoro::Task<DownloadResult> downloadThroughTunnel(QString ip, VlessConfig server
     while (true) {
         if (!raw.isEmpty()) {
             const qint64 now = clock.nsecsElapsed();
-            tunnelled.clear();
+            tunnelled.truncate(0); // keeps its capacity: no allocation per piece
             stream.feed(raw, tunnelled);
             if (!tunnelled.isEmpty() && firstByteNs < 0)
                 firstByteNs = now;

@@ -5,6 +5,7 @@
 #include "engine/vless_scanner.h"
 
 #include "fake_edge.h"
+#include "renegotiating_edge.h"
 #include "syn_drop_listener.h"
 
 #include <QCoro/QCoroTask>
@@ -209,6 +210,22 @@ private slots:
         QVERIFY(!t.result.ok);
         QCOMPARE(t.result.failure, ProbeFailure::tunnelSilent);
         QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
+    }
+
+    // A renegotiation the probe can't complete ends in the server's alert:
+    // a TLS failure, not a silent tunnel.
+    void alertAfterRenegotiationIsATlsFailure()
+    {
+        RenegotiatingEdge edge(m_ca, kDomain);
+        QVERIFY(edge.listen(QHostAddress("127.0.0.241")));
+        QElapsedTimer timer;
+        timer.start();
+        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.241", kDomain, kUuid, "/ws", edge.port()));
+        QVERIFY(!r.ok);
+        QCOMPARE(edge.renegotiations(), 1);
+        QCOMPARE(r.failure, ProbeFailure::tlsOther);
+        QVERIFY2(r.failureDetail.contains("alert"), qPrintable(r.failureDetail));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     }
 
     // A server named by its address: verified against the address the

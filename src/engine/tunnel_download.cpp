@@ -120,8 +120,10 @@ QCoro::Task<DownloadResult> downloadThroughTunnel(QString ip, VlessConfig server
     try {
         auto open = openTunnel(&tunnel, &reader, ip, server.port, *serverName, server.path, options.connectTimeout);
         co_await open;
-        const QByteArray request = vlessRequest(*userId, targetHost->toLatin1(), options.target.port,
-                                                downloadRequest(options.target, options.bytes));
+        DownloadTarget target = options.target;
+        target.host = *targetHost; // the form on the wire, in the VLESS header and the Host line alike
+        const QByteArray request = vlessRequest(*userId, target.host.toLatin1(), target.port,
+                                                downloadRequest(target, options.bytes));
         auto send = connection->writeAll(webSocketFrame(request), kFlushLimit);
         co_await send;
     } catch (const ProbeAbandoned &abandoned) {

@@ -40,6 +40,8 @@ struct OptionsOrError {
 };
 
 OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionRule> &rules);
+// The same with rules shared by several commands added.
+OptionsOrError parseOptions(const QStringList &args, std::vector<OptionRule> rules, const std::vector<OptionRule> &more);
 
 // A whole number in [min, max], or an error message naming the option.
 struct NumberOrError {
@@ -47,5 +49,9 @@ struct NumberOrError {
     QString error;
 };
 NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, int fallback, int min, int max);
+
+// The word of `known` that `typed` most likely misspells, or empty when none
+// is close or two are equally close.
+QString closestWord(const QString &typed, const QStringList &known);
 
 } // namespace mosswick::cli

@@ -14,18 +14,41 @@ QString percent(double value)
     return QString::number(value, 'f', value == int(value) ? 0 : 1);
 }
 
-nlohmann::ordered_json fileObject(const RankedAddress &a)
+} // namespace
+
+void addDeprecatedKeys(nlohmann::ordered_json &object)
 {
-    const Stability &s = a.stability;
-    nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delay_ms", a.delayMs},   {"probes", s.probes},
-                                     {"received", s.received},   {"loss", s.lossPercent},    {"jitter_ms", s.jitterMs}};
+    // Names of release 0.1, written beside the new ones for one release so
+    // that scripts reading them keep working meanwhile.
+    for (const auto &[now, before] : {std::pair{"delay_ms", "delayMs"}, std::pair{"jitter_ms", "jitterMs"},
+                                      std::pair{"tests", "probes"}, std::pair{"passed", "received"}})
+        if (object.contains(now))
+            object[before] = object[now];
+}
+
+namespace {
+
+nlohmann::ordered_json resultObject(const RankedAddress &a, bool withStability)
+{
+    nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delay_ms", a.delayMs}};
+    if (withStability) {
+        const Stability &s = a.stability;
+        object["tests"] = s.probes;
+        object["passed"] = s.received;
+        object["loss"] = s.lossPercent;
+        object["jitter_ms"] = s.jitterMs;
+    }
     if (const auto &d = a.speed) {
         object["mb_per_s"] = d->ok ? nlohmann::ordered_json(d->mbPerSecond) : nlohmann::ordered_json();
         object["speed_bytes"] = d->bytes;
         object["speed_seconds"] = d->seconds;
         object["speed_cut"] = d->cutByTimeLimit;
-        object["speed_failure"] = d->ok ? nlohmann::ordered_json() : nlohmann::ordered_json(failureToken(asProbeOutcome(*d)).toStdString());
+        object["speed_failure"] =
+            d->ok ? nlohmann::ordered_json() : nlohmann::ordered_json(failureToken(asProbeOutcome(*d)).toStdString());
+        if (!d->ok && !d->failureDetail.isEmpty())
+            object["speed_detail"] = d->failureDetail.toStdString();
     }
+    addDeprecatedKeys(object);
     return object;
 }
 
@@ -94,30 +117,14 @@ QString textLine(const RankedAddress &a, bool withStability)
 
 QString jsonLine(const RankedAddress &a, bool withStability)
 {
-    nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delayMs", a.delayMs}};
-    if (withStability) {
-        const Stability &s = a.stability;
-        object["probes"] = s.probes;
-        object["received"] = s.received;
-        object["loss"] = s.lossPercent;
-        object["jitterMs"] = s.jitterMs;
-    }
-    if (const auto &d = a.speed) {
-        object["mbPerSecond"] = d->ok ? nlohmann::ordered_json(d->mbPerSecond) : nlohmann::ordered_json();
-        object["speedBytes"] = d->bytes;
-        object["speedSeconds"] = d->seconds;
-        object["speedCut"] = d->cutByTimeLimit;
-        object["speedReason"] = d->ok ? nlohmann::ordered_json() : nlohmann::ordered_json(failureToken(asProbeOutcome(*d)).toStdString());
-        if (!d->ok && !d->failureDetail.isEmpty())
-            object["speedDetail"] = d->failureDetail.toStdString();
-    }
-    return compactJson(object);
+    return compactJson(resultObject(a, withStability));
 }
 
 QString linkLine(const VlessConfig &config, const RankedAddress &a, int rank)
 {
     VlessConfig named = config;
-    named.name = QStringLiteral("%1 #%2 %3ms").arg(config.name).arg(rank).arg(a.delayMs);
+    named.name = config.name + QStringLiteral(" #") + QString::number(rank) + u' ' + QString::number(a.delayMs)
+                 + QStringLiteral("ms");
     if (a.speed && a.speed->ok)
         named.name += u' ' + speedTag(*a.speed);
     return buildConfigLink(named, a.ip);
@@ -133,9 +140,9 @@ QByteArray fileContents(const QList<RankedAddress> &ranked, FileFormat format, b
         break;
     case FileFormat::csv: {
         const bool withSpeed = anySpeed(ranked);
-        out = QStringLiteral("ip,delay_ms,probes,received,loss,jitter_ms");
+        out = QStringLiteral("ip,delay_ms,tests,passed,loss,jitter_ms");
         out += withSpeed ? QStringLiteral(",mb_per_s,speed_bytes,speed_seconds,speed_cut,speed_failure\n")
-                                : QStringLiteral("\n");
+                         : QStringLiteral("\n");
         for (const RankedAddress &a : ranked) {
             const Stability &s = a.stability;
             out += QStringLiteral("%1,%2,%3,%4,%5,%6")
@@ -152,7 +159,7 @@ QByteArray fileContents(const QList<RankedAddress> &ranked, FileFormat format, b
     case FileFormat::json: {
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const RankedAddress &a : ranked)
-            array.push_back(fileObject(a));
+            array.push_back(resultObject(a, true));
         out = QString::fromStdString(array.dump(2)) + u'\n';
         break;
     }

@@ -27,10 +27,10 @@ QString resultLine(const DownloadResult &r, bool json)
         return r.ip + u' ' + speedText(r);
     nlohmann::ordered_json object = {{"ip", r.ip.toStdString()},
                                      {"ok", r.ok},
-                                     {"mbPerSecond", r.mbPerSecond},
+                                     {"mb_per_s", r.mbPerSecond},
                                      {"bytes", r.bytes},
                                      {"seconds", r.seconds},
-                                     {"firstByteMs", r.firstByteMs},
+                                     {"first_byte_ms", r.firstByteMs},
                                      {"cut", r.cutByTimeLimit},
                                      {"short", r.shortBody}};
     object["reason"] = r.ok ? nlohmann::ordered_json() : nlohmann::ordered_json(failureToken(asProbeOutcome(r)).toStdString());

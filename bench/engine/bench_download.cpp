@@ -207,7 +207,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "mosswick-scan speed failed: %s\n", o.out.constData());
             return 1;
         }
-        oursSpeed << got.value("mbPerSecond").toDouble();
+        oursSpeed << got.value("mb_per_s").toDouble();
         oursCpu << 1000 * o.cpuSeconds / double(megabytes);
         std::printf("  %-22s %10.1f %12.2f %10.1f\n", "mosswick-scan speed", oursSpeed.last(), oursCpu.last(),
                     double(o.peakKb) / 1024);
@@ -243,7 +243,7 @@ int main(int argc, char *argv[])
                             "--speed-bytes", "100000000", kSlow, kMedium});
     const QHash<QString, QJsonObject> throttled = byIp(t.out);
     for (const auto &[ip, limit] : {std::pair{kSlow, kSlowRate}, std::pair{kMedium, kMediumRate}}) {
-        const double measured = throttled.value(ip).value("mbPerSecond").toDouble();
+        const double measured = throttled.value(ip).value("mb_per_s").toDouble();
         std::printf("  %s limit %.2f MB/s: measured %.3f MB/s (%+.1f %%)%s\n", qPrintable(ip), limit, measured,
                     100 * (measured / limit - 1), throttled.value(ip).value("cut").toBool() ? ", cut at the limit" : "");
     }

@@ -73,16 +73,16 @@ private slots:
         QCOMPARE(order.mid(2), (QStringList{kMedium, kSlow}));
         QCOMPARE(QSet<QString>(order.begin(), order.begin() + 2), QSet<QString>(kOpen.begin(), kOpen.end()));
         for (const auto &[ip, limit] : {std::pair{kSlow, kSlowRate}, std::pair{kMedium, kMediumRate}}) {
-            const double measured = byIp[ip]["mbPerSecond"].toDouble();
+            const double measured = byIp[ip]["mb_per_s"].toDouble();
             QVERIFY2(std::abs(measured / limit - 1) < 0.15, qPrintable(ip + ": " + QString::number(measured)));
-            QVERIFY(byIp[ip]["speedCut"].toBool());
+            QVERIFY(byIp[ip]["speed_cut"].toBool());
         }
-        QVERIFY(byIp[kOpen[0]]["mbPerSecond"].toDouble() > 3 * kMediumRate);
+        QVERIFY(byIp[kOpen[0]]["mb_per_s"].toDouble() > 3 * kMediumRate);
 
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList rows = lines(QString::fromUtf8(file.readAll()));
-        QCOMPARE(rows.first(), "ip,delay_ms,probes,received,loss,jitter_ms,mb_per_s,speed_bytes,speed_seconds,"
+        QCOMPARE(rows.first(), "ip,delay_ms,tests,passed,loss,jitter_ms,mb_per_s,speed_bytes,speed_seconds,"
                                "speed_cut,speed_failure");
         QVERIFY2(rows.last().startsWith(kSlow + ",") && rows.last().endsWith(",1,"), qPrintable(rows.last()));
     }

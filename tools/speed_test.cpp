@@ -2,6 +2,7 @@
 
 #include "failure_text.h"
 #include "probe_arguments.h"
+#include "user_text.h"
 
 #include <QCoro/QCoroTask>
 
@@ -49,7 +50,7 @@ QString readSpeedOptions(const ParsedOptions &options, SpeedSettings &settings)
         QString error;
         const std::optional<DownloadTarget> target = downloadTargetFromUrl(options.value("speed-url"), &error);
         if (!target)
-            return QStringLiteral("--speed-url: %1").arg(error);
+            return QStringLiteral("--speed-url: ") + error;
         d.target = *target;
     }
     if (options.has("min-speed")) {
@@ -57,12 +58,12 @@ QString readSpeedOptions(const ParsedOptions &options, SpeedSettings &settings)
         const QString text = options.value("min-speed");
         settings.minSpeed = text.toDouble(&ok);
         if (!ok || !(settings.minSpeed > 0) || settings.minSpeed > 100000)
-            return QStringLiteral("--min-speed needs a speed in MB/s above 0, not '%1'").arg(text);
+            return QStringLiteral("--min-speed needs a speed in MB/s above 0, not ") + quoted(text);
     }
     if (options.has("sort")) {
         const QString order = options.value("sort");
         if (order != u"delay" && order != u"speed")
-            return QStringLiteral("--sort is delay or speed, not '%1'").arg(order);
+            return QStringLiteral("--sort is delay or speed, not ") + quoted(order);
         settings.sortBySpeed = order == u"speed";
     }
     return {};

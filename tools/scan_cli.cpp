@@ -14,7 +14,7 @@ namespace {
 
 // For "did you mean": the commands run() knows.
 const QStringList kCommands = {QStringLiteral("parse"), QStringLiteral("link"), QStringLiteral("probe"),
-                               QStringLiteral("scan"), QStringLiteral("recheck"), QStringLiteral("history"),
+                               QStringLiteral("scan"), QStringLiteral("speed"), QStringLiteral("recheck"), QStringLiteral("history"),
                                QStringLiteral("help")};
 
 } // namespace
@@ -59,6 +59,8 @@ int run(const QStringList &args, Streams io)
         return probeCommand(rest, io);
     if (command == u"scan")
         return scanCommand(rest, io);
+    if (command == u"speed")
+        return speedCommand(rest, io);
     if (command == u"recheck")
         return recheckCommand(rest, io);
     if (command == u"history")

@@ -25,6 +25,15 @@ KindWords wordsFor(ProbeFailure kind)
     case ProbeFailure::tlsExpired:
         return {"The certificate has expired or is not yet valid",
                 "Check the certificate's dates and this computer's clock.", "certificate expired"};
+    case ProbeFailure::tlsTooOld:
+        return {"The server speaks only an old TLS version",
+                "Check the server's TLS settings: it must offer TLS 1.2 or 1.3.", "TLS too old"};
+    case ProbeFailure::badServerName:
+        return {"The server name is not a valid host name",
+                "Check the domain (SNI): it must be a host name like my-app.example.com.", "bad server name"};
+    case ProbeFailure::downloadFailed:
+        return {"The download through the tunnel failed", "Check that your server can reach the download host.",
+                "download failed"};
     case ProbeFailure::tlsOther:
         return {"The TLS handshake failed", "Check that the server speaks TLS 1.2 or newer on this port.",
                 "TLS handshake failed"};

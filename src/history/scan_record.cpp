@@ -49,6 +49,9 @@ int failureCode(const Outcome &outcome)
     case ProbeFailure::upgradeRefused: return 8;
     case ProbeFailure::tunnelSilent: return 9;
     case ProbeFailure::aborted: return 11;
+    case ProbeFailure::badServerName: return 12;
+    case ProbeFailure::tlsTooOld: return 13;
+    case ProbeFailure::downloadFailed: return 14;
     }
     return 10;
 }
@@ -66,6 +69,9 @@ ProbeFailure failureFromCode(int code)
     case 8: return ProbeFailure::upgradeRefused;
     case 9: return ProbeFailure::tunnelSilent;
     case 11: return ProbeFailure::aborted;
+    case 12: return ProbeFailure::badServerName;
+    case 13: return ProbeFailure::tlsTooOld;
+    case 14: return ProbeFailure::downloadFailed;
     default: return ProbeFailure::none;
     }
 }

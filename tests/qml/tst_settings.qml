@@ -55,6 +55,9 @@ Item {
         }
 
         function openPage() {
+            // The home page opens scrolled to show its scan button; the gear
+            // sits in the header above it.
+            findChild(stack.currentItem, "scroller").contentY = 0;
             mouseClick(findChild(stack.currentItem, "settingsButton"));
             tryVerify(() => stack.depth === 2 && !stack.busy, 3000);
             return stack.currentItem;

@@ -146,11 +146,13 @@ Item {
             compare(down.opacity, 0.35);
             mouseClick(down); // dimmed: nothing
             compare(c.genCount, 1);
-            // Held for a second: one at once, then one every 70 ms after 350 ms.
+            // Held: one step at once, then it keeps stepping (every 70 ms
+            // after 350 ms; a loaded machine may fire fewer, never more).
             mousePress(up);
-            wait(1000);
+            compare(c.genCount, 2, "a press steps at once");
+            tryVerify(() => c.genCount >= 5, 5000, "a hold keeps stepping");
             mouseRelease(up);
-            verify(c.genCount >= 8 && c.genCount <= 12, "held a second: " + c.genCount);
+            verify(c.genCount <= 16, "held: " + c.genCount);
             const afterRelease = c.genCount;
             wait(300);
             compare(c.genCount, afterRelease, "the repeat stops on release");

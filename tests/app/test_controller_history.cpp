@@ -1,0 +1,80 @@
+// The window's history: a finished scan is recorded, and a controller started
+// later for the same server shows those results again, marked with their age;
+// a new scan replaces them. Another server's history stays its own.
+
+#include "controller_fixture.h"
+
+#include "history/history_writer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace mosswick;
+using namespace mosswick::testing;
+
+class TestControllerHistory : public QObject
+{
+    Q_OBJECT
+
+    static void loadServer(AppController &c, const QString &domain)
+    {
+        c.domainField()->setText(domain);
+        c.uuidField()->setText(QStringLiteral("4f6a0b8e-1c2d-4e5f-8a9b-0c1d2e3f4a5b"));
+        c.pathField()->setText(QStringLiteral("/ws"));
+        c.subnetField()->setText(QStringLiteral("127.0.0."));
+    }
+
+private slots:
+    void lastResultsComeBackWithTheirAge()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            history::HistoryWriter writer(path);
+            Fixture f;
+            f.scan.scripts.insert(QStringLiteral("cdn.example"),
+                                  {{QStringLiteral("127.0.0.7"), true, 41},
+                                   {QStringLiteral("127.0.0.8"), false, 0},
+                                   {QStringLiteral("127.0.0.3"), true, 18}});
+            AppController &c = f.make();
+            c.setHistory(&writer);
+            loadServer(c, QStringLiteral("cdn.example"));
+            c.toggleScan();
+            QTRY_COMPARE(c.status(), AppController::ScanStatus::done);
+            writer.waitForIdle();
+            QVERIFY2(writer.problem().isEmpty(), qPrintable(writer.problem()));
+        }
+
+        history::HistoryWriter writer(path);
+        Fixture f;
+        f.scan.scripts.insert(QStringLiteral("cdn.example"), {{QStringLiteral("127.0.0.9"), true, 30}});
+        AppController &c = f.make();
+        loadServer(c, QStringLiteral("cdn.example"));
+        c.setHistory(&writer);
+        QTRY_COMPARE(c.results().size(), 2);
+        QCOMPARE(c.results().at(0).ip, QStringLiteral("127.0.0.3"));
+        QCOMPARE(c.results().at(1).ip, QStringLiteral("127.0.0.7"));
+        QCOMPARE(c.resultsAge(), QStringLiteral("from just now"));
+        QCOMPARE(c.status(), AppController::ScanStatus::idle);
+        QVERIFY(c.hasAnyResults()); // the builder works from them
+
+        c.toggleScan(); // a new scan replaces them
+        QCOMPARE(c.resultsAge(), QString());
+        QTRY_COMPARE(c.status(), AppController::ScanStatus::done);
+        QCOMPARE(c.results().size(), 1);
+        QCOMPARE(c.results().at(0).ip, QStringLiteral("127.0.0.9"));
+
+        // Another server starts empty.
+        Fixture other;
+        AppController &o = other.make();
+        loadServer(o, QStringLiteral("other.example"));
+        o.setHistory(&writer);
+        writer.waitForIdle();
+        QTest::qWait(100);
+        QVERIFY(o.results().isEmpty());
+        QCOMPARE(o.resultsAge(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerHistory)
+#include "test_controller_history.moc"

@@ -82,6 +82,53 @@ Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage,
 130/143 when stopped by SIGINT/SIGTERM (results so far are printed).
 )";
 
+const char *const kDiscoverHelp = R"(Usage: mosswick-scan discover TEXT BLOCK... [options]
+
+Finds the clean /24s of large blocks without testing every address, through
+the real tunnel of the first valid link of TEXT. Stage 1 tests a few random
+hosts of every /24 (three probes each; a refusal or a TLS failure ends a test
+at its first probe), visiting the /24s in a shuffled order so that no range
+gets probes close together; a /24 whose samples only time out gets no more.
+Stage 2 scans the best /24s whole (those with clean samples, fastest median
+first), .1 to .254 each. Use it when your CDN serves from blocks of /20 and
+larger and you do not know which /24s work from your network.
+
+Blocks:
+  a.b.c.0/N              a block from /8 to /24 (no host bits set)
+  a.b.c                  one /24
+  --from FILE            blocks from FILE, one a line; "#" starts a comment
+
+Sampling and scanning:
+  --per-24 K             hosts tested in every /24 (default 2, at most 254)
+  --top-24 M             /24s scanned whole (default 5; 0: sampling only)
+  --rate N               at most N probes a second, for a thin link (default:
+                         no limit)
+  --workers N            tests at once (default 12, at most 64)
+  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
+  --ca FILE              add PEM root certificates to the system's roots
+
+Output: the clean addresses, fastest first (the whole scans' finds and the
+clean samples of /24s not scanned whole), as "IP DELAYms" lines on stdout;
+the clean /24s (clean samples, their median delay, what the whole scan found)
+on stderr.
+  --json                 JSON lines instead: one per clean /24 (subnet,
+                         samples, cleanSamples, medianMs, scanned,
+                         scannedClean), then one per address (ip, delayMs)
+  --links                ready-made vless:// links, named after the link's
+                         name, the rank and the delay
+  -o, --output FILE      also write the addresses to FILE
+  --format csv|json|text format of FILE, as for scan
+  -q, --quiet            no progress and no summary on stderr
+  -h, --help             this help
+
+Progress goes to stderr, a line per stage. Ctrl+C or SIGTERM stops the run
+and prints what was found so far.
+
+Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage
+(a block larger than /8 or with host bits set), 130/143 when stopped by
+SIGINT/SIGTERM.
+)";
+
 } // namespace
 
 QString usage()
@@ -98,6 +145,8 @@ QString usage()
         "  probe TEXT IP...           test addresses through the real tunnel\n"
         "  scan TEXT TARGET...        test subnets, blocks or addresses; print the clean\n"
         "                             ones ranked by delay (or as links, CSV, JSON)\n"
+        "  discover TEXT BLOCK...     sample every /24 of large blocks, then scan the\n"
+        "                             best /24s whole\n"
         "\n"
         "TEXT is the pasted link text; \"-\" reads it from standard input.\n"
         "Options take \"--name value\" or \"--name=value\".\n"
@@ -116,6 +165,8 @@ QString commandHelp(const QString &command)
         return QString::fromUtf8(kProbeHelp);
     if (command == u"scan")
         return QString::fromUtf8(kScanHelp);
+    if (command == u"discover")
+        return QString::fromUtf8(kDiscoverHelp);
     return usage();
 }
 

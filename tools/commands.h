@@ -11,5 +11,6 @@ int parseCommand(const QStringList &args, Streams io);
 int linkCommand(const QStringList &args, Streams io);
 int probeCommand(const QStringList &args, Streams io);
 int scanCommand(const QStringList &args, Streams io);
+int discoverCommand(const QStringList &args, Streams io);
 
 } // namespace mosswick::cli

@@ -42,6 +42,8 @@ int run(const QStringList &args, Streams io)
         return probeCommand(rest, io);
     if (command == u"scan")
         return scanCommand(rest, io);
+    if (command == u"discover")
+        return discoverCommand(rest, io);
     io.err << "mosswick-scan: unknown command '" << command << "'\n" << usage();
     return kExitUsage;
 }

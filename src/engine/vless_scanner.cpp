@@ -2,6 +2,7 @@
 
 #include "engine/byte_reader.h"
 #include "engine/probe_connection.h"
+#include "engine/probe_pacer.h"
 #include "engine/probe_wire.h"
 #include "engine/py_compat.h"
 #include "engine/tls_context.h"
@@ -147,6 +148,11 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
     if (!isPlainIpv4(ip) || port < 1 || port > 65535)
         co_return failed(ip, ProbeFailure::badAddress);
     probeTlsContext(); // the roots load once, before any stopwatch starts
+    if (options.pacer) {
+        auto slot = options.pacer->nextSlot(abort);
+        if (!co_await slot)
+            co_return failed(ip, ProbeFailure::aborted);
+    }
 
     RegisteredConnection probe(abort);
     ProbeConnection *connection = probe.get();

@@ -212,7 +212,9 @@ private:
             return QStringLiteral("stage 1: %1 random hosts of each of %2 /24s")
                 .arg(m_settings.discovery.perSubnet)
                 .arg(m_settings.subnets.size());
-        return QStringLiteral("stage 2: the best %1 /24s whole").arg(total / 254);
+        const int subnets = total / 254;
+        return subnets == 1 ? QStringLiteral("stage 2: the best /24 whole")
+                            : QStringLiteral("stage 2: the best %1 /24s whole").arg(subnets);
     }
 
     const DiscoverSettings &m_settings;
@@ -266,8 +268,8 @@ int discoverCommand(const QStringList &args, Streams io)
     const DiscoveryOutcome outcome
         = QCoro::waitFor(discoverOnEngine(s.subnets, tunnelTest(s.config, abort, options), s.discovery, events));
     progress.end();
-    // The seam for the scan history: outcome.clean is what a later recheck
-    // should cover.
+    // Where the scan history takes this run once it exists: outcome.clean
+    // (with s.config) is what a later recheck should cover.
 
     QList<RankedAddress> ranked;
     for (const ScanResult &r : outcome.clean)

@@ -105,7 +105,7 @@ private slots:
         const QString csv = m_dir.filePath("found.csv");
         const testing::CliRun r = runCli(discover({"127.16.0.0/16", "--top-24=1", "--per-24", "3", "-o", csv}));
         QCOMPARE(r.code, 0);
-        QVERIFY2(r.err.contains("stage 2: the best 1 /24s whole\n"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("stage 2: the best /24 whole\n"), qPrintable(r.err));
         QVERIFY2(r.err.contains("probed 254/254, clean 254 (100%)\n"), qPrintable(r.err));
         QVERIFY2(r.err.contains("clean /24s: 3 of 256 sampled\n"), qPrintable(r.err));
         static const QRegularExpression summary(

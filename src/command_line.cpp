@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -9,9 +10,13 @@ namespace mosswick {
 
 std::optional<int> handleCommandLine(int argc, char *argv[])
 {
-    // A plain application object only for reading the options: help and
-    // version need no display, and the window's application comes later.
-    QCoreApplication reader(argc, argv);
+    // Read without an application object: help and version need no display,
+    // and a throwaway QCoreApplication would run Qt's clean-up routines when it
+    // goes, which unregister the accessibility factories the Qt Quick libraries
+    // installed at load time (the window would then be empty to screen readers).
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Finds clean CDN edge addresses for your own VLESS server.\n"
@@ -22,7 +27,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
-    if (!parser.parse(reader.arguments())) {
+    if (!parser.parse(arguments)) {
         std::fprintf(stderr, "mosswick: %s Try --help.\n", qPrintable(parser.errorText()));
         return 1;
     }
@@ -32,7 +37,10 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
         return 1;
     }
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        // With no application object the parser names the program by a placeholder.
+        QString text = parser.helpText();
+        text.replace(QLatin1String("<executable_name>"), arguments.value(0, QStringLiteral("mosswick")));
+        std::fputs(qPrintable(text), stdout);
         return 0;
     }
     if (parser.isSet(version)) {

@@ -5,6 +5,8 @@
 //                             the richest one llvmpipe draws faster than 30 fps)
 //   bench_frame_cap presets   ms per frame and CPU ms per frame of the home
 //                             page during a scan, Original / Balanced / Performance
+//   bench_frame_cap idle      frames per second and CPU (% of one core) of the
+//                             window at rest, by preset, uncapped and capped at 30
 // Frames are counted at frameSwapped. Prints Markdown tables.
 
 #include "../../tests/app/controller_fixture.h"
@@ -39,7 +41,7 @@ struct Scene {
     QQuickWindow *window = nullptr;
     std::atomic<int> frames{0};
 
-    explicit Scene(const QString &preset)
+    explicit Scene(const QString &preset, bool scanning = true)
     {
         FramePacer::instance().install(); // as the program does before its window
         QList<ScriptedScan::Step> steps;
@@ -56,7 +58,8 @@ struct Scene {
             return;
         }
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; }, Qt::DirectConnection);
-        c.toggleScan();
+        if (scanning)
+            c.toggleScan();
         QTest::qWait(1000);
     }
 
@@ -109,6 +112,28 @@ int presets()
     return 0;
 }
 
+int idle()
+{
+    std::printf("| preset | cap | frames per second | CPU %% of a core |\n|---|---|---|---|\n");
+    for (const char *preset : {"original", "balanced", "performance"}) {
+        Scene scene(QString::fromLatin1(preset), false);
+        if (!scene.window)
+            return 1;
+        for (const int fps : {0, 30}) {
+            FramePacer::instance().setCap(fps);
+            QTest::qWait(500);
+            const double cpu0 = cpuSeconds();
+            const auto [rate, cpuPerFrame] = scene.measure(5);
+            (void)cpuPerFrame;
+            std::printf("| %s | %s | %.1f | %.1f |\n", preset, fps ? "30" : "Max", rate,
+                        100.0 * (cpuSeconds() - cpu0) / 5.0);
+            std::fflush(stdout);
+        }
+    }
+    FramePacer::instance().setCap(0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -120,6 +145,8 @@ int main(int argc, char *argv[])
         return cap(QString::fromLatin1(argc > 2 ? argv[2] : "balanced"));
     if (std::strcmp(mode, "presets") == 0)
         return presets();
-    std::fprintf(stderr, "usage: bench_frame_cap cap [PRESET] | presets\n");
+    if (std::strcmp(mode, "idle") == 0)
+        return idle();
+    std::fprintf(stderr, "usage: bench_frame_cap cap [PRESET] | presets | idle\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -72,8 +73,49 @@ FramePacer &FramePacer::instance()
     return *pacer;
 }
 
-FramePacer::FramePacer() = default;
+FramePacer::FramePacer()
+{
+    m_release.setSingleShot(true);
+    m_release.setTimerType(Qt::PreciseTimer);
+    connect(&m_release, &QTimer::timeout, this, &FramePacer::releaseHeldWindows);
+    m_clock.start();
+}
+
 FramePacer::~FramePacer() = default;
+
+bool FramePacer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::UpdateRequest || m_cap <= 0 || !watched->isWindowType())
+        return false;
+    auto *window = static_cast<QWindow *>(watched);
+    const double period = 1000.0 / m_cap;
+    const double now = m_clock.nsecsElapsed() / 1e6;
+    auto last = m_lastFrameMs.find(window);
+    // Half a millisecond of slack: timers fire on whole milliseconds.
+    if (last == m_lastFrameMs.end() || now - *last >= period - 0.5) {
+        // Slots stay on a fixed grid while frames keep coming, so 30 stays 30.
+        const double slot = last == m_lastFrameMs.end() || now - *last > 2 * period ? now : *last + period;
+        m_lastFrameMs.insert(window, std::min(now, slot));
+        if (last == m_lastFrameMs.end())
+            connect(window, &QObject::destroyed, this, [this, window] { m_lastFrameMs.remove(window); });
+        return false;
+    }
+    if (!m_held.contains(window))
+        m_held.append(window);
+    const double wait = *last + period - now;
+    if (!m_release.isActive() || m_release.remainingTime() > wait)
+        m_release.start(std::max(0, int(std::ceil(wait))));
+    return true; // held back; released at the window's next slot
+}
+
+void FramePacer::releaseHeldWindows()
+{
+    const QList<QPointer<QWindow>> held = std::exchange(m_held, {});
+    for (const QPointer<QWindow> &window : held) {
+        if (window)
+            window->requestUpdate();
+    }
+}
 
 namespace {
 
@@ -101,12 +143,15 @@ void FramePacer::install()
     m_driver = std::make_unique<PacedAnimationDriver>();
     apply();
     m_driver->install();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void FramePacer::setCap(int framesPerSecond)
 {
     m_cap = std::max(0, framesPerSecond);
     apply();
+    if (m_cap == 0)
+        releaseHeldWindows();
 }
 
 void FramePacer::apply()

@@ -8,9 +8,15 @@
 // to be in place before the first window: the toolkit's render loop brings its
 // own and keeps whichever was installed first.
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <memory>
+
+class QWindow;
 
 namespace mosswick {
 
@@ -28,13 +34,22 @@ public:
     // 0 lifts the cap. Applies at once.
     void setCap(int framesPerSecond);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     FramePacer();
     ~FramePacer() override;
     void apply();
+    void releaseHeldWindows();
 
     int m_cap = 0;
     std::unique_ptr<PacedAnimationDriver> m_driver;
+    // Per window, when its last frame was let through (ms on m_clock).
+    QHash<QWindow *, double> m_lastFrameMs;
+    QList<QPointer<QWindow>> m_held;
+    QTimer m_release;
+    QElapsedTimer m_clock;
 };
 
 } // namespace mosswick

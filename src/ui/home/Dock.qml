@@ -9,24 +9,54 @@ Item {
     id: dock
 
     required property AppController controller
-    // The layer behind the dock (backdrop and content) that the blur reads.
+    // What scrolls behind the dock, which the blur reads.
     property Item blurSource: null
+    // The dock's area in the source's coordinates; the page keeps it current
+    // as the source scrolls.
+    property rect blurSourceRect
+    readonly property bool blurActive: controller.fxDockBlur && blurSource !== null
 
     signal buildConfigs()
 
     implicitHeight: 54 + 14 + 24
 
+    // The dock is solid to the pointer: a press on its fade or on a disabled
+    // button must not reach the page scrolled beneath it. Wheel turns still
+    // scroll the page.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => { wheel.accepted = false }
+    }
+
+    // The blurred copy is taken again when what lies beneath can have changed
+    // (a scroll, a resize, the controller's news), not on every step of an
+    // animation there: a live copy asks for one more frame after each change
+    // of its source, which would double the frames of a window at rest.
+    signal refreshBlur()
+    onBlurSourceRectChanged: refreshBlur()
+    Connections {
+        target: dock.controller
+        function onChanged() { dock.refreshBlur() }
+    }
+
     Loader {
         anchors.fill: parent
-        active: dock.controller.fxDockBlur && dock.blurSource !== null
+        active: dock.blurActive
         sourceComponent: Item {
             clip: true
             ShaderEffectSource {
                 id: behind
                 anchors.fill: parent
                 visible: false
+                live: false
                 sourceItem: dock.blurSource
-                sourceRect: dock.blurSource.mapFromItem(dock, 0, 0, dock.width, dock.height)
+                sourceRect: dock.blurSourceRect
+                Connections {
+                    target: dock
+                    function onRefreshBlur() { behind.scheduleUpdate() }
+                }
             }
             GaussianBlur {
                 anchors.fill: parent

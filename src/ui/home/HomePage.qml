@@ -100,28 +100,37 @@ FocusScope {
         onActivated: page.controller.generateAndCopy()
     }
 
-    // Everything the dock's blur may show: backdrop and content, not the dock.
-    Item {
-        id: scene
+    AuroraBackdrop {
+        objectName: "backdrop"
         anchors.fill: parent
+        animated: page.controller.fxAnim && !page.sheetOpen
+        blobs: page.controller.fxBlobs
+        washes: page.controller.fxWashes
+        halfRes: page.controller.fxHalfRes
+    }
 
-        AuroraBackdrop {
-            objectName: "backdrop"
-            anchors.fill: parent
-            animated: page.controller.fxAnim && !page.sheetOpen
-            blobs: page.controller.fxBlobs
-            washes: page.controller.fxWashes
-            halfRes: page.controller.fxHalfRes
-        }
+    // With the dock's blur on, the column is cut off at the dock's top edge and
+    // the dock shows a blurred copy of what scrolls beneath it. The blur reads
+    // the column alone: a live layer asks for a frame after every change of its
+    // source, so reading the drifting backdrop would double the frames of an
+    // idle window. The backdrop under the dock, soft already, shows through.
+    Item {
+        id: viewport
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: dock.blurActive ? page.height - dock.height : page.height
+        clip: dock.blurActive
 
         Flickable {
             id: scroller
             objectName: "scroller"
-            anchors.fill: parent
+            width: parent.width
+            height: page.height
             contentWidth: width
             contentHeight: content.height + 20 + 128
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { }
+            ScrollBar.vertical: ScrollBar { height: viewport.height }
 
             Column {
                 id: content
@@ -144,12 +153,14 @@ FocusScope {
     }
 
     Dock {
+        id: dock
         objectName: "dock"
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: page.columnWidth
         controller: page.controller
-        blurSource: scene
+        blurSource: content
+        blurSourceRect: Qt.rect(x - content.x + scroller.contentX, y - content.y + scroller.contentY, width, height)
         onBuildConfigs: page.openWorkbench()
     }
 

@@ -27,9 +27,12 @@ Rectangle {
             height: 7
             anchors.verticalCenter: parent.verticalCenter
 
-            PulsingDot {
+            // The dot and its clock exist only while scanning: a hidden
+            // animation would still make the window draw frames.
+            Loader {
                 anchors.fill: parent
-                visible: pill.status === "scanning"
+                active: pill.status === "scanning"
+                sourceComponent: PulsingDot { }
             }
             BoxShadow {
                 anchors.fill: parent

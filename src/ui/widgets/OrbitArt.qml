@@ -22,6 +22,8 @@ Item {
 
     OrbitPainter {
         anchors.fill: parent
-        spin: art.spin
+        // In steps of 1/30 s, as the backdrop drifts: an idle window draws
+        // no more than 30 frames a second for its decorations.
+        spin: Math.floor(art.spin * 14 * 30) / (14 * 30)
     }
 }

@@ -1,0 +1,92 @@
+// Frames the real window draws, counted at frameSwapped: none at rest when
+// nothing moves, and never more than the cap allows, at rest or scanning, at
+// the richest preset (whose dock blur reads a layer of the page).
+// Bounds are upper bounds only: a slow machine draws fewer frames, never more.
+
+#include "../app/controller_fixture.h"
+
+#include "ui/frame_pacer.h"
+#include "ui/ui_setup.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
+
+using namespace mosswick;
+using namespace mosswick::testing;
+
+class TestWindowIdle : public QObject
+{
+    Q_OBJECT
+
+    Fixture m_fixture;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    int m_frames = 0;
+
+    int framesDuring(int ms)
+    {
+        m_frames = 0;
+        QTest::qWait(ms);
+        return m_frames;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FramePacer::instance().install(); // as the program does before its window
+        setUpUi();
+        QList<ScriptedScan::Step> steps;
+        for (int i = 1; i <= 254; ++i)
+            steps.append({QStringLiteral("127.0.0.%1").arg(i), i % 3 == 0, 10 + i, 40});
+        m_fixture.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
+        AppController &c = m_fixture.make();
+        c.domainField()->setText(QStringLiteral("cdn.example"));
+        c.uuidField()->setText(QStringLiteral("id"));
+        c.subnetField()->setText(QStringLiteral("127.0.0."));
+        c.applyPreset(QStringLiteral("performance"));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadScannerApp(*m_engine, c);
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        connect(m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::DirectConnection);
+    }
+
+    void cleanupTestCase() { FramePacer::instance().setCap(0); }
+
+    // Nothing moves at the cheapest preset: the window must come to rest.
+    void restingWindowDrawsNothing()
+    {
+        QTest::qWait(800); // the first frames and any entrance settle
+        QCOMPARE(framesDuring(1000), 0);
+    }
+
+    void capHoldsAtTheRichestPreset_data()
+    {
+        QTest::addColumn<bool>("scanning");
+        QTest::newRow("at rest") << false;
+        QTest::newRow("scanning") << true;
+    }
+
+    void capHoldsAtTheRichestPreset()
+    {
+        QFETCH(bool, scanning);
+        AppController &c = *m_fixture.controller;
+        c.applyPreset(QStringLiteral("original"));
+        FramePacer::instance().setCap(30);
+        if (scanning)
+            c.toggleScan();
+        QTest::qWait(500);
+        const int frames = framesDuring(2000);
+        if (scanning && c.status() == AppController::ScanStatus::scanning)
+            c.toggleScan();
+        QVERIFY2(frames <= 2 * 31, qPrintable(QStringLiteral("%1 frames in 2 s under a cap of 30").arg(frames)));
+    }
+};
+
+QTEST_MAIN(TestWindowIdle)
+#include "test_window_idle.moc"

@@ -40,7 +40,6 @@ struct DiscoveryOptions {
     int perSubnet = 2;  // samples of every /24
     int topSubnets = 5; // /24s scanned whole
     int workers = 12;   // tests at once
-    quint32 seed = 0;   // of the shuffles and host picks; 0: a fresh one
 };
 
 using AddressTest = std::function<QCoro::Task<ScanResult>(QString ip)>;

@@ -52,6 +52,7 @@ struct DiscoveryEvents {
     std::function<void(DiscoveryStage stage, const ScanResult &result)> onResult;
     // Asked before each test and after it. Once it says true no test starts,
     // a result finishing afterwards is dropped, and scanning never begins.
+    // Scanning does not begin either without a clean sample.
     std::function<bool()> shouldStop;
 };
 

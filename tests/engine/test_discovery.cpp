@@ -205,18 +205,33 @@ private slots:
         QCOMPARE(QSet<QString>(found.cbegin(), found.cend()), foundSubnets);
     }
 
-    void noWholeScanWhenAskedForNone()
+    // No second stage: when asked for none, or when no sample was clean.
+    void noWholeScan_data()
     {
+        QTest::addColumn<int>("topSubnets");
+        QTest::addColumn<QString>("cleanSubnet");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("asked for none") << 0 << "10.0.3" << 2;
+        QTest::newRow("nothing clean") << 5 << "" << 0;
+    }
+    void noWholeScan()
+    {
+        QFETCH(int, topSubnets);
+        QFETCH(QString, cleanSubnet);
+        QFETCH(int, listed);
         FakeNet net;
-        net.cleanDelay = {{"10.0.3", 12}};
+        if (!cleanSubnet.isEmpty())
+            net.cleanDelay = {{cleanSubnet, 12}};
         Seen seen;
         DiscoveryOptions options;
-        options.topSubnets = 0;
+        options.topSubnets = topSubnets;
         const DiscoveryOutcome outcome
             = QCoro::waitFor(discover(subnetsOfBlock("10.0.0.0/20"), testOn(&net), options, seen.events()));
+        QCOMPARE(seen.sampled.size(), 32);
+        QVERIFY(!seen.lastTotal.contains(DiscoveryStage::scanning));
         QCOMPARE(seen.scanned.size(), 0);
-        QCOMPARE(names(outcome.subnets), QStringList{"10.0.3.0/24"});
-        QCOMPARE(outcome.clean.size(), 2);
+        QCOMPARE(outcome.subnets.size(), listed ? 1 : 0);
+        QCOMPARE(outcome.clean.size(), listed);
     }
 };
 

@@ -112,8 +112,8 @@ clean samples of /24s not scanned whole), as "IP DELAYms" lines on stdout;
 the clean /24s (clean samples, their median delay, what the whole scan found)
 on stderr.
   --json                 JSON lines instead: one per clean /24 (subnet,
-                         samples, cleanSamples, medianMs, scanned,
-                         scannedClean), then one per address (ip, delayMs)
+                         samples, clean_samples, median_ms, scanned,
+                         scanned_clean), then one per address, as for scan
   --links                ready-made vless:// links, named after the link's
                          name, the rank and the delay
   -o, --output FILE      also write the addresses to FILE

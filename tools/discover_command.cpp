@@ -47,7 +47,7 @@ std::optional<QList<quint32>> readBlocks(const QStringList &texts, QString *erro
     for (const QString &text : texts) {
         const BlockOrError parsed = parseBlock(text);
         if (!parsed.block) {
-            *error = parsed.error;
+            *error = u'\'' + text + QStringLiteral("' ") + parsed.error;
             return std::nullopt;
         }
         blocks << *parsed.block;
@@ -148,10 +148,10 @@ QString subnetJson(const SubnetFinding &f)
 {
     return compactJson({{"subnet", subnetName(f.subnet).toStdString()},
                         {"samples", f.sampled},
-                        {"cleanSamples", f.cleanSamples()},
-                        {"medianMs", f.medianMs()},
+                        {"clean_samples", f.cleanSamples()},
+                        {"median_ms", f.medianMs()},
                         {"scanned", f.scanned},
-                        {"scannedClean", f.scannedClean}});
+                        {"scanned_clean", f.scannedClean}});
 }
 
 // The /24 summary: JSON lines on stdout, or lines for people on stderr.

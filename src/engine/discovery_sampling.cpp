@@ -46,9 +46,8 @@ void shuffle(QList<T> &items, QRandomGenerator &random)
 
 BlockOrError parseBlock(const QString &text)
 {
-    const QString bad = QStringLiteral("'%1' is not a block: use a.b.c.0/N with N from %2 to 24, or a.b.c for "
-                                       "one /24; octets are plain decimal 0-255")
-                            .arg(text)
+    const QString bad = QStringLiteral("is not a block: use a.b.c.0/N with N from %1 to 24, or a.b.c for one /24; "
+                                       "octets are plain decimal 0-255")
                             .arg(kLargestDiscoveryBlock);
     const qsizetype slash = text.indexOf(u'/');
     if (slash < 0) {
@@ -61,14 +60,15 @@ BlockOrError parseBlock(const QString &text)
     const std::optional<int> prefix = plainNumber(QStringView(text).mid(slash + 1));
     if (!isPlainIpv4(address) || !prefix)
         return {std::nullopt, bad};
-    if (*prefix < kLargestDiscoveryBlock || *prefix > 24)
-        return {std::nullopt, QStringLiteral("'%1': blocks from /%2 to /24 only").arg(text).arg(kLargestDiscoveryBlock)};
+    if (*prefix < kLargestDiscoveryBlock)
+        return {std::nullopt, QStringLiteral("is larger than a /%1, the largest block taken").arg(kLargestDiscoveryBlock)};
+    if (*prefix > 24)
+        return {std::nullopt, QStringLiteral("is smaller than a /24, the smallest block taken")};
     const quint32 value = addressValue(address);
     const quint32 mask = ~quint32(0) << (32 - *prefix);
     if ((value & mask) != value)
-        return {std::nullopt, QStringLiteral("'%1' has host bits set: the block starts at %2/%3")
-                                  .arg(text, dottedQuad(value & mask))
-                                  .arg(*prefix)};
+        return {std::nullopt, QStringLiteral("has host bits set: the block starts at %1/%2")
+                                  .arg(dottedQuad(value & mask), QString::number(*prefix))};
     return {Ipv4Block{value, *prefix}, {}};
 }
 

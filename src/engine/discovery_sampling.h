@@ -21,7 +21,7 @@ constexpr int kLargestDiscoveryBlock = 8;
 
 struct BlockOrError {
     std::optional<Ipv4Block> block;
-    QString error; // why the text is not a block, when block is empty
+    QString error; // why the text is not a block, to follow the text: "has host bits set: ..."
 };
 
 // "a.b.c.d/N" with N from 8 to 24 and no host bits set, or "a.b.c" (with or

@@ -24,9 +24,9 @@ private slots:
         QTest::newRow("/20") << "104.16.16.0/20" << "104.16.16.0/24" << 16 << "";
         QTest::newRow("/8, the largest") << "104.0.0.0/8" << "104.0.0.0/24" << 65536 << "";
         QTest::newRow("the last block of all") << "255.255.255.0/24" << "255.255.255.0/24" << 1 << "";
-        QTest::newRow("/7 is too large") << "104.0.0.0/7" << "" << 0 << "blocks from /8 to /24 only";
-        QTest::newRow("/0") << "0.0.0.0/0" << "" << 0 << "blocks from /8 to /24 only";
-        QTest::newRow("/25 is below a /24") << "104.16.3.0/25" << "" << 0 << "blocks from /8 to /24 only";
+        QTest::newRow("/7 is too large") << "104.0.0.0/7" << "" << 0 << "is larger than a /8";
+        QTest::newRow("/0") << "0.0.0.0/0" << "" << 0 << "is larger than a /8";
+        QTest::newRow("/25 is below a /24") << "104.16.3.0/25" << "" << 0 << "is smaller than a /24";
         QTest::newRow("host bits") << "104.16.3.0/16" << "" << 0 << "host bits set: the block starts at 104.16.0.0/16";
         QTest::newRow("host bits in the last octet") << "104.16.3.1/24" << "" << 0 << "host bits set";
         QTest::newRow("one address is not a block") << "104.16.3.7" << "" << 0 << "is not a block";

@@ -77,9 +77,9 @@ private slots:
                 QVERIFY2(addresses.isEmpty(), "the /24 summary comes first");
                 subnets.insert(o.value("subnet").toString());
                 QCOMPARE(o.value("samples").toInt(), 2);
-                QCOMPARE(o.value("cleanSamples").toInt(), 2);
+                QCOMPARE(o.value("clean_samples").toInt(), 2);
                 QVERIFY(o.value("scanned").toBool());
-                QCOMPARE(o.value("scannedClean").toInt(), 254);
+                QCOMPARE(o.value("scanned_clean").toInt(), 254);
             } else {
                 addresses << o.value("ip").toString();
                 delays << o.value("delayMs").toInt();
@@ -128,12 +128,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("error");
-        QTest::newRow("larger than /8") << QStringList{"127.0.0.0/7"} << "'127.0.0.0/7': blocks from /8 to /24 only";
+        QTest::newRow("larger than /8") << QStringList{"127.0.0.0/7"} << "'127.0.0.0/7' is larger than a /8";
         QTest::newRow("host bits") << QStringList{"127.16.5.0/16"}
                                    << "'127.16.5.0/16' has host bits set: the block starts at 127.16.0.0/16";
         QTest::newRow("an address") << QStringList{"127.16.0.9"} << "'127.16.0.9' is not a block";
+        QTest::newRow("placeholders in the text stay as written") << QStringList{"%1.%2/8"} << "'%1.%2/8' is not a block: use a.b.c.0/N with N from 8 to 24";
         QTest::newRow("a bad block after good ones") << QStringList{"127.16.0.0/16", "127.16.0.0/25"}
-                                                     << "blocks from /8 to /24 only";
+                                                     << "'127.16.0.0/25' is smaller than a /24";
         QTest::newRow("two /8s") << QStringList{"126.0.0.0/8", "127.0.0.0/8"}
                                  << "the blocks hold 131072 /24s; at most 65536 (a /8) in one run";
         QTest::newRow("no block") << QStringList{} << "expected at least one BLOCK";

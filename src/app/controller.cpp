@@ -46,6 +46,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_pathField(new TextHolder({}, this))
     , m_subnetField(new TextHolder(kDefaultSubnet, this))
     , m_linkField(new TextHolder({}, this))
+    , m_failures(new FailureSummary(this))
     , m_resultsModel(new ResultsModel(this))
     , m_leadersModel(new RowListModel({"name", "domain", "key"}, this))
     , m_rowsModel(new RowListModel({"ip", "hasIp", "overridden", "pickStale", "configIndex", "name", "chipKind",
@@ -153,6 +154,7 @@ void AppController::domainChanged()
 
 void AppController::fieldChanged()
 {
+    m_subnetError.clear(); // the refusal spoke of the text before this edit
     notify();
 }
 
@@ -180,6 +182,8 @@ QString AppController::configSummary() const
 
 QString AppController::scanDescription() const
 {
+    if (!m_subnetError.isEmpty())
+        return m_subnetError; // beside the start button, whatever the last scan did
     return mosswick::scanDescription(statusKind(), statusLine(), m_groupProgressLabel);
 }
 

@@ -8,6 +8,7 @@
 // action of the same name without the suffix starts the task for the views.
 
 #include "app/clipboard.h"
+#include "app/failure_summary.h"
 #include "app/prefs_store.h"
 #include "app/probe_engine.h"
 #include "app/results_model.h"
@@ -91,6 +92,10 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::ResultsModel *results READ resultsModel CONSTANT)
     Q_PROPERTY(QString currentIp READ currentIpForView NOTIFY changed)
     Q_PROPERTY(QString statusMessage READ statusMessageForView NOTIFY changed)
+    // Why the subnet field was refused at the last start, empty while it is fine.
+    Q_PROPERTY(QString subnetError READ subnetError NOTIFY changed)
+    // Why the last scan found nothing clean, counted by failure kind.
+    Q_PROPERTY(mosswick::FailureSummary *failures READ failures CONSTANT)
     Q_PROPERTY(bool stopRequested READ stopRequested NOTIFY changed)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
     Q_PROPERTY(QString configSummary READ configSummary NOTIFY changed)
@@ -163,6 +168,8 @@ public:
     RowListModel *rowsModel() const { return m_rowsModel; }
     const std::optional<QString> &currentIp() const { return m_currentIp; }
     const std::optional<QString> &statusMessage() const { return m_statusMessage; }
+    const QString &subnetError() const { return m_subnetError; }
+    FailureSummary *failures() const { return m_failures; }
     bool stopRequested() const { return m_stopRequested; }
     const ScanAbortPtr &scanAbort() const { return m_scanAbort; }
 
@@ -277,6 +284,9 @@ private:
     void loadPreferences();
     void domainChanged();
     void fieldChanged();
+    // Refuses a subnet that is not three plain decimal octets before anything
+    // is probed; true when the scan may start.
+    bool acceptSubnet();
 
     QCoro::Task<> scanGroups();
     void onProgress(const ScanResult &result, int finished, bool singleServer);
@@ -332,6 +342,8 @@ private:
     QList<ScanResult> m_results;
     std::optional<QString> m_currentIp;
     std::optional<QString> m_statusMessage;
+    QString m_subnetError;
+    FailureSummary *m_failures;
     bool m_stopRequested = false;
     ResultsModel *m_resultsModel;
     RowListModel *m_leadersModel;

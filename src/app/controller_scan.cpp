@@ -3,6 +3,8 @@
 
 #include "app/controller.h"
 
+#include "engine/ipv4_text.h"
+
 #include <QPointer>
 
 namespace mosswick {
@@ -47,6 +49,8 @@ QCoro::Task<> AppController::toggleScanTask()
         notify();
         co_return;
     }
+    if (!acceptSubnet())
+        co_return;
     if (groupLeaders().size() >= 2) {
         auto groups = scanGroups();
         co_await groups;
@@ -60,6 +64,8 @@ QCoro::Task<> AppController::toggleScanTask()
     m_scanned = 0;
     replaceResults({});
     m_currentIp.reset();
+    m_failures->clear();
+    m_failures->publish();
     onResultsChanged();
     notify();
 
@@ -91,6 +97,7 @@ QCoro::Task<> AppController::toggleScanTask()
     onResultsChanged();
     m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
     m_statusMessage.reset();
+    m_failures->publish();
     notify();
 }
 
@@ -104,6 +111,8 @@ QCoro::Task<> AppController::scanGroups()
     m_groupResults.clear();
     m_tested.clear();
     m_selectedGroup = 0;
+    m_failures->clear();
+    m_failures->publish();
     notify();
 
     const QString subnet = scanSubnetText();
@@ -147,13 +156,34 @@ QCoro::Task<> AppController::scanGroups()
     refreshRows();
     m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
     m_statusMessage.reset();
+    m_failures->publish();
     notify();
+}
+
+bool AppController::acceptSubnet()
+{
+    QString subnet = trimField(m_subnetField->text());
+    if (subnet.isEmpty())
+        return true; // the default range stands in
+    if (!subnet.endsWith(u'.'))
+        subnet += u'.';
+    // Three plain octets and a host make a plain address; "abc", a CIDR block
+    // or "010.1.1" do not, and would only make every probe fail.
+    if (isPlainIpv4(QString(subnet + u'1'))) {
+        m_subnetError.clear();
+        return true;
+    }
+    m_subnetError = QStringLiteral("Subnet: three numbers from 0 to 255, like 104.16.5");
+    m_statusMessage = m_subnetError;
+    notify();
+    return false;
 }
 
 void AppController::onProgress(const ScanResult &result, int finished, bool singleServer)
 {
     m_scanned = finished;
     m_currentIp = result.ip;
+    m_failures->add(result);
     if (result.ok) {
         insertSorted(result);
         if (singleServer)

@@ -35,6 +35,14 @@ struct RowListModelForeign
     QML_UNCREATABLE("Owned by AppController.")
 };
 
+struct FailureSummaryForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::FailureSummary)
+    QML_NAMED_ELEMENT(FailureSummary)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
 struct TextHolderForeign
 {
     Q_GADGET

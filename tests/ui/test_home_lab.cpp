@@ -2,7 +2,8 @@
 // loopback lab. Server fields come from a preferences file, Ctrl+Enter scans
 // the lab's /24, Ctrl+Shift+C copies links with its fastest clean addresses;
 // then the builder sheet: a hand pick through the IP picker, a re-test of the
-// rows against the lab, a row copied and the configs generated.
+// rows against the lab, a row copied and the configs generated. A scan that
+// finds nothing says why in the results card.
 
 #include "app/controller.h"
 #include "app/system_clipboard.h"
@@ -60,6 +61,8 @@ class TestHomeLab : public QObject
 
     LabCa m_ca;
     std::unique_ptr<RealLab> m_lab;
+    LabCa m_strangerCa; // never trusted
+    std::unique_ptr<RealLab> m_untrustedLab;
     const QStringList m_served = {"127.0.0.21", "127.0.0.140", "127.0.0.200"};
 
     static void keepScreenshot(QQuickWindow *window, const QString &name)
@@ -77,6 +80,66 @@ private slots:
         QVERIFY2(m_ca.ok(), qPrintable(m_ca.error()));
         m_lab = makeTrustedLab(m_ca, m_served);
         QVERIFY2(m_lab->start(), qPrintable(m_lab->error()));
+        QVERIFY2(m_strangerCa.ok(), qPrintable(m_strangerCa.error()));
+        RealLabSetup untrusted;
+        for (const char *ip : {"127.0.0.60", "127.0.0.61", "127.0.0.62"})
+            untrusted.addresses << QHostAddress(QString::fromLatin1(ip));
+        m_untrustedLab = std::make_unique<RealLab>(m_strangerCa, untrusted);
+        QVERIFY2(m_untrustedLab->start(), qPrintable(m_untrustedLab->error()));
+    }
+
+    void nothingCleanSaysWhy_data()
+    {
+        QTest::addColumn<bool>("untrusted");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("certificate not trusted") << true << QString() << "The server's certificate is not trusted"
+                                                 << "3 certificate not trusted";
+        QTest::newRow("wrong path") << false << "/not-the-path"
+                                    << "The WebSocket upgrade was refused (HTTP/1.1 404 Not Found)"
+                                    << "3 upgrade refused: HTTP/1.1 404 Not Found";
+    }
+
+    void nothingCleanSaysWhy()
+    {
+        QFETCH(bool, untrusted);
+        QFETCH(QString, path);
+        QFETCH(QString, headline);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString prefsPath = dir.filePath(QStringLiteral("quorvel_scanner_prefs.json"));
+        writeLabServerPrefs(untrusted ? *m_untrustedLab : *m_lab, prefsPath);
+        if (!path.isEmpty())
+            PrefsStore(prefsPath).merge({{"path", path.toStdString()}});
+
+        RealProbeEngine probes;
+        SystemClipboard clipboard;
+        AppController controller(probes, PrefsStore(prefsPath), clipboard);
+        QQmlApplicationEngine engine;
+        QQuickWindow *window = loadScannerApp(engine, controller);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *title = named<QQuickItem>(window, "emptyTitle");
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("No clean IPs yet"));
+
+        controller.toggleScan();
+        QTRY_COMPARE_WITH_TIMEOUT(controller.status(), AppController::ScanStatus::done, 60000);
+        QVERIFY(controller.results().isEmpty());
+        QTRY_COMPARE(title->property("text").toString(), headline);
+        auto *lines = named<QQuickItem>(window, "failureLines");
+        QVERIFY(lines);
+        QStringList shown;
+        for (int i = 0; i < lines->property("count").toInt(); ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(lines, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            shown << item->property("text").toString();
+        }
+        QVERIFY2(shown.contains(line), qPrintable(shown.join(u'|')));
+        QVERIFY2(shown.contains(QStringLiteral("251 connection refused")), qPrintable(shown.join(u'|')));
+        named<QQuickItem>(window, "scroller")->setProperty("contentY", 420);
+        keepScreenshot(window, untrusted ? "lab_reasons_untrusted" : "lab_reasons_path");
     }
 
     void scanAndCopyFromTheKeyboard()

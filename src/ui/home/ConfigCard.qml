@@ -145,6 +145,7 @@ GlassCard {
                     spacing: 10
                     LabelledField {
                         Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignTop
                         label: "Path"
                         holder: card.controller.pathField
                         hint: "/ws"
@@ -152,10 +153,12 @@ GlassCard {
                     }
                     LabelledField {
                         Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignTop
                         label: "Subnet"
                         holder: card.controller.subnetField
                         hint: "69.46.46."
                         name: "subnetField"
+                        error: card.controller.subnetError
                     }
                 }
             }
@@ -169,6 +172,8 @@ GlassCard {
         required property TextHolder holder
         required property string hint
         required property string name
+        // Why the text was refused; shown under the field, which turns rose.
+        property string error: ""
         Layout.fillWidth: true
         spacing: 6
         Text {
@@ -183,7 +188,21 @@ GlassCard {
             holder: labelled.holder
             placeholderText: labelled.hint
             Accessible.name: labelled.label
+            Accessible.description: labelled.error
+            invalid: labelled.error.length > 0
             onTextEdited: holder.text = text
+        }
+        Text {
+            objectName: labelled.name + "Error"
+            Layout.fillWidth: true
+            visible: labelled.error.length > 0
+            text: labelled.error
+            color: Theme.rose
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            wrapMode: Text.WordWrap
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
     }
 
@@ -192,6 +211,7 @@ GlassCard {
     component CardField: TextField {
         id: field
         required property TextHolder holder
+        property bool invalid: false
         text: holder.text
         color: Theme.primaryText
         placeholderTextColor: Theme.alpha(Theme.mutedText, 0.7)
@@ -212,7 +232,8 @@ GlassCard {
             radius: 14
             color: Theme.alpha(Theme.background, 0.6)
             border.width: 1
-            border.color: field.activeFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.14)
+            border.color: field.invalid ? Theme.rose
+                          : field.activeFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.14)
         }
     }
 }

@@ -98,6 +98,9 @@ Column {
         width: parent.width
         visible: section.results.count === 0
         spinning: section.controller.fxAnim
+        // After a scan that found nothing, the card says why.
+        failures: (section.controller.statusName === "done" || section.controller.statusName === "stopped")
+                  && section.controller.failures.available ? section.controller.failures : null
     }
 
     BestCard {
@@ -171,11 +174,13 @@ Column {
     component EmptyCard: GlassCard {
         id: empty
         property bool spinning: true
+        // Why the last scan found nothing clean; null before a scan and while one runs.
+        property FailureSummary failures: null
         inset: 21
         Column {
             y: 8
             width: empty.width - 2 * (empty.inset + 1)
-            bottomPadding: 4
+            bottomPadding: 12
             OrbitArt {
                 anchors.horizontalCenter: parent.horizontalCenter
                 size: 112
@@ -183,23 +188,55 @@ Column {
             }
             Item { width: 1; height: 14 }
             Text {
+                objectName: "emptyTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "No clean IPs yet"
+                text: empty.failures ? empty.failures.headline : "No clean IPs yet"
                 color: Theme.primaryText
                 font.pixelSize: 17
                 font.weight: Font.ExtraBold
+                wrapMode: Text.WordWrap
+                Accessible.role: empty.failures ? Accessible.AlertMessage : Accessible.StaticText
+                Accessible.name: text
             }
             Item { width: 1; height: 14 }
             Text {
+                objectName: "emptyText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(260, parent.width)
                 horizontalAlignment: Text.AlignHCenter
-                text: "Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked."
+                text: empty.failures ? empty.failures.advice
+                                     : "Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked."
                 color: Theme.mutedText
                 font.pixelSize: 13
                 lineHeight: 1.6
                 wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            // What the probes saw, a line per kind, most frequent first.
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(300, parent.width)
+                visible: empty.failures !== null
+                topPadding: 14
+                spacing: 4
+                Repeater {
+                    objectName: "failureLines"
+                    model: empty.failures ? empty.failures.breakdown : []
+                    delegate: Text {
+                        required property string modelData
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: modelData
+                        color: Theme.secondaryText
+                        font.family: Theme.monoFamily
+                        font.pixelSize: 12
+                        wrapMode: Text.Wrap
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
             }
         }
     }

@@ -3,6 +3,8 @@ import Mosswick.Ui
 
 // The translucent panel that holds every section: a diagonal glass gradient
 // (no background blur), a thin edge, a top highlight and one drop shadow.
+// Content is clipped at the card's outer edge, not at its inset, so a button's
+// shadow or a badge's glow fades out inside the card instead of being cut.
 Item {
     id: card
 
@@ -45,9 +47,12 @@ Item {
     }
 
     Item {
-        id: inner
         anchors.fill: parent
-        anchors.margins: card.inset + 1
         clip: true
+        Item {
+            id: inner
+            anchors.fill: parent
+            anchors.margins: card.inset + 1
+        }
     }
 }

@@ -1,7 +1,9 @@
 // Arbitrary bytes as the preferences file: read, merge, read again. Reading
-// never fails and always gives an object; a merge writes exactly the file it
-// should (every other member of a readable file kept, in place) and writing
-// the same keys again changes nothing.
+// never fails and always gives an object, the same one nlohmann's own parser
+// builds (members in order, a repeated key in its first place with its last
+// value); a merge writes exactly the file it should (every other member of a
+// readable file kept, in place) and writing the same keys again changes
+// nothing.
 
 #include "app/prefs_store.h"
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,16 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Levels of containers, the outer one counting as one.
+int depthOf(const Json &value)
+{
+    int deepest = 0;
+    if (value.is_structured())
+        for (const Json &child : value)
+            deepest = std::max(deepest, depthOf(child));
+    return value.is_structured() ? deepest + 1 : 0;
 }
 
 const PrefEntries kWrite{{"fps_limit", 30}, {"domain", "cdn.example"}, {"fx_blobs", false}};
@@ -49,11 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Json before = store.read();
     if (!before.is_object())
         fail("read() gave something other than an object", before.dump());
+    if (size <= 65536) { // deeper texts would overflow the stack of the reference's recursion
+        const Json reference = Json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+        const bool readable = reference.is_object() && depthOf(reference) <= kMaxPrefsDepth;
+        if (before.dump() != (readable ? reference : Json::object()).dump())
+            fail("read() differs from nlohmann's parser", before.dump());
+    }
 
     Json expected = before;
     for (const auto &[key, value] : kWrite)
         expected[key] = value;
 
+    if (qint64(PrefsStore::encode(expected).size()) > kMaxPrefsBytes)
+        return 0; // such a write is dropped
     store.merge(kWrite);
     const QByteArray written = readFile(store.filePath());
     if (written.toStdString() != PrefsStore::encode(expected))

@@ -1,8 +1,10 @@
 #include "ca_roots.h"
 
+#include "input_file.h"
+#include "user_text.h"
+
 #include "engine/vless_scanner.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSslCertificate>
 
@@ -12,18 +14,19 @@ QString addCaFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("--ca file '%1' does not exist").arg(path);
+        return QStringLiteral("--ca file ") + quoted(path) + QStringLiteral(" does not exist");
     if (info.isDir())
-        return QStringLiteral("--ca '%1' is a directory, not a PEM file").arg(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("--ca file '%1' cannot be read: %2").arg(path, file.errorString());
-    const QByteArray pem = file.readAll();
-    if (pem.trimmed().isEmpty())
-        return QStringLiteral("--ca file '%1' is empty").arg(path);
-    const QList<QSslCertificate> roots = QSslCertificate::fromData(pem, QSsl::Pem);
+        return QStringLiteral("--ca ") + quoted(path) + QStringLiteral(" is a directory, not a PEM file");
+    QString error;
+    const std::optional<QByteArray> pem = readInput(path, &error);
+    if (!pem)
+        return QStringLiteral("--ca: ") + error;
+    if (pem->trimmed().isEmpty())
+        return QStringLiteral("--ca file ") + quoted(path) + QStringLiteral(" is empty");
+    const QList<QSslCertificate> roots = QSslCertificate::fromData(*pem, QSsl::Pem);
     if (roots.isEmpty())
-        return QStringLiteral("--ca file '%1' holds no PEM certificate (-----BEGIN CERTIFICATE-----)").arg(path);
+        return QStringLiteral("--ca file ") + quoted(path)
+               + QStringLiteral(" holds no PEM certificate (-----BEGIN CERTIFICATE-----)");
     addTrustedRoots(roots);
     return {};
 }

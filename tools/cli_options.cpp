@@ -1,5 +1,10 @@
 #include "cli_options.h"
 
+#include "user_text.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace mosswick::cli {
 
 namespace {
@@ -20,7 +25,49 @@ const OptionRule *findShort(const std::vector<OptionRule> &rules, QChar name)
     return nullptr;
 }
 
+// Edits (insert, delete, replace, swap two neighbours) between two words.
+int editDistance(QStringView a, QStringView b)
+{
+    std::vector<std::vector<int>> d(std::size_t(a.size() + 1), std::vector<int>(std::size_t(b.size() + 1)));
+    for (qsizetype i = 0; i <= a.size(); ++i)
+        d[i][0] = int(i);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        d[0][j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i)
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
 } // namespace
+
+QString closestWord(const QString &typed, const QStringList &known)
+{
+    if (typed.size() > 64)
+        return {};
+    QString best;
+    int bestDistance = 0;
+    bool tie = false;
+    for (const QString &word : known) {
+        // A prefix of one word ("--max" of "--max-delay") counts as close.
+        const int distance = word.startsWith(typed) && typed.size() >= 3 ? 1 : editDistance(typed, word);
+        if (best.isEmpty() || distance < bestDistance) {
+            best = word;
+            bestDistance = distance;
+            tie = false;
+        } else if (distance == bestDistance) {
+            tie = true;
+        }
+    }
+    // Two edits at most, and fewer than half the word: "--top" is no typo of "--json".
+    if (best.isEmpty() || tie || bestDistance > 2 || bestDistance * 2 >= typed.size())
+        return {};
+    return best;
+}
 
 QString ParsedOptions::value(const QString &name) const
 {
@@ -53,23 +100,36 @@ OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionRul
         } else if (arg.size() == 2) {
             rule = findShort(rules, arg[1]);
         }
-        if (!rule)
-            return {std::nullopt, QStringLiteral("unknown option '%1'").arg(arg)};
+        if (!rule) {
+            QStringList known;
+            for (const OptionRule &r : rules)
+                known << "--" + r.name;
+            const QString typed = arg.section(u'=', 0, 0);
+            const QString close = typed.startsWith(u"--") ? closestWord(typed, known) : QString();
+            return {std::nullopt, QStringLiteral("unknown option ") + quoted(arg)
+                                      + (close.isEmpty() ? QString() : QStringLiteral(" (did you mean ") + close + u')')};
+        }
         const QString shown = arg.startsWith(u"--") ? "--" + rule->name : arg;
         if (!rule->takesValue) {
             if (inlineValue)
-                return {std::nullopt, QStringLiteral("%1 takes no value").arg(shown)};
+                return {std::nullopt, shown + QStringLiteral(" takes no value")};
             parsed.add(rule->name, QString());
             continue;
         }
         if (!inlineValue) {
             if (i + 1 == args.size())
-                return {std::nullopt, QStringLiteral("%1 needs a value").arg(shown)};
+                return {std::nullopt, shown + QStringLiteral(" needs a value")};
             inlineValue = args[++i];
         }
         parsed.add(rule->name, *inlineValue);
     }
     return {std::move(parsed), {}};
+}
+
+OptionsOrError parseOptions(const QStringList &args, std::vector<OptionRule> rules, const std::vector<OptionRule> &more)
+{
+    rules.insert(rules.end(), more.begin(), more.end());
+    return parseOptions(args, rules);
 }
 
 NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, int fallback, int min, int max)
@@ -84,7 +144,8 @@ NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, i
         return c >= u'0' && c <= u'9';
     });
     if (!ok || !plain || value < min || value > max)
-        return {0, QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'").arg(name).arg(min).arg(max).arg(text)};
+        return {0, QStringLiteral("--") + name + QStringLiteral(" needs a whole number from ") + QString::number(min)
+                       + QStringLiteral(" to ") + QString::number(max) + QStringLiteral(", not ") + quoted(text)};
     return {value, {}};
 }
 

@@ -41,6 +41,8 @@ struct OptionsOrError {
 };
 
 OptionsOrError parseOptions(const QStringList &args, const std::vector<OptionRule> &rules);
+// The same with rules shared by several commands added.
+OptionsOrError parseOptions(const QStringList &args, std::vector<OptionRule> rules, const std::vector<OptionRule> &more);
 
 // A whole number in [min, max], or an error message naming the option.
 struct NumberOrError {
@@ -56,5 +58,9 @@ struct BoundedRule {
     int fallback, min, max;
 };
 QString readBoundedNumbers(const ParsedOptions &options, std::initializer_list<BoundedRule> rules);
+
+// The word of `known` that `typed` most likely misspells, or empty when none
+// is close or two are equally close.
+QString closestWord(const QString &typed, const QStringList &known);
 
 } // namespace mosswick::cli

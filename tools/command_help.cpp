@@ -29,8 +29,9 @@ Prints "IP ok DELAYms" or "IP fail" per address, in the order given.
 
 Options:
   --ca FILE              add PEM root certificates to the system's roots
-  --json                 one JSON object per address: ip, ok, delayMs, reason
-                         (why it failed, or null), detail (when known)
+  --json                 one JSON object per address: ip, ok, delay_ms, reason
+                         (why it failed, or null), detail (when known); also
+                         delayMs, the old name of delay_ms, for this release
   -v, --verbose          say why each failed address failed
   --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
   -h, --help             this help
@@ -43,40 +44,64 @@ const char *const kScanHelp = R"(Usage: mosswick-scan scan TEXT TARGET... [optio
 
 Tests every address of the targets through the real tunnel of the first valid
 link of TEXT and prints the clean ones, fastest first. An address is clean when
-three probes in a row get the 204 answer back through the tunnel; its delay is
-their mean.
+one test, three probes in a row, gets the 204 answer back through the tunnel
+each time; its delay is their mean.
 
 Targets (each address is tested once, in the order named):
   a.b.c  or  a.b.c.      the /24 subnet: a.b.c.1 to a.b.c.254
   a.b.c.d                one address
   a.b.c.0/N              a block from /16 to /24, scanned one /24 at a time
-  --from FILE            targets from FILE, one a line; "#" starts a comment
+  --from FILE            targets from FILE, one a line; "#" starts a comment;
+                         "-" reads standard input
+                         At most 16,646,144 addresses together (what a /8
+                         holds); a file may hold at most 16 MiB.
 
 Output:
   (default)              "IP DELAYms" per clean address on stdout
-  --json                 one JSON object per line: ip, delayMs
+  --json                 one JSON object per line: ip, delay_ms (with
+                         --rounds also tests, passed, loss, jitter_ms)
   --links                ready-made vless:// links, named after the link's
                          name, the rank and the delay
-  -o, --output FILE      also write the results to FILE
+  -o, --output FILE      also write the results to FILE: every address within
+                         the limits below, whatever --top says
   --format csv|json|text format of FILE (default: from its extension, else
-                         text); CSV columns: ip, delay_ms, probes, received,
-                         loss (percent), jitter_ms
-  --top N                keep the N fastest addresses
+                         text); CSV columns: ip, delay_ms, tests, passed,
+                         loss (percent of tests failed), jitter_ms
+  --top N                print only the N fastest addresses (the file keeps all)
   --max-delay MS         keep addresses of at most MS milliseconds
+  --min-delay MS         keep addresses of at least MS milliseconds
+  --max-loss PERCENT     keep addresses that failed at most PERCENT of their
+                         tests (needs --rounds)
   --rounds N             test the clean addresses N more times (eight at a
                          time) and rank them by median delay; adds jitter
                          (mean change between tests) and loss
   -q, --quiet            no progress and no summary on stderr
+  JSON keys are snake_case on stdout and in files. For this release the old
+  names (delayMs, jitterMs, probes, received) are written too.
+
+History (kept as "mosswick-scan history --help" says):
+  --no-history           do not record this scan
+  --from-history         add the server's known-good addresses (clean in one
+                         of its last scans) to the targets
+  --last-scans K         the scans that count for --from-history (default 3)
+  --keep-days N          drop recorded scans older than N days (default 90)
+  --keep-scans N         keep at most N scans and re-tests per server
+                         (default 500)
 
 Tuning:
   --ca FILE              add PEM root certificates to the system's roots
-  --workers N            addresses in test at once (default 12, at most 64)
+  --workers N            addresses in test at once (default 12, at most 64).
+                         Every probe is timed on one thread: more workers than
+                         the machine keeps up with read as longer delays (a
+                         note says so when N is above six per core)
   --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
   -h, --help             this help
 
-Progress goes to stderr: a line redrawn in place on a terminal, a line every
-10 % otherwise. Ctrl+C or SIGTERM stops the scan and prints what was found.
-When nothing is clean, the failures are counted by kind with what to check.
+Progress goes to stderr: a line redrawn in place on a terminal (cut to its
+width), a line every 10 % otherwise. Ctrl+C or SIGTERM stops the scan and
+prints what was found. When nothing is clean, the failures are counted by kind
+with what to check. The -o file is written before the results are printed, so
+a reader that stops early (| head) loses nothing of it.
 
 Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage,
 130/143 when stopped by SIGINT/SIGTERM (results so far are printed).
@@ -121,12 +146,66 @@ on stderr.
   -q, --quiet            no progress and no summary on stderr
   -h, --help             this help
 
+History: every address tested is recorded as one scan (the later test of an
+address tested twice counts), so "mosswick-scan recheck" covers what was found.
+  --no-history           do not record this run
+  --keep-days N          drop recorded scans older than N days (default 90)
+  --keep-scans N         keep at most N scans and re-tests per server
+                         (default 500)
+
 Progress goes to stderr, a line per stage. Ctrl+C or SIGTERM stops the run
-and prints what was found so far.
+and prints (and records) what was found so far. The -o file is written before
+the results are printed.
 
 Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage
 (a block larger than /8 or with host bits set), 130/143 when stopped by
 SIGINT/SIGTERM.
+)";
+
+const char *const kRecheckHelp = R"(Usage: mosswick-scan recheck TEXT [options]
+
+Tests again, in one pass, the addresses of the link's server that were clean
+in one of its last scans (see --last-scans), prints the clean ones fastest
+first and records the pass in the history, as "scan" does. It takes the
+options of "scan" except the targets; run "mosswick-scan scan --help".
+
+  --last-scans K         the scans whose clean addresses are re-tested
+                         (default 3)
+  -h, --help             this help
+
+Exit status: 0 when a clean address is printed, 1 when none (or the history
+knows none yet), 2 for bad usage, 130/143 when stopped by SIGINT/SIGTERM.
+)";
+
+const char *const kHistoryHelp = R"(Usage: mosswick-scan history TEXT [options]
+
+Lists the addresses the scan history has seen clean for the server of the
+first valid link of TEXT (its domain, path, port and UUID), best first:
+stable ones (clean in each of their last tests), then by median delay over
+their recent clean tests. Nothing is probed.
+
+Every scan and recheck is recorded unless given --no-history: each address's
+outcome, the time and the targets. The file is history.sqlite in
+~/.local/share/Mosswick (the window's too), or $MOSSWICK_HISTORY. It keeps a
+keyed digest of the UUID, never the UUID itself.
+
+Options:
+  --since WHEN           only tests since WHEN: 7d, 12h, 30m ago, or a date
+                         (2026-12-01) or ISO date and time
+  --top N                keep the N best addresses
+  --stable-after K       stable means clean in each of the last K tests (3)
+  --json                 one JSON object per line: ip, delayMs (median),
+                         probes, received, loss, jitterMs, stable,
+                         firstClean, lastClean
+  --links                ready-made vless:// links, as "scan --links"
+  -o, --output FILE      also write the list to FILE (csv, json or text, as
+                         "scan -o"; probes and received count the tests)
+  --format csv|json|text format of FILE (default: from its extension)
+  -q, --quiet            no summary on stderr
+  -h, --help             this help
+
+Exit status: 0 when an address is listed, 1 when the history knows none,
+2 for bad usage or a history that cannot be read.
 )";
 
 } // namespace
@@ -147,12 +226,34 @@ QString usage()
         "                             ones ranked by delay (or as links, CSV, JSON)\n"
         "  discover TEXT BLOCK...     sample every /24 of large blocks, then scan the\n"
         "                             best /24s whole\n"
+        "  recheck TEXT               test again the server's known-good addresses\n"
+        "  history TEXT               list the best addresses found for the server\n"
         "\n"
         "TEXT is the pasted link text; \"-\" reads it from standard input.\n"
         "Options take \"--name value\" or \"--name=value\".\n"
         "Run \"mosswick-scan COMMAND --help\" for a command's options.\n"
         "  -h, --help     this help\n"
-        "  --version      the program's version\n");
+        "  --version      the program's version\n"
+        "\n"
+        "Examples:\n"
+        "  The addresses are documentation examples: use the ranges your CDN serves\n"
+        "  your domain from. LINK stands for your vless:// link.\n"
+        "\n"
+        "  mosswick-scan scan \"$LINK\" 203.0.113\n"
+        "      test 203.0.113.1 to .254, print the clean ones fastest first\n"
+        "  mosswick-scan scan \"$LINK\" 192.0.2 198.51.100 --links --top 5 -q\n"
+        "      two /24s; five ready-made links, no progress\n"
+        "  mosswick-scan scan \"$LINK\" --from ranges.txt --rounds 3 --max-loss 0 -o clean.csv\n"
+        "      targets from a file; re-test the clean ones three times, keep those\n"
+        "      that never failed, write them all to clean.csv\n"
+        "  dig +short A cdn.example.com | grep -v '\\.$' | mosswick-scan scan \"$LINK\" --from -\n"
+        "      the addresses a name resolves to (not its CNAMEs), from standard input\n"
+        "  mosswick-scan discover \"$LINK\" 198.18.0.0/15 --top-24 3\n"
+        "      two random hosts of each of its 512 /24s, then the best three /24s whole\n"
+        "  mosswick-scan probe \"$LINK\" 203.0.113.17 --verbose\n"
+        "      one address, and why it failed if it did\n"
+        "  wl-paste | mosswick-scan parse -\n"
+        "      the links of copied text as JSON\n");
 }
 
 QString commandHelp(const QString &command)
@@ -167,6 +268,10 @@ QString commandHelp(const QString &command)
         return QString::fromUtf8(kScanHelp);
     if (command == u"discover")
         return QString::fromUtf8(kDiscoverHelp);
+    if (command == u"recheck")
+        return QString::fromUtf8(kRecheckHelp);
+    if (command == u"history")
+        return QString::fromUtf8(kHistoryHelp);
     return usage();
 }
 
@@ -179,7 +284,7 @@ int usageError(Streams io, const QString &message, const QString &command)
 {
     io.err << message << "\n";
     io.err << (command.isEmpty() ? QStringLiteral("Run \"mosswick-scan --help\" for usage.\n")
-                                 : QStringLiteral("Run \"mosswick-scan %1 --help\" for usage.\n").arg(command));
+                                 : "Run \"mosswick-scan " + command + " --help\" for usage.\n");
     return kExitUsage;
 }
 

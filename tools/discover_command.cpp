@@ -11,7 +11,9 @@
 #include "probe_arguments.h"
 #include "progress_line.h"
 #include "result_output.h"
+#include "scan_history.h"
 #include "targets.h"
+#include "user_text.h"
 
 #include "engine/discovery.h"
 #include "engine/probe_pacer.h"
@@ -39,15 +41,18 @@ struct DiscoverSettings {
     int rate = 0; // probes a second; 0: no limit
     int connectTimeoutMs = 0;
     OutputChoice output;
+    QStringList blocks; // as named, for the history
+    std::shared_ptr<ScanHistory> history;
 };
 
-std::optional<QList<quint32>> readBlocks(const QStringList &texts, QString *error)
+std::optional<QList<quint32>> readBlocks(const QList<Target> &texts, QString *error)
 {
     QList<Ipv4Block> blocks;
-    for (const QString &text : texts) {
-        const BlockOrError parsed = parseBlock(text);
+    for (const Target &text : texts) {
+        const BlockOrError parsed = parseBlock(text.text);
         if (!parsed.block) {
-            *error = u'\'' + text + QStringLiteral("' ") + parsed.error;
+            *error = (text.origin.isEmpty() ? QString() : text.origin + QStringLiteral(": ")) + quoted(text.text)
+                     + u' ' + parsed.error;
             return std::nullopt;
         }
         blocks << *parsed.block;
@@ -76,7 +81,10 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
                                {"rate", {}, true},
                                {"connect-timeout", {}, true},
                                {"help", u'h', false}});
-    const auto parsed = parseOptions(args, rules);
+    // Recorded as a scan; the known-good addresses are recheck's to read.
+    std::vector<OptionRule> history = historyRules();
+    std::erase_if(history, [](const OptionRule &r) { return r.name == u"from-history" || r.name == u"last-scans"; });
+    const auto parsed = parseOptions(args, rules, history);
     const auto fail = [&](const QString &message) {
         usageError(io, kPrefix + message, kCommand);
         return std::nullopt;
@@ -91,7 +99,10 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
     }
 
     DiscoverSettings s;
-    QString error;
+    HistorySettings historySettings;
+    QString error = readHistorySettings(options, &historySettings);
+    if (!error.isEmpty())
+        return fail(error);
     const auto output = readOutputChoice(options, &error);
     if (!output)
         return fail(error);
@@ -110,10 +121,14 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
 
     if (options.positional.isEmpty())
         return fail(QStringLiteral("expected LINK and at least one BLOCK (or --from FILE)"));
-    QStringList blocks = options.positional.mid(1);
-    for (const QString &path : options.values("from")) {
-        QString error;
-        const auto fromFile = readTargetFile(path, &error);
+    QList<Target> blocks;
+    for (const QString &text : options.positional.mid(1))
+        blocks << Target{text, {}};
+    const QStringList fromFiles = options.values("from");
+    if (fromFiles.count(QStringLiteral("-")) + (options.positional.first() == u"-" ? 1 : 0) > 1)
+        return fail(QStringLiteral("standard input (\"-\") can feed only one of TEXT and --from"));
+    for (const QString &path : fromFiles) {
+        const auto fromFile = readTargets(path, &error);
         if (!fromFile)
             return fail("--from: " + error);
         blocks << *fromFile;
@@ -129,6 +144,9 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
     if (!config)
         return std::nullopt;
     s.config = *config;
+    for (const Target &block : std::as_const(blocks))
+        s.blocks << block.text;
+    s.history = std::make_shared<ScanHistory>(historySettings, s.config, kPrefix);
     return s;
 }
 
@@ -189,7 +207,8 @@ public:
             if (!m_settings.output.quiet)
                 m_io.err << stageIntro(stage, total) << "\n";
             m_line.emplace(m_io.err, progressMode(m_settings, m_io),
-                           stage == DiscoveryStage::sampling ? QStringLiteral("sampled") : QStringLiteral("probed"));
+                           stage == DiscoveryStage::sampling ? QStringLiteral("sampled") : QStringLiteral("probed"),
+                           m_io.errColumns);
             m_stage = stage;
             m_done = m_clean = 0;
         }
@@ -238,7 +257,8 @@ int discoverCommand(const QStringList &args, Streams io)
 
     QSaveFile output(s.output.path);
     if (!s.output.path.isEmpty() && !output.open(QIODevice::WriteOnly))
-        return usageError(io, kPrefix + QStringLiteral("cannot write '%1': %2").arg(s.output.path, output.errorString()),
+        return usageError(io, kPrefix + QStringLiteral("cannot write ") + quoted(s.output.path) + QStringLiteral(": ")
+                                  + output.errorString(),
                           kCommand);
 
     // Stops as a scan does: no new test starts, the tests in flight lose
@@ -256,31 +276,40 @@ int discoverCommand(const QStringList &args, Streams io)
     QElapsedTimer clock;
     clock.start();
     StageProgress progress(s, io);
-    QList<ScanResult> failedSamples;
+    FailureTally failedSamples;
+    int sampled = 0;
     DiscoveryEvents events;
     events.shouldStop = [&] { return stopping.load(); };
     events.onPlanned = [&](DiscoveryStage stage, int total) { progress.planned(stage, total); };
     events.onResult = [&](DiscoveryStage stage, const ScanResult &result) {
-        if (stage == DiscoveryStage::sampling && !result.ok)
-            failedSamples << result;
+        // Every test is kept, samples included; an address tested again in
+        // stage 2 keeps its later outcome.
+        s.history->add(result);
+        if (stage == DiscoveryStage::sampling) {
+            ++sampled;
+            if (!result.ok)
+                failedSamples.add(result);
+        }
         progress.finished(result);
     };
+    s.history->start(history::RunKind::scan, s.blocks);
     const DiscoveryOutcome outcome
         = QCoro::waitFor(discoverOnEngine(s.subnets, tunnelTest(s.config, abort, options), s.discovery, events));
     progress.end();
-    // Where the scan history takes this run once it exists: outcome.clean
-    // (with s.config) is what a later recheck should cover.
+    s.history->submit(outcome.stopped ? history::RunEnd::stopped : history::RunEnd::finished);
 
     QList<RankedAddress> ranked;
     for (const ScanResult &r : outcome.clean)
         ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
-    printSubnets(outcome, s, io);
-    printRanked(ranked, s.output, s.config, false, io.out);
+    // The file first: a reader that closed stdout early loses nothing of it.
     if (output.isOpen()) {
         output.write(fileContents(ranked, s.output.format, false));
         if (!output.commit())
-            io.err << kPrefix << "cannot write '" << s.output.path << "': " << output.errorString() << "\n";
+            io.err << kPrefix << "cannot write " << quoted(s.output.path) << ": " << output.errorString() << "\n";
     }
+    s.history->finish(io);
+    printSubnets(outcome, s, io);
+    printRanked(ranked, s.output, s.config, false, io.out);
 
     const QString seconds = QString::number(clock.elapsed() / 1000.0, 'f', 1);
     const int probes = options.pacer->probesSent();
@@ -302,8 +331,8 @@ int discoverCommand(const QStringList &args, Streams io)
                       .arg(seconds);
     if (!ranked.isEmpty())
         return kExitClean;
-    io.err << kPrefix << QStringLiteral("no clean address among %1 samples. What they saw:\n").arg(failedSamples.size());
-    for (const QString &line : failureTally(failedSamples, s.config))
+    io.err << kPrefix << QStringLiteral("no clean address among %1 samples. What they saw:\n").arg(sampled);
+    for (const QString &line : failedSamples.lines(s.config))
         io.err << line << "\n";
     return kExitNothingClean;
 }

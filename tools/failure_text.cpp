@@ -1,6 +1,5 @@
 #include "failure_text.h"
 
-#include <QMap>
 
 #include <algorithm>
 
@@ -35,17 +34,18 @@ QString hint(ProbeFailure failure, const VlessConfig &config)
 {
     switch (failure) {
     case ProbeFailure::refused:
-        return QStringLiteral("nothing answers on port %1 there: check the port and the range").arg(config.port);
+        return QStringLiteral("nothing answers on port ") + QString::number(config.port)
+               + QStringLiteral(" there: check the port and the range");
     case ProbeFailure::connectTimeout:
         return QStringLiteral("the addresses drop connections: try another range");
     case ProbeFailure::tlsUntrusted:
         return QStringLiteral("a private CA? pass --ca FILE with its root certificate");
     case ProbeFailure::tlsWrongName:
-        return QStringLiteral("the certificate does not name %1: check the link's sni/host").arg(config.domain);
+        return QStringLiteral("the certificate does not name ") + config.domain + QStringLiteral(": check the link's sni/host");
     case ProbeFailure::tlsExpired:
         return QStringLiteral("check the server certificate's dates and this machine's clock");
     case ProbeFailure::upgradeRefused:
-        return QStringLiteral("check the link's path (%1) and that the front forwards WebSocket").arg(config.path);
+        return QStringLiteral("check the link's path (") + config.path + QStringLiteral(") and that the front forwards WebSocket");
     case ProbeFailure::tunnelSilent:
         return QStringLiteral("check the link's UUID, and that the server can reach the internet");
     default:
@@ -70,34 +70,29 @@ QString failureLabel(const ScanResult &result)
     return label;
 }
 
-QStringList failureTally(const QList<ScanResult> &failed, const VlessConfig &config)
+void FailureTally::add(const ScanResult &r)
 {
     // Upgrade refusals are told apart by their status line; other kinds by kind.
-    struct Entry {
-        ProbeFailure failure;
-        QString label;
-        int count = 0;
-        int firstSeen = 0;
-    };
-    QMap<QString, Entry> entries;
-    for (const ScanResult &r : failed) {
-        const QString label = r.failure == ProbeFailure::upgradeRefused ? failureLabel(r)
-                                                                        : QString::fromLatin1(kindText(r.failure).label);
-        Entry &e = entries[label];
-        if (e.count++ == 0) {
-            e.failure = r.failure;
-            e.label = label;
-            e.firstSeen = int(entries.size());
-        }
+    const QString label = r.failure == ProbeFailure::upgradeRefused ? failureLabel(r)
+                                                                    : QString::fromLatin1(kindText(r.failure).label);
+    Entry &e = m_entries[label];
+    if (e.count++ == 0) {
+        e.failure = r.failure;
+        e.label = label;
+        e.firstSeen = int(m_entries.size());
     }
-    QList<Entry> sorted = entries.values();
+}
+
+QStringList FailureTally::lines(const VlessConfig &config) const
+{
+    QList<Entry> sorted = m_entries.values();
     std::sort(sorted.begin(), sorted.end(), [](const Entry &a, const Entry &b) {
         return a.count != b.count ? a.count > b.count : a.firstSeen < b.firstSeen;
     });
     QStringList lines;
     for (const Entry &e : std::as_const(sorted)) {
         const QString advice = hint(e.failure, config);
-        lines << QStringLiteral("%1 %2%3").arg(e.count, 5).arg(e.label, advice.isEmpty() ? QString() : " - " + advice);
+        lines << QString::number(e.count).rightJustified(5) + u' ' + e.label + (advice.isEmpty() ? QString() : " - " + advice);
     }
     const QString unsupported = unsupportedLinkReason(config);
     if (!unsupported.isEmpty())
@@ -105,18 +100,26 @@ QStringList failureTally(const QList<ScanResult> &failed, const VlessConfig &con
     return lines;
 }
 
+QStringList failureTally(const QList<ScanResult> &failed, const VlessConfig &config)
+{
+    FailureTally tally;
+    for (const ScanResult &r : failed)
+        tally.add(r);
+    return tally.lines(config);
+}
+
 QString unsupportedLinkReason(const VlessConfig &config)
 {
     QStringList problems;
     if (config.type.compare(u"ws", Qt::CaseInsensitive) != 0)
-        problems << QStringLiteral("type=%1").arg(config.type);
+        problems << QStringLiteral("type=") + config.type;
     if (config.security.compare(u"tls", Qt::CaseInsensitive) != 0)
-        problems << QStringLiteral("security=%1").arg(config.security);
+        problems << QStringLiteral("security=") + config.security;
     if (problems.isEmpty())
         return {};
-    return QStringLiteral("the link has %1, but the probe speaks only WebSocket (type=ws) over TLS "
-                          "(security=tls), so no address can pass with it")
-        .arg(problems.join(u", "));
+    return QStringLiteral("the link has ") + problems.join(u", ")
+           + QStringLiteral(", but the probe speaks only WebSocket (type=ws) over TLS (security=tls), so no address can "
+                            "pass with it");
 }
 
 } // namespace mosswick::cli

@@ -48,7 +48,11 @@ int parseCommand(const QStringList &args, Streams io)
     if (options->positional.size() != 1)
         return usageError(io, QStringLiteral("mosswick-scan parse: expected exactly one TEXT argument"),
                           QStringLiteral("parse"));
-    const QString text = readText(options->positional.first());
+    QString error;
+    const std::optional<QString> read = readText(options->positional.first(), &error);
+    if (!read)
+        return usageError(io, QStringLiteral("mosswick-scan parse: ") + error, QStringLiteral("parse"));
+    const QString &text = *read;
     const QList<VlessConfig> configs = parseAll(text);
     io.err << "candidates: " << splitCandidates(text).size() << "\n";
     for (const VlessConfig &c : configs) {
@@ -83,7 +87,11 @@ int linkCommand(const QStringList &args, Streams io)
     for (const QString &ip : positional.mid(1))
         if (!isPlainIpv4(ip))
             return usageError(io, "mosswick-scan link: " + notAnAddress(ip), QStringLiteral("link"));
-    const FirstParse first = parseFirst(readText(positional.first()));
+    QString error;
+    const std::optional<QString> text = readText(positional.first(), &error);
+    if (!text)
+        return usageError(io, QStringLiteral("mosswick-scan link: ") + error, QStringLiteral("link"));
+    const FirstParse first = parseFirst(*text);
     if (!first.config) {
         io.err << "mosswick-scan link: no valid vless:// link found in TEXT\n";
         return kExitUsage;

@@ -1,5 +1,7 @@
 #include "output_choice.h"
 
+#include "user_text.h"
+
 namespace mosswick::cli {
 
 std::vector<OptionRule> outputRules()
@@ -30,7 +32,7 @@ std::optional<OutputChoice> readOutputChoice(const ParsedOptions &options, QStri
             return std::nullopt;
         }
         if (!format) {
-            *error = QStringLiteral("--format is csv, json or text, not '%1'").arg(options.value("format"));
+            *error = QStringLiteral("--format is csv, json or text, not ") + quoted(options.value("format"));
             return std::nullopt;
         }
         choice.format = *format;

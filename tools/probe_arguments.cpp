@@ -10,7 +10,13 @@ namespace mosswick::cli {
 
 std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text, const QString &caFile, Streams io)
 {
-    const FirstParse first = parseFirst(readText(text));
+    QString error;
+    const std::optional<QString> read = readText(text, &error);
+    if (!read) {
+        io.err << prefix << error << "\n";
+        return std::nullopt;
+    }
+    const FirstParse first = parseFirst(*read);
     if (!first.config) {
         io.err << prefix << "no valid vless:// link found in TEXT\n";
         return std::nullopt;

@@ -27,15 +27,16 @@ constexpr int kProbeWorkers = 12;
 QString resultLine(const ScanResult &r, bool json, bool verbose)
 {
     if (json) {
-        nlohmann::ordered_json object = {{"ip", r.ip.toStdString()}, {"ok", r.ok}, {"delayMs", r.delayMs}};
+        nlohmann::ordered_json object = {{"ip", r.ip.toStdString()}, {"ok", r.ok}, {"delay_ms", r.delayMs}};
         object["reason"] = r.ok ? nlohmann::ordered_json() : nlohmann::ordered_json(failureToken(r).toStdString());
         if (!r.failureDetail.isEmpty())
             object["detail"] = r.failureDetail.toStdString();
+        addDeprecatedKeys(object);
         return compactJson(object);
     }
     if (r.ok)
-        return QStringLiteral("%1 ok %2ms").arg(r.ip).arg(r.delayMs);
-    return verbose ? QStringLiteral("%1 fail: %2").arg(r.ip, failureLabel(r)) : r.ip + " fail";
+        return r.ip + QStringLiteral(" ok ") + QString::number(r.delayMs) + QStringLiteral("ms");
+    return verbose ? r.ip + QStringLiteral(" fail: ") + failureLabel(r) : r.ip + QStringLiteral(" fail");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // says true no new address is taken, and results finishing afterwards are
 // dropped (the caller aborts the sockets of the tests in flight).
 
+#include "targets.h"
+
 #include "engine/scan_result.h"
 
 #include <QCoro/QCoroTask>
@@ -27,6 +29,9 @@ QCoro::Task<> testInOrder(QStringList addresses, int workers, AddressTest test, 
 // called on this thread, in finishing order, and not once `shouldStop` says
 // true. Completes once every result has been handed over.
 QCoro::Task<> testInOrderOnEngine(QStringList addresses, int workers, AddressTest test,
+                                  std::function<bool()> shouldStop, ResultSink onResult);
+// The same over a compact list: each address becomes text only when taken.
+QCoro::Task<> testInOrderOnEngine(AddressList addresses, int workers, AddressTest test,
                                   std::function<bool()> shouldStop, ResultSink onResult);
 
 } // namespace mosswick::cli

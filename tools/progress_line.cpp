@@ -15,10 +15,11 @@ QString duration(qint64 seconds)
 
 } // namespace
 
-ProgressLine::ProgressLine(QTextStream &err, Mode mode, QString label)
+ProgressLine::ProgressLine(QTextStream &err, Mode mode, QString label, std::function<int()> columns)
     : m_err(err)
     , m_mode(mode)
     , m_label(std::move(label))
+    , m_columns(std::move(columns))
 {
     m_clock.start();
 }
@@ -56,7 +57,12 @@ void ProgressLine::update(int done, int total, int clean)
         if (done < total && m_lastDrawMs >= 0 && now - m_lastDrawMs < kRedrawMs)
             return;
         m_lastDrawMs = now;
-        m_err << "\r\x1b[K" << text(done, total, clean); // back to column 0, clear the old text
+        QString line = text(done, total, clean);
+        // The last column is left free: some terminals wrap on writing it.
+        const int columns = m_columns ? m_columns() : 0;
+        if (columns > 1 && line.size() > columns - 1)
+            line.truncate(columns - 1);
+        m_err << "\r\x1b[K" << line; // back to column 0, clear the old text
         m_lineOpen = true;
         break;
     }

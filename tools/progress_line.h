@@ -1,13 +1,16 @@
 #pragma once
 
 // Progress of a long run on stderr, in one of three forms:
-//   live   - a terminal: one line redrawn in place (done/total, clean, rate, ETA)
+//   live   - a terminal: one line redrawn in place (done/total, clean, rate, ETA),
+//            cut to the terminal's width
 //   steps  - a pipe or file: one line at every tenth of the way
 //   quiet  - nothing
 
 #include <QElapsedTimer>
 #include <QString>
 #include <QTextStream>
+
+#include <functional>
 
 namespace mosswick::cli {
 
@@ -16,7 +19,9 @@ class ProgressLine
 public:
     enum class Mode { quiet, steps, live };
 
-    ProgressLine(QTextStream &err, Mode mode, QString label);
+    // `columns` gives the terminal's width: a live line is cut to fit it, as
+    // a line that wraps can't be redrawn in place.
+    ProgressLine(QTextStream &err, Mode mode, QString label, std::function<int()> columns = {});
     ~ProgressLine() { finish(); }
 
     void update(int done, int total, int clean);
@@ -29,6 +34,7 @@ private:
     QTextStream &m_err;
     Mode m_mode;
     QString m_label;
+    std::function<int()> m_columns;
     QElapsedTimer m_clock;
     qint64 m_lastDrawMs = -1;
     int m_lastStep = 0;

@@ -11,11 +11,32 @@ QString percent(double value)
     return QString::number(value, 'f', value == int(value) ? 0 : 1);
 }
 
-nlohmann::ordered_json fileObject(const RankedAddress &a)
+} // namespace
+
+void addDeprecatedKeys(nlohmann::ordered_json &object)
 {
-    const Stability &s = a.stability;
-    return {{"ip", a.ip.toStdString()}, {"delay_ms", a.delayMs},   {"probes", s.probes},
-            {"received", s.received},   {"loss", s.lossPercent},    {"jitter_ms", s.jitterMs}};
+    // Names of release 0.1, written beside the new ones for one release so
+    // that scripts reading them keep working meanwhile.
+    for (const auto &[now, before] : {std::pair{"delay_ms", "delayMs"}, std::pair{"jitter_ms", "jitterMs"},
+                                      std::pair{"tests", "probes"}, std::pair{"passed", "received"}})
+        if (object.contains(now))
+            object[before] = object[now];
+}
+
+namespace {
+
+nlohmann::ordered_json resultObject(const RankedAddress &a, bool withStability)
+{
+    nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delay_ms", a.delayMs}};
+    if (withStability) {
+        const Stability &s = a.stability;
+        object["tests"] = s.probes;
+        object["passed"] = s.received;
+        object["loss"] = s.lossPercent;
+        object["jitter_ms"] = s.jitterMs;
+    }
+    addDeprecatedKeys(object);
+    return object;
 }
 
 } // namespace
@@ -62,21 +83,14 @@ QString textLine(const RankedAddress &a, bool withStability)
 
 QString jsonLine(const RankedAddress &a, bool withStability)
 {
-    nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delayMs", a.delayMs}};
-    if (withStability) {
-        const Stability &s = a.stability;
-        object["probes"] = s.probes;
-        object["received"] = s.received;
-        object["loss"] = s.lossPercent;
-        object["jitterMs"] = s.jitterMs;
-    }
-    return compactJson(object);
+    return compactJson(resultObject(a, withStability));
 }
 
 QString linkLine(const VlessConfig &config, const RankedAddress &a, int rank)
 {
     VlessConfig named = config;
-    named.name = QStringLiteral("%1 #%2 %3ms").arg(config.name).arg(rank).arg(a.delayMs);
+    named.name = config.name + QStringLiteral(" #") + QString::number(rank) + u' ' + QString::number(a.delayMs)
+                 + QStringLiteral("ms");
     return buildConfigLink(named, a.ip);
 }
 
@@ -89,7 +103,7 @@ QByteArray fileContents(const QList<RankedAddress> &ranked, FileFormat format, b
             out += textLine(a, withStability) + u'\n';
         break;
     case FileFormat::csv:
-        out = QStringLiteral("ip,delay_ms,probes,received,loss,jitter_ms\n");
+        out = QStringLiteral("ip,delay_ms,tests,passed,loss,jitter_ms\n");
         for (const RankedAddress &a : ranked) {
             const Stability &s = a.stability;
             out += QStringLiteral("%1,%2,%3,%4,%5,%6\n")
@@ -104,7 +118,7 @@ QByteArray fileContents(const QList<RankedAddress> &ranked, FileFormat format, b
     case FileFormat::json: {
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const RankedAddress &a : ranked)
-            array.push_back(fileObject(a));
+            array.push_back(resultObject(a, true));
         out = QString::fromStdString(array.dump(2)) + u'\n';
         break;
     }

@@ -32,7 +32,13 @@ FileFormat fileFormatFor(const QString &path);
 // One JSON object on one line, as the commands print it.
 QString compactJson(const nlohmann::ordered_json &object);
 
-// `withStability` adds jitter and loss (after repeated tests).
+// JSON keys are snake_case on stdout and in files alike. Adds the names the
+// keys had before (delayMs, jitterMs, probes, received) beside the ones the
+// object holds, for one release.
+void addDeprecatedKeys(nlohmann::ordered_json &object);
+
+// `withStability` adds the tests run and passed, loss and jitter (after
+// repeated tests). One test is three probes in a row.
 QString textLine(const RankedAddress &a, bool withStability);
 QString jsonLine(const RankedAddress &a, bool withStability);
 // The link with the address in place of the server's, named after the

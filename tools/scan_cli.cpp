@@ -4,18 +4,35 @@
 #include "commands.h"
 #include "exit_codes.h"
 
-#include <QFile>
+#include "cli_options.h"
+#include "input_file.h"
+#include "user_text.h"
 
 namespace mosswick::cli {
 
-QString readText(const QString &arg)
+namespace {
+
+// For "did you mean": the commands run() knows.
+const QStringList kCommands = {QStringLiteral("parse"), QStringLiteral("link"), QStringLiteral("probe"),
+                               QStringLiteral("scan"), QStringLiteral("discover"), QStringLiteral("recheck"), QStringLiteral("history"),
+                               QStringLiteral("help")};
+
+} // namespace
+
+std::optional<QString> readText(const QString &arg, QString *error)
 {
     if (arg != QStringLiteral("-"))
         return arg;
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(in.readAll());
+    const std::optional<QByteArray> bytes = readInput(arg, error);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+QString readText(const QString &arg)
+{
+    QString error;
+    return readText(arg, &error).value_or(QString());
 }
 
 int run(const QStringList &args, Streams io)
@@ -44,7 +61,14 @@ int run(const QStringList &args, Streams io)
         return scanCommand(rest, io);
     if (command == u"discover")
         return discoverCommand(rest, io);
-    io.err << "mosswick-scan: unknown command '" << command << "'\n" << usage();
+    if (command == u"recheck")
+        return recheckCommand(rest, io);
+    if (command == u"history")
+        return historyCommand(rest, io);
+    const QString close = closestWord(command, kCommands);
+    io.err << "mosswick-scan: unknown command " << quoted(command)
+           << (close.isEmpty() ? QString() : QStringLiteral(" (did you mean ") + close + u')') << "\n"
+           << usage();
     return kExitUsage;
 }
 

@@ -10,22 +10,30 @@
 #include "probe_arguments.h"
 #include "progress_line.h"
 #include "result_output.h"
+#include "scan_history.h"
 #include "targets.h"
+#include "user_text.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <sched.h>
 
 namespace mosswick::cli {
 
 namespace {
 
-const QString kCommand = QStringLiteral("scan");
-const QString kPrefix = QStringLiteral("mosswick-scan scan: ");
+// `scan` and `recheck` differ only in their name and where their targets come from.
+struct Variant {
+    QString command;
+    bool recheck = false;
+    QString prefix() const { return QStringLiteral("mosswick-scan %1: ").arg(command); }
+};
 constexpr int kDefaultWorkers = 12;
 constexpr int kMostWorkers = 64;
 constexpr int kRetestWorkers = 8;
@@ -34,22 +42,46 @@ constexpr int kMostMs = 600000;
 
 struct ScanSettings {
     VlessConfig config;
-    QStringList addresses;
+    AddressList addresses;
     bool json = false;
     bool links = false;
     bool quiet = false;
     int workers = kDefaultWorkers;
     int rounds = 0;
-    int top = 0;      // 0: all
+    int top = 0;      // 0: all; the screen only, the file gets every result
     int maxDelay = 0; // 0: no limit
+    int minDelay = 0; // 0: no limit
+    int maxLoss = 100;
     int connectTimeoutMs = 0;
     QString outputPath;
     FileFormat format = FileFormat::text;
+    QStringList ranges; // the targets as named, for the history
+    std::shared_ptr<ScanHistory> history;
 };
+
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// The most workers whose delays stay true. Every probe's TLS handshake and
+// stopwatch run on the one engine thread, which shares the machine's cores
+// with everything else; past a few workers per core the handshakes wait for
+// each other and the wait is measured as delay (64 workers turned 1-5 ms into
+// 47 ms and more on a small machine). Six per core keeps the default of
+// twelve on two cores, the machine the scan benchmark checks delays on.
+int honestWorkers()
+{
+    return std::max(kDefaultWorkers, 6 * usableCores());
+}
 
 // Reads and checks everything before anything is probed. None after a message
 // (exitCode then holds the status: usage error, or 0 for --help).
-std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, int *exitCode)
+std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, int *exitCode, const Variant &v)
 {
     *exitCode = kExitUsage;
     const auto parsed = parseOptions(args, {{"ca", {}, true},
@@ -59,26 +91,33 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
                                             {"format", {}, true},
                                             {"top", {}, true},
                                             {"max-delay", {}, true},
+                                            {"min-delay", {}, true},
+                                            {"max-loss", {}, true},
                                             {"rounds", {}, true},
                                             {"from", {}, true},
                                             {"quiet", u'q', false},
                                             {"workers", {}, true},
                                             {"connect-timeout", {}, true},
-                                            {"help", u'h', false}});
+                                            {"help", u'h', false}},
+                                     historyRules());
     const auto fail = [&](const QString &message) {
-        usageError(io, kPrefix + message, kCommand);
+        usageError(io, v.prefix() + message, v.command);
         return std::nullopt;
     };
     if (!parsed.options)
         return fail(parsed.error);
     const ParsedOptions &options = *parsed.options;
     if (options.has("help")) {
-        io.out << commandHelp(kCommand);
+        io.out << commandHelp(v.command);
         *exitCode = kExitClean;
         return std::nullopt;
     }
 
     ScanSettings s;
+    HistorySettings history;
+    if (const QString error = readHistorySettings(options, &history); !error.isEmpty())
+        return fail(error);
+    history.fromHistory = history.fromHistory || v.recheck;
     s.json = options.has("json");
     s.links = options.has("links");
     s.quiet = options.has("quiet");
@@ -92,12 +131,18 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
     for (const Bounded &b : {Bounded{"workers", &s.workers, kDefaultWorkers, 1, kMostWorkers},
                              Bounded{"rounds", &s.rounds, 0, 0, kMostRounds},
                              Bounded{"top", &s.top, 0, 1, 1000000},
-                             Bounded{"max-delay", &s.maxDelay, 0, 1, kMostMs}}) {
+                             Bounded{"max-delay", &s.maxDelay, 0, 1, kMostMs},
+                             Bounded{"min-delay", &s.minDelay, 0, 1, kMostMs},
+                             Bounded{"max-loss", &s.maxLoss, 100, 0, 100}}) {
         const NumberOrError n = boundedNumber(options, QString::fromLatin1(b.name), b.fallback, b.min, b.max);
         if (!n.error.isEmpty())
             return fail(n.error);
         *b.target = n.value;
     }
+    if (s.maxDelay > 0 && s.minDelay > s.maxDelay)
+        return fail(QStringLiteral("--min-delay is above --max-delay: no address could pass"));
+    if (options.has("max-loss") && s.rounds == 0)
+        return fail(QStringLiteral("--max-loss needs --rounds N: loss comes from the repeated tests"));
     const NumberOrError connectTimeout = connectTimeoutMs(options);
     if (!connectTimeout.error.isEmpty())
         return fail(connectTimeout.error);
@@ -108,33 +153,63 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
             return fail(QStringLiteral("--format shapes the results file: give -o FILE too"));
         const auto format = fileFormatNamed(options.value("format"));
         if (!format)
-            return fail(QStringLiteral("--format is csv, json or text, not '%1'").arg(options.value("format")));
+            return fail(QStringLiteral("--format is csv, json or text, not ") + quoted(options.value("format")));
         s.format = *format;
     } else {
         s.format = fileFormatFor(s.outputPath);
     }
 
     if (options.positional.isEmpty())
-        return fail(QStringLiteral("expected TEXT and at least one TARGET (or --from FILE)"));
-    QStringList targets = options.positional.mid(1);
-    for (const QString &path : options.values("from")) {
+        return fail(v.recheck ? QStringLiteral("expected TEXT")
+                              : QStringLiteral("expected TEXT and at least one TARGET (or --from FILE)"));
+    if (v.recheck && (options.positional.size() > 1 || options.has("from")))
+        return fail(QStringLiteral("takes no targets: it re-tests the known-good ones (scan --from-history adds others)"));
+    QList<Target> targets;
+    for (const QString &text : options.positional.mid(1))
+        targets << Target{text, {}};
+    const QStringList fromFiles = options.values("from");
+    if (fromFiles.count(QStringLiteral("-")) + (options.positional.first() == u"-" ? 1 : 0) > 1)
+        return fail(QStringLiteral("standard input (\"-\") can feed only one of TEXT and --from"));
+    for (const QString &path : fromFiles) {
         QString error;
-        const auto fromFile = readTargetFile(path, &error);
+        const auto fromFile = readTargets(path, &error);
         if (!fromFile)
             return fail("--from: " + error);
         targets << *fromFile;
     }
-    if (targets.isEmpty())
+    if (targets.isEmpty() && !history.fromHistory)
         return fail(QStringLiteral("expected at least one TARGET (or --from FILE with targets)"));
-    TargetsOrError expanded = expandTargets(targets);
+    AddressesOrError expanded = expandAddresses(targets);
     if (!expanded.error.isEmpty())
         return fail(expanded.error);
     s.addresses = std::move(expanded.addresses);
 
-    const auto config = loadServer(kPrefix, options.positional.first(), options.value("ca"), io);
+    const auto config = loadServer(v.prefix(), options.positional.first(), options.value("ca"), io);
     if (!config)
         return std::nullopt;
     s.config = *config;
+
+    for (const Target &target : std::as_const(targets))
+        s.ranges << target.text;
+    s.history = std::make_shared<ScanHistory>(history, s.config, v.prefix());
+    if (history.fromHistory) {
+        const QStringList good = s.history->knownGood(io);
+        if (good.isEmpty() && s.addresses.size() == 0) {
+            io.err << v.prefix() << "no known-good address for this server in the history yet: scan a range first\n";
+            *exitCode = kExitNothingClean;
+            return std::nullopt;
+        }
+        for (const QString &ip : good)
+            targets << Target{ip, QStringLiteral("history")};
+        s.addresses = expandAddresses(targets).addresses; // each address once, named ones first
+        s.ranges << QStringLiteral("history");
+    }
+    const int honest = honestWorkers();
+    if (s.workers > honest) {
+        const int cores = usableCores();
+        io.err << v.prefix() << "note: " << s.workers << " workers on " << cores << (cores == 1 ? " core" : " cores")
+               << ": the delays will read higher than they are; at most " << honest << " keep them true here\n";
+    }
     return s;
 }
 
@@ -165,14 +240,18 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
         delays[a.ip] << a.delayMs;
     }
     for (int round = 1; round <= s.rounds && !stop(); ++round) {
-        ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("round %1/%2: tested").arg(round).arg(s.rounds));
+        ProgressLine progress(io.err, progressMode(s, io),
+                              QStringLiteral("round %1/%2: tested").arg(round).arg(s.rounds), io.errColumns);
         int done = 0;
         int clean = 0;
+        s.history->start(history::RunKind::retest, ips);
         QCoro::waitFor(testInOrderOnEngine(ips, kRetestWorkers, test, stop, [&](const ScanResult &r) {
+            s.history->add(r);
             delays[r.ip] << (r.ok ? std::optional<int>(r.delayMs) : std::nullopt);
             clean += r.ok ? 1 : 0;
             progress.update(++done, int(ips.size()), clean);
         }));
+        s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
     }
     for (RankedAddress &a : ranked) {
         a.stability = summarise(delays[a.ip]);
@@ -181,12 +260,14 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
     rankByDelay(ranked);
 }
 
-QList<RankedAddress> filtered(QList<RankedAddress> ranked, const ScanSettings &s)
+// The addresses within --min-delay, --max-delay and --max-loss: what the
+// results file gets. --top cuts only what is printed.
+QList<RankedAddress> withinLimits(QList<RankedAddress> ranked, const ScanSettings &s)
 {
-    if (s.maxDelay > 0)
-        ranked.removeIf([&](const RankedAddress &a) { return a.delayMs > s.maxDelay; });
-    if (s.top > 0 && ranked.size() > s.top)
-        ranked.resize(s.top);
+    ranked.removeIf([&](const RankedAddress &a) {
+        return (s.maxDelay > 0 && a.delayMs > s.maxDelay) || a.delayMs < s.minDelay
+               || a.stability.lossPercent > s.maxLoss;
+    });
     return ranked;
 }
 
@@ -214,8 +295,15 @@ QString seconds(const QElapsedTimer &clock)
 
 int scanCommand(const QStringList &args, Streams io)
 {
+    return runScan(args, io, false);
+}
+
+int runScan(const QStringList &args, Streams io, bool recheck)
+{
+    const Variant v{recheck ? QStringLiteral("recheck") : QStringLiteral("scan"), recheck};
+    const QString kPrefix = v.prefix();
     int exitCode = kExitUsage;
-    const std::optional<ScanSettings> settings = readSettings(args, io, &exitCode);
+    const std::optional<ScanSettings> settings = readSettings(args, io, &exitCode, v);
     if (!settings)
         return exitCode;
     const ScanSettings &s = *settings;
@@ -224,8 +312,9 @@ int scanCommand(const QStringList &args, Streams io)
     // once; the file is replaced only when the results are complete or stopped.
     QSaveFile output(s.outputPath);
     if (!s.outputPath.isEmpty() && !output.open(QIODevice::WriteOnly))
-        return usageError(io, kPrefix + QStringLiteral("cannot write '%1': %2").arg(s.outputPath, output.errorString()),
-                          kCommand);
+        return usageError(io, kPrefix + QStringLiteral("cannot write ") + quoted(s.outputPath) + QStringLiteral(": ")
+                                  + output.errorString(),
+                          v.command);
 
     // Stops as the app does: no new address is taken, and the tests in flight
     // lose their sockets at once.
@@ -245,30 +334,36 @@ int scanCommand(const QStringList &args, Streams io)
     clock.start();
     const int total = int(s.addresses.size());
     QList<RankedAddress> ranked;
-    QList<ScanResult> failed;
+    FailureTally failed;
     int finished = 0;
     {
-        ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"));
+        ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"), io.errColumns);
+        s.history->start(v.recheck ? history::RunKind::retest : history::RunKind::scan, s.ranges);
         QCoro::waitFor(testInOrderOnEngine(s.addresses, s.workers, test, stop, [&](const ScanResult &r) {
+            s.history->add(r);
             if (r.ok)
                 ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
             else
-                failed << r;
+                failed.add(r);
             progress.update(++finished, total, int(ranked.size()));
         }));
     }
+    s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
     rankByDelay(ranked);
     const int clean = int(ranked.size());
     if (s.rounds > 0 && clean > 0 && !stop())
         retest(ranked, s, test, stop, io);
 
-    const QList<RankedAddress> listed = filtered(ranked, s);
-    printRanked(listed, s, io);
+    // The file first: a reader that closed stdout early loses nothing of it.
+    const QList<RankedAddress> kept = withinLimits(ranked, s);
     if (output.isOpen()) {
-        output.write(fileContents(listed, s.format, s.rounds > 0));
+        output.write(fileContents(kept, s.format, s.rounds > 0));
         if (!output.commit())
-            io.err << kPrefix << "cannot write '" << s.outputPath << "': " << output.errorString() << "\n";
+            io.err << kPrefix << "cannot write " << quoted(s.outputPath) << ": " << output.errorString() << "\n";
     }
+    s.history->finish(io);
+    const QList<RankedAddress> listed = s.top > 0 ? kept.first(std::min<qsizetype>(s.top, kept.size())) : kept;
+    printRanked(listed, s, io);
 
     if (interrupt.interrupted()) {
         io.err << QStringLiteral("interrupted: %1 clean of %2 probed (%3 named) in %4 s\n")
@@ -288,7 +383,7 @@ int scanCommand(const QStringList &args, Streams io)
         return kExitNothingClean;
     }
     io.err << kPrefix << QStringLiteral("no clean address among %1. What the probes saw:\n").arg(total);
-    for (const QString &line : failureTally(failed, s.config))
+    for (const QString &line : failed.lines(s.config))
         io.err << line << "\n";
     return kExitNothingClean;
 }

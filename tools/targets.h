@@ -8,27 +8,64 @@
 // Octets are plain decimal 0-255 without leading zeros: shorthand, octal, hex
 // and stray spaces are refused, since they would name other hosts.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace mosswick::cli {
 
+// At most what a /8 holds (65,536 /24s of 254 addresses): beyond that a scan
+// runs for days and its list alone would take memory by the gigabyte.
+inline constexpr qint64 kMostAddresses = qint64(65536) * 254;
+
 // The message for a text that is not four plain decimal octets (isPlainIpv4).
 QString notAnAddress(const QString &text);
+
+// One target as written and where it came from: "ranges.txt:4" for a line of
+// a file, empty for a command-line argument.
+struct Target {
+    QString text;
+    QString origin;
+};
+
+// Addresses in test order, 4 bytes each; copies share one list.
+class AddressList
+{
+public:
+    AddressList() = default;
+    explicit AddressList(std::vector<quint32> addresses);
+    qsizetype size() const { return m_addresses ? qsizetype(m_addresses->size()) : 0; }
+    QString at(qsizetype i) const;
+
+private:
+    std::shared_ptr<const std::vector<quint32>> m_addresses;
+};
+
+struct AddressesOrError {
+    AddressList addresses;
+    QString error; // set on the first bad target, or when there are too many
+};
+
+// Expands targets in order. Blocks larger than a /16 are refused, and so are
+// targets holding more than kMostAddresses addresses together.
+AddressesOrError expandAddresses(const QList<Target> &targets);
 
 struct TargetsOrError {
     QStringList addresses;
     QString error; // set on the first bad target; addresses is then empty
 };
 
-// Expands targets in order. Blocks larger than a /16 are refused.
+// expandAddresses for arguments, as text.
 TargetsOrError expandTargets(const QStringList &targets);
 
-// Targets of a file: one a line; blank lines and "#" comments (whole lines or
-// the rest of a line) are skipped, spaces around a target are trimmed.
-// None when the file cannot be read (error says why).
+// Targets of a file ("-": standard input), one a line; blank lines and "#"
+// comments (whole lines or the rest of a line) are skipped, spaces around a
+// target are trimmed. None when the file cannot be read (error says why).
+std::optional<QList<Target>> readTargets(const QString &path, QString *error);
 std::optional<QStringList> readTargetFile(const QString &path, QString *error);
 
 } // namespace mosswick::cli

@@ -30,6 +30,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -174,6 +175,9 @@ QString sortedJoined(QStringList names)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // mosswick-scan records its runs as users' runs are, in a history of its own.
+    QTemporaryDir historyDir;
+    qputenv("MOSSWICK_HISTORY", QFile::encodeName(historyDir.filePath("history.sqlite")));
     const bool serveOnly = argc > 2 && qstrcmp(argv[1], "--serve") == 0;
     const int rounds = argc > 1 && !serveOnly ? std::max(1, atoi(argv[1])) : 1;
     LabCa ca;

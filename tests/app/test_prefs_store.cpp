@@ -46,6 +46,22 @@ QByteArray nestedFile(int depth)
     return "{\"keep\":1,\"d\":" + QByteArray(arrays, '[') + QByteArray(arrays, ']') + "}";
 }
 
+// {"k0":0,"k1":1,...}: `members` flat members, the shape a large hand-made
+// or hostile file takes.
+QByteArray flatFile(int members, const QByteArray &tail = {})
+{
+    QByteArray text = "{";
+    for (int i = 0; i < members; ++i)
+        text += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    return text + tail + "}";
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
 // Makes `folder` unwritable for this process. Permission bits do not stop
 // root, so root gets a read-only bind mount in a private mount namespace.
 // Returns the undo step, or nothing when neither works here.
@@ -105,6 +121,11 @@ private slots:
         QTest::newRow("broken json") << QByteArray(R"({"a":)") << QByteArray("{}");
         QTest::newRow("invalid utf-8") << QByteArray("{\"a\":\"\xff\"}") << QByteArray("{}");
         QTest::newRow("empty file") << QByteArray("") << QByteArray("{}");
+        // The size limit counts bytes, whatever they hold.
+        const QByteArray small = R"({"a":1})";
+        QTest::newRow("at the size limit") << small + QByteArray(kMaxPrefsBytes - small.size(), ' ') << small;
+        QTest::newRow("one byte over the size limit") << small + QByteArray(kMaxPrefsBytes - small.size() + 1, ' ')
+                                                      << QByteArray("{}");
     }
     void readLoading()
     {
@@ -235,6 +256,140 @@ private slots:
         }
     }
 
+    // Members are read in one pass: a file of many members once held the
+    // window's start for seconds (each member compared with all before it).
+    void manyMembers_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("throughFile"); // else decoded alone, with no size limit
+        QTest::addColumn<int>("members");       // read back; 0: refused as broken
+        QTest::newRow("10k members") << flatFile(10000) << true << 10000;
+        QTest::newRow("50k members, under the size limit") << flatFile(50000) << true << 50000;
+        QTest::newRow("160k members, over the size limit") << flatFile(160000) << true << 0;
+        QTest::newRow("160k members decoded") << flatFile(160000) << false << 160000;
+        QTest::newRow("160k members in a nested object")
+            << "{\"outer\":" + flatFile(160000) + "}" << false << 1;
+    }
+    void manyMembers()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, throughFile);
+        QFETCH(int, members);
+        QTemporaryDir dir;
+        const PrefsStore store(dir.filePath("p.json"));
+        writeAll(store.filePath(), text);
+        const Json read = throughFile ? store.read() : PrefsStore::decode(text);
+        QCOMPARE(int(read.size()), members);
+        if (members > 1) {
+            QCOMPARE(read.begin().key(), std::string("k0"));
+            QCOMPARE((--read.end()).key(), "k" + std::to_string(members - 1));
+            QCOMPARE(read.value("k" + std::to_string(members / 2), -1), members / 2);
+        }
+        if (!throughFile)
+            return;
+        store.merge({{"fps_limit", 30}}); // a broken file is replaced, a good one kept
+        const Json after = store.read();
+        QCOMPARE(int(after.size()), members + 1);
+        QCOMPARE((--after.end()).key(), std::string("fps_limit"));
+    }
+
+    // A repeated key keeps its first place and takes its last value, in
+    // every object, however large.
+    void repeatedKeys()
+    {
+        const Json read = PrefsStore::decode(flatFile(50000, R"(,"k0":"last","in":{"x":1,"y":2,"x":3})"));
+        QCOMPARE(read.size(), std::size_t(50001));
+        QCOMPARE(read.begin().key(), std::string("k0"));
+        QVERIFY(read.begin().value() == Json("last"));
+        QCOMPARE(QByteArray::fromStdString(read["in"].dump()), QByteArray(R"({"x":3,"y":2})"));
+    }
+
+    // A write that would make a file over the size limit is dropped, so the
+    // program never writes a file it would then refuse to read.
+    void oversizedWriteKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const PrefsStore store(dir.filePath("p.json"));
+        store.merge({{"domain", "old.example"}});
+        const QByteArray before = readAll(store.filePath());
+        store.merge({{"name", std::string(kMaxPrefsBytes, 'x')}});
+        QCOMPARE(readAll(store.filePath()), before);
+    }
+
+    // The preferences path may hold a symbolic link: a link planted in a
+    // shared folder, or one made on purpose. A write replaces the link with
+    // the file; whatever it pointed to is neither changed nor created.
+    void symlinkIsReplacedNotFollowed_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to another file") << false;
+        QTest::newRow("dangling link") << true;
+    }
+    void symlinkIsReplacedNotFollowed()
+    {
+        QFETCH(bool, dangling);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
+        const QString target = dir.filePath("elsewhere/notes.txt");
+        const QByteArray targetText = R"({"keep": "me"})";
+        if (!dangling) {
+            writeAll(target, targetText);
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        const PrefsStore store(dir.filePath("p.json"));
+        QVERIFY(QFile::link(target, store.filePath()));
+
+        store.merge({{"fps_limit", 30}});
+
+        QVERIFY(S_ISREG(modeOf(store.filePath())));
+        QCOMPARE(modeOf(store.filePath()) & 0777, mode_t(0600));
+        if (dangling) {
+            QVERIFY(!QFile::exists(target));
+            QCOMPARE(readAll(store.filePath()), QByteArray("{\n  \"fps_limit\": 30\n}"));
+        } else {
+            QCOMPARE(readAll(target), targetText);
+            QCOMPARE(modeOf(target) & 0777, mode_t(0644));
+            // What the link showed is carried over into the file.
+            QCOMPARE(QByteArray::fromStdString(store.read().dump()), QByteArray(R"({"keep":"me","fps_limit":30})"));
+        }
+    }
+
+    // Not a regular file: a FIFO would block the start, a device never end.
+    void specialFilesReadAsEmpty()
+    {
+        QTemporaryDir dir;
+        const QString zero = dir.filePath("zero.json");
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        QVERIFY(PrefsStore(zero).read() == Json::object());
+        const QString fifo = dir.filePath("fifo.json");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(PrefsStore(fifo).read() == Json::object());
+    }
+
+    // A copy installed by the package manager never writes among the system's
+    // files, even run as root, who could; a portable copy keeps its file.
+    void installedCopyUsesTheConfigurationFolder_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::newRow("/usr/bin") << "/usr/bin/mosswick";
+        QTest::newRow("/usr/local/bin") << "/usr/local/bin/mosswick";
+        QTest::newRow("/opt") << "/opt/mosswick/bin/mosswick";
+        QTest::newRow("a link to a program in /usr/bin") << "link-to-usr-bin";
+    }
+    void installedCopyUsesTheConfigurationFolder()
+    {
+        QFETCH(QString, executable);
+        QTemporaryDir dir;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+        if (!executable.startsWith(u'/')) {
+            const QString link = dir.filePath(executable);
+            QVERIFY(QFile::link(QStringLiteral("/usr/bin/env"), link));
+            executable = link;
+        }
+        QCOMPARE(PrefsStore::locate(executable).filePath(), dir.filePath("config/Mosswick/") + kPrefsFileName);
+    }
+
     void emptyObjectEncoding()
     {
         QCOMPARE(PrefsStore::encode(Json::object()), std::string("{}"));
@@ -269,7 +424,7 @@ private slots:
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
 
         QCOMPARE(readAll(store.filePath()), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.json"}); // no temp left behind
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.json"}); // no temp left behind
     }
 };
 

@@ -68,7 +68,8 @@ for path in usr/bin/mosswick usr/bin/mosswick-scan \
             "usr/share/applications/$app_id.desktop" \
             "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
             "usr/share/metainfo/$app_id.metainfo.xml" \
-            usr/share/man/man1/mosswick-scan.1.gz; do
+            usr/share/man/man1/mosswick-scan.1.gz \
+            usr/share/man/man1/mosswick.1.gz; do
     expect "owns /$path" grep -qx "/$path" <<<"$owned"
 done
 
@@ -88,10 +89,53 @@ man_text="$(gzip -dc "$root/usr/share/man/man1/mosswick-scan.1.gz")"
 expect "man page names the program" grep -q '^\.TH MOSSWICK-SCAN 1' <<<"$man_text"
 expect "man page holds its help" grep -q 'probe TEXT IP' <<<"$man_text"
 expect "man page holds each command's help" grep -qx '\.SH COMMAND SCAN' <<<"$man_text"
+expect "man page has examples" grep -qx '\.SH EXAMPLES' <<<"$man_text"
+app_man="$(gzip -dc "$root/usr/share/man/man1/mosswick.1.gz")"
+expect "app man page names the program" grep -q '^\.TH MOSSWICK 1 .*mosswick '"$version" <<<"$app_man"
+expect "app man page: shortcuts" grep -q 'Ctrl+Shift+C' <<<"$app_man"
+expect "app man page: where settings live" grep -q 'quorvel_scanner_prefs.json' <<<"$app_man"
 
 expect "installed mosswick --version" grep -qx "Mosswick $version" <("$root/usr/bin/mosswick" --version)
 expect "installed mosswick-scan --version" grep -qx "mosswick-scan $version" <("$root/usr/bin/mosswick-scan" --version)
 expect "installed mosswick-scan --help" "$root/usr/bin/mosswick-scan" --help
+
+# An installed copy run as root keeps its settings, the UUID among them, out
+# of the package manager's folders, though root could write there. In a
+# private mount namespace the installed programs appear in /usr/local/bin
+# (bound from the throwaway root, so anything written beside them lands
+# there); the program starts without a display and is traced until it has
+# read its settings. Without root, a user namespace makes the caller root.
+installed_as_root() {
+    local trace="$work/trace" home="$work/home"
+    mkdir -p "$home"
+    local as_root=(--mount)
+    [[ "$(id -u)" -eq 0 ]] || as_root=(--map-root-user --mount)
+    unshare "${as_root[@]}" bash -c '
+        mount --make-rprivate / && mount --bind "$1/usr/bin" /usr/local/bin || exit 1
+        env -u XDG_CONFIG_HOME HOME="$2" QT_QPA_PLATFORM=offscreen \
+            strace -f -qq -e trace=%file -o "$3" /usr/local/bin/mosswick >/dev/null 2>&1 &
+        tracer=$!
+        for _ in $(seq 200); do
+            grep -q quorvel_scanner_prefs "$3" 2>/dev/null && break
+            sleep 0.1
+        done
+        # The program first: a tracer stopped alone would leave it running.
+        kill -KILL $(pgrep -P "$tracer") "$tracer" 2>/dev/null
+        wait
+        exit 0' _ "$root" "$home" "$trace" 2>/dev/null || return 1
+    echo "settings file the program used:"
+    grep -o '"[^"]*quorvel_scanner_prefs[^"]*"' "$trace" | sort -u
+    # It used the configuration folder, and touched nothing under /usr but to read.
+    grep -q "\"$home/.config/Mosswick/quorvel_scanner_prefs.json\"" "$trace" || return 1
+    ! grep -E '"/usr[/"]' "$trace" | grep -E 'O_WRONLY|O_RDWR|O_CREAT|^[0-9]+ +(mkdir|rename|unlink|link|symlink|creat|rmdir)' \
+        || return 1
+    test "$(ls -A "$root/usr/bin" | sort | tr '\n' ' ')" = "mosswick mosswick-scan "
+}
+if command -v strace >/dev/null; then
+    expect "installed copy run as root writes nothing under /usr" installed_as_root
+else
+    fail "installed copy run as root writes nothing under /usr: strace is missing (scripts/packages.txt [test])"
+fi
 
 echo "Totals: $passes passed, $failures failed"
 ((failures == 0))

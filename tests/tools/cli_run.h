@@ -16,7 +16,7 @@ inline CliRun runCli(const QStringList &args)
 {
     QString out, err;
     QTextStream o(&out), e(&err);
-    const int code = cli::run(args, {o, e});
+    const int code = cli::run(args, {o, e, false, {}});
     o.flush();
     e.flush();
     return {code, out, err};

@@ -60,6 +60,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_ca.ok(), qPrintable(m_ca.error()));
+        qputenv("MOSSWICK_HISTORY", QFile::encodeName(m_dir.filePath("history.sqlite"))); // this test's alone
         m_lab = std::make_unique<DiscoveryLab>(m_ca, m_clean, int(m_clean.indexOf(m_slow)));
         QVERIFY2(m_lab->start(), qPrintable(m_lab->error()));
     }
@@ -97,6 +98,14 @@ private slots:
         QVERIFY2(r.err.contains("sampled 512/512, clean 6 (100%)\n"), qPrintable(r.err));
         QVERIFY2(r.err.contains("stage 2: the best 3 /24s whole\n"), qPrintable(r.err));
         QVERIFY2(r.err.contains("probed 762/762, clean 762 (100%)\n"), qPrintable(r.err));
+
+        // Recorded: the history knows exactly what was found.
+        const testing::CliRun known = runCli({"history", m_lab->link(), "--json"});
+        QCOMPARE(known.code, 0);
+        QSet<QString> recorded;
+        for (const QString &line : lines(known.out))
+            recorded.insert(QJsonDocument::fromJson(line.toUtf8()).object().value("ip").toString());
+        QCOMPARE(recorded, QSet<QString>(addresses.cbegin(), addresses.cend()));
     }
 
     // Fewer /24s scanned than found: the others keep their clean samples.

@@ -119,9 +119,46 @@ private slots:
         QTest::newRow("--ca broken PEM")
             << withCaFile("broken.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")
             << "holds no PEM certificate";
-        QTest::newRow("bad target in --from")
+        QTest::newRow("bad target in --from: file and line")
             << QStringList{"scan", kLink, "--from", file("targets.txt", "# edges\n127.0.0\n\n127.1   # shorthand\n")}
-            << "'127.1' is not a target";
+            << m_dir.filePath("targets.txt") + ":4: '127.1' is not a target";
+        QTest::newRow("--from a directory") << QStringList{"scan", kLink, "--from", m_dir.path()} << "is a directory";
+        QTest::newRow("stdin for TEXT and --from") << QStringList{"scan", "-", "--from", "-"} << "can feed only one";
+        // User text is printed as it is: "%1" in it is no placeholder.
+        QTest::newRow("target holding %1") << QStringList{"scan", kLink, "abc%1def"}
+                                           << "'abc%1def' is not a target: use a.b.c (a /24), a.b.c.d, or a.b.c.0/N "
+                                              "with N from 16 to 24";
+        QTest::newRow("link pasted as a target") << QStringList{"scan", kLink, "127.0.0", kLink}
+                                                 << "'" + kLink + "' is not a target";
+        QTest::newRow("value holding %1") << QStringList{"scan", kLink, "127.0.0", "--top", "%1%2"}
+                                          << "--top needs a whole number from 1 to 1000000, not '%1%2'";
+        QTest::newRow("control characters shown escaped") << QStringList{"scan", kLink, "127.0.0\x1b[2J"}
+                                                          << "'127.0.0\\x1b[2J' is not a target";
+        // A mistyped option or command gets its likely meaning.
+        QTest::newRow("did you mean an option") << QStringList{"scan", kLink, "127.0.0", "--max-dealy=5"}
+                                                << "unknown option '--max-dealy=5' (did you mean --max-delay)";
+        QTest::newRow("did you mean a prefix") << QStringList{"scan", kLink, "127.0.0", "--work", "3"}
+                                               << "(did you mean --workers)";
+        QTest::newRow("did you mean a command") << QStringList{"sacn", kLink} << "unknown command 'sacn' (did you mean scan)";
+        // Filters.
+        QTest::newRow("--min-delay above --max-delay")
+            << QStringList{"scan", kLink, "127.0.0", "--min-delay=50", "--max-delay=40"} << "--min-delay is above";
+        QTest::newRow("--max-loss without --rounds") << QStringList{"scan", kLink, "127.0.0", "--max-loss", "10"}
+                                                     << "--max-loss needs --rounds N";
+        QTest::newRow("--max-loss 101") << QStringList{"scan", kLink, "127.0.0", "--rounds=2", "--max-loss=101"}
+                                        << "--max-loss needs a whole number from 0 to 100";
+        // Bounds: files that never end, and more addresses than a /8 holds
+        // (refused where the line crosses it, without building the list).
+        QTest::newRow("--from /dev/zero") << QStringList{"scan", kLink, "--from", "/dev/zero"}
+                                          << "'/dev/zero' holds more than 16 MiB";
+        QTest::newRow("--ca /dev/zero") << QStringList{"probe", kLink, "127.0.0.1", "--ca", "/dev/zero"}
+                                        << "'/dev/zero' holds more than 16 MiB";
+        QByteArray blocks;
+        for (int i = 0; i < 600; ++i)
+            blocks += QByteArray::number(i / 256 + 1) + "." + QByteArray::number(i % 256) + ".0.0/16\n";
+        QTest::newRow("600 /16 blocks") << QStringList{"scan", kLink, "--from", file("blocks.txt", blocks)}
+                                        << m_dir.filePath("blocks.txt")
+                                               + ":257: the targets hold more than 16,646,144 addresses";
     }
     void refusedCommandLines()
     {

@@ -183,7 +183,18 @@ private slots:
         QTest::newRow("--top") << withCa({"scan", link, m_slowClean, "127.0.0.4", "--top=1", "-q"}) << 0
                                << "^127\\.0\\.0\\.11 [3-9]\\d\\d+ms\n$" << QStringList{};
         QTest::newRow("json lines") << withCa({"scan", link, "127.0.0.3", "--json", "-q"}) << 0
-                                    << "^\\{\"ip\":\"127\\.0\\.0\\.3\",\"delayMs\":\\d+\\}\n$" << QStringList{};
+                                    << "^\\{\"ip\":\"127\\.0\\.0\\.3\",\"delay_ms\":(\\d+),\"delayMs\":\\1\\}\n$"
+                                    << QStringList{};
+        QTest::newRow("--min-delay keeps the slow one")
+            << withCa({"scan", link, m_slowClean, "127.0.0.3", "--min-delay", "200", "-q"}) << 0
+            << "^127\\.0\\.0\\.11 [3-9]\\d\\d+ms\n$" << QStringList{};
+        QTest::newRow("--max-loss after rounds")
+            << withCa({"scan", link, "127.0.0.3", "--rounds=1", "--max-loss=0", "-q"}) << 0
+            << "^127\\.0\\.0\\.3 \\d+ms jitter \\d+ms loss 0% \\(2/2\\)\n$" << QStringList{};
+        // User text comes back as it was written.
+        QTest::newRow("link path holding %2F, literally")
+            << withCa({"scan", m_lab->link({}, "/x%2Fws%1"), "127.0.0.3"}) << 1 << "^$"
+            << QStringList{"check the link's path (/x%2Fws%1)"};
     }
     void outcomes()
     {
@@ -287,28 +298,31 @@ private slots:
         const QString json = m_dir.filePath("clean.out");
         const QStringList targets = {m_slowClean, "127.0.0.3", "127.0.0.9", "127.0.0.4"};
         QCOMPARE(runCli(withCa(QStringList{"scan", m_lab->link()} + targets + QStringList{"-q", "-o", csv})).code, 0);
-        QCOMPARE(runCli(withCa(QStringList{"scan", m_lab->link()} + targets
-                               + QStringList{"-q", "--output=" + json, "--format", "json", "--top", "2"}))
-                     .code,
-                 0);
+        // --top cuts what is printed, never the file.
+        const Run top = runCli(withCa(QStringList{"scan", m_lab->link()} + targets
+                                      + QStringList{"-q", "--output=" + json, "--format", "json", "--top", "2"}));
+        QCOMPARE(top.code, 0);
+        QCOMPARE(lines(top.out).size(), 2);
 
         const QStringList rows = lines(readFile(csv));
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[0], QStringLiteral("ip,delay_ms,probes,received,loss,jitter_ms"));
+        QCOMPARE(rows[0], QStringLiteral("ip,delay_ms,tests,passed,loss,jitter_ms"));
         QVERIFY2(rows[3].startsWith(m_slowClean + ",3"), qPrintable(rows[3]));
         for (const QString &row : rows.mid(1))
             QVERIFY2(QRegularExpression("^127\\.0\\.0\\.\\d+,\\d+,1,1,0,0$").match(row).hasMatch(), qPrintable(row));
 
         const QJsonArray array = QJsonDocument::fromJson(readFile(json).toUtf8()).array();
-        QCOMPARE(array.size(), 2);
+        QCOMPARE(array.size(), 3);
         QStringList ips;
         for (const auto &entry : array) {
             const QJsonObject o = entry.toObject();
-            QCOMPARE(o.keys(), (QStringList{"delay_ms", "ip", "jitter_ms", "loss", "probes", "received"}));
+            QCOMPARE(o.keys(), (QStringList{"delayMs", "delay_ms", "ip", "jitterMs", "jitter_ms", "loss", "passed",
+                                            "probes", "received", "tests"}));
             ips << o.value("ip").toString();
         }
+        QCOMPARE(ips.last(), m_slowClean);
         ips.sort();
-        QCOMPARE(ips, m_clean);
+        QCOMPARE(ips, (QStringList{m_slowClean, m_clean[0], m_clean[1]}));
     }
 
     void roundsAddMedianJitterAndLoss()
@@ -347,6 +361,73 @@ private slots:
         QCOMPARE(quiet.code, 0);
         QVERIFY2(quiet.err.isEmpty(), qPrintable(quiet.err));
         QVERIFY(quiet.out.startsWith("127.0.0.3 "));
+    }
+
+    // `scan ... -o FILE | head -1`: the reader leaves before the results
+    // come; the file is complete and the run ends as it would have.
+    void closedStdoutKeepsTheFile()
+    {
+        const QString csv = m_dir.filePath("closed.csv");
+        QStringList command{shellQuoted(QStringLiteral(MOSSWICK_SCAN_BINARY))};
+        for (const QString &arg : withCa({"scan", m_lab->link(), m_clean[0], m_clean[1], m_slowClean, "-o", csv}))
+            command << shellQuoted(arg);
+        // `true` has left long before the results come: the pipe is closed.
+        QProcess p;
+        p.start(QStringLiteral("bash"), {"-c", command.join(u' ') + " | true; echo \"${PIPESTATUS[0]}\""});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(finishes(p));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("0\n")); // not 141: no SIGPIPE
+        QCOMPARE(lines(readFile(csv)).size(), 4);
+    }
+
+    // "-" reads the targets from standard input, with lines in messages.
+    void targetsFromStandardInput()
+    {
+        QProcess p;
+        p.start(QStringLiteral(MOSSWICK_SCAN_BINARY), withCa({"scan", m_lab->link(), "--from", "-", "-q"}));
+        QVERIFY(p.waitForStarted());
+        p.write("# from a pipe\n127.0.0.3\n127.0.0.9\n");
+        p.closeWriteChannel();
+        QVERIFY(finishes(p));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(lines(QString::fromUtf8(p.readAllStandardOutput())).size(), 2);
+
+        p.start(QStringLiteral(MOSSWICK_SCAN_BINARY), {"scan", m_lab->link(), "--from", "-"});
+        QVERIFY(p.waitForStarted());
+        p.write("127.0.0.3\n127.0.0.300\n");
+        p.closeWriteChannel();
+        QVERIFY(finishes(p));
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains("(standard input):2: '127.0.0.300' is not a target"), qPrintable(err));
+    }
+
+    // More workers than the cores keep honest get a note; the cores are
+    // those the run may use (pinned here with taskset).
+    void workerNoticeFollowsTheCores_data()
+    {
+        QTest::addColumn<QString>("cpus");
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("12 on one core") << "0" << 12 << false;
+        QTest::newRow("13 on one core") << "0" << 13 << true;
+        QTest::newRow("64 on one core") << "0" << 64 << true;
+    }
+    void workerNoticeFollowsTheCores()
+    {
+        QFETCH(QString, cpus);
+        QFETCH(int, workers);
+        QFETCH(bool, noted);
+        QProcess p;
+        p.start(QStringLiteral("taskset"), QStringList{"-c", cpus, QStringLiteral(MOSSWICK_SCAN_BINARY)}
+                                               + withCa({"scan", m_lab->link(), "127.0.0.3", "-q", "--workers",
+                                                         QString::number(workers)}));
+        QVERIFY(p.waitForStarted());
+        QVERIFY(finishes(p));
+        QCOMPARE(p.exitCode(), 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(err.contains(QStringLiteral("note: %1 workers on 1 core: the delays will read higher").arg(workers)),
+                 noted);
     }
 
     void signalStopsAndKeepsWhatWasFound_data()

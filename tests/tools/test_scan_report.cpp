@@ -59,15 +59,21 @@ private slots:
     void filesCarryEveryColumn()
     {
         const QList<RankedAddress> ranked = {{"10.0.0.7", 25, {4, 3, 25, 6, 25}}, {"10.0.0.2", 31, {1, 1, 31, 0, 0}}};
+        // One test is three probes: the columns count tests.
         QCOMPARE(QString::fromUtf8(fileContents(ranked, FileFormat::csv, true)),
-                 QStringLiteral("ip,delay_ms,probes,received,loss,jitter_ms\n"
+                 QStringLiteral("ip,delay_ms,tests,passed,loss,jitter_ms\n"
                                 "10.0.0.7,25,4,3,25,6\n"
                                 "10.0.0.2,31,1,1,0,0\n"));
+        // The file and stdout share one object, in the same key style; the
+        // names of release 0.1 follow for one release.
         const QJsonArray json = QJsonDocument::fromJson(fileContents(ranked, FileFormat::json, true)).array();
         QCOMPARE(json.size(), 2);
-        QCOMPARE(json[0].toObject().toVariantMap(),
-                 (QVariantMap{{"ip", "10.0.0.7"}, {"delay_ms", 25}, {"probes", 4}, {"received", 3},
-                              {"loss", 25}, {"jitter_ms", 6}}));
+        const QByteArray first = R"({"ip":"10.0.0.7","delay_ms":25,"tests":4,"passed":3,"loss":25.0,"jitter_ms":6,)"
+                                 R"("delayMs":25,"jitterMs":6,"probes":4,"received":3})";
+        QCOMPARE(QJsonDocument(json[0].toObject()).toJson(QJsonDocument::Compact),
+                 QJsonDocument::fromJson(first).toJson(QJsonDocument::Compact));
+        QCOMPARE(jsonLine(ranked[0], true).toUtf8(), first);
+        QCOMPARE(jsonLine(ranked[1], false), QStringLiteral(R"({"ip":"10.0.0.2","delay_ms":31,"delayMs":31})"));
         QCOMPARE(QString::fromUtf8(fileContents(ranked, FileFormat::text, false)),
                  QStringLiteral("10.0.0.7 25ms\n10.0.0.2 31ms\n"));
         QCOMPARE(textLine(ranked[0], true), QStringLiteral("10.0.0.7 25ms jitter 6ms loss 25% (3/4)"));
@@ -114,6 +120,25 @@ private slots:
         const QString last = err.section(QStringLiteral("\r\x1b[K"), -1);
         QVERIFY2(last.startsWith(QStringLiteral("probed 254/254, clean 1")), qPrintable(last));
         QVERIFY2(!last.contains(QStringLiteral("ETA")), qPrintable(last)); // nothing left to wait for
+    }
+
+    // A line that wraps can't be redrawn in place: it is cut to the width
+    // the terminal has at each redraw.
+    void liveLineFitsTheTerminal()
+    {
+        QString err;
+        QTextStream stream(&err);
+        int columns = 20;
+        {
+            ProgressLine progress(stream, ProgressLine::Mode::live, QStringLiteral("probed"), [&] { return columns; });
+            progress.update(1, 254, 0);
+            columns = 200;
+            progress.update(254, 254, 0);
+        }
+        const QStringList lines = err.split(QStringLiteral("\r\x1b[K"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("probed 1/254, clean"));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("probed 254/254, clean 0, ")), qPrintable(lines[1])); // rate too
     }
 
     void quietPrintsNothing()

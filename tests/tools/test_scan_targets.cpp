@@ -54,6 +54,22 @@ private slots:
         QCOMPARE(a.mid(252, 4), (QStringList{"104.16.0.253", "104.16.0.254", "104.16.1.1", "104.16.1.2"}));
     }
 
+    // A /8's worth is the most a scan takes, however it is written.
+    void atMostWhatASlash8Holds()
+    {
+        QList<Target> blocks;
+        for (int i = 0; i < 256; ++i)
+            blocks << Target{QStringLiteral("10.%1.0.0/16").arg(i), QStringLiteral("f:%1").arg(i + 1)};
+        blocks << Target{"10.0.0.7", "f:257"}; // already in: still fits
+        const AddressesOrError full = expandAddresses(blocks);
+        QVERIFY2(full.error.isEmpty(), qPrintable(full.error));
+        QCOMPARE(full.addresses.size(), kMostAddresses);
+        QCOMPARE(full.addresses.at(kMostAddresses - 1), QStringLiteral("10.255.255.254"));
+
+        blocks << Target{"11.0.0.1", "f:258"};
+        QCOMPARE(expandAddresses(blocks).error.left(7), QStringLiteral("f:258: "));
+    }
+
     void fileTargetsSkipCommentsAndBlanks()
     {
         QTemporaryFile file;
@@ -64,6 +80,10 @@ private slots:
         const auto targets = readTargetFile(file.fileName(), &error);
         QVERIFY(targets);
         QCOMPARE(*targets, (QStringList{"104.16.2", "1.2.3.4", "10.0.0.0/23"}));
+        // Each keeps its line, for messages.
+        const auto withLines = readTargets(file.fileName(), &error);
+        QVERIFY(withLines);
+        QCOMPARE(withLines->at(1).origin, file.fileName() + ":4");
     }
 };
 

@@ -1,0 +1,73 @@
+// Resident memory of the real window over many scans that each find a whole
+// /24 clean (a scripted scan, no network), run by hand under Xvfb:
+//   bench_window_memory [SCANS] [PRESET]      (default 13, original)
+// Prints the resident size after each scan. Set QT_QUICK_BACKEND=software to
+// compare with the software scene graph.
+
+#include "../../tests/app/controller_fixture.h"
+
+#include "ui/ui_setup.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
+
+using namespace mosswick;
+using namespace mosswick::testing;
+
+namespace {
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    setUpUi();
+    const int scans = argc > 1 ? std::max(1, std::atoi(argv[1])) : 13;
+    Fixture f;
+    QList<ScriptedScan::Step> steps;
+    for (int i = 1; i <= 254; ++i)
+        steps.append({QStringLiteral("127.0.0.%1").arg(i), true, 1 + (i * 37) % 600, 1});
+    f.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
+    AppController &c = f.make();
+    c.applyPreset(QString::fromLatin1(argc > 2 ? argv[2] : "original"));
+    c.domainField()->setText(QStringLiteral("cdn.example"));
+    c.uuidField()->setText(QStringLiteral("id"));
+    c.subnetField()->setText(QStringLiteral("127.0.0."));
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = loadScannerApp(engine, c);
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return 1;
+    std::printf("| scan | seconds | resident MB |\n|---|---|---|\n");
+    for (int scan = 1; scan <= scans; ++scan) {
+        QElapsedTimer wall;
+        wall.start();
+        c.toggleScan();
+        if (!QTest::qWaitFor([&] { return c.status() == AppController::ScanStatus::done; }, 120000))
+            return 1;
+        QTest::qWait(300);
+        std::printf("| %d | %.1f | %.0f |\n", scan, wall.elapsed() / 1000.0, residentKiB() / 1024.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}

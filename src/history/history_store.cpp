@@ -1,0 +1,286 @@
+#include "history/history_store.h"
+
+#include "history/history_schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+
+namespace mosswick::history {
+
+namespace {
+
+// Stored numbers of RunKind and RunEnd; fixed for good, like failure codes.
+int kindCode(RunKind kind)
+{
+    return kind == RunKind::retest ? 1 : 0;
+}
+
+RunKind kindFromCode(qint64 code)
+{
+    return code == 1 ? RunKind::retest : RunKind::scan;
+}
+
+int endCode(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::finished: return 0;
+    case RunEnd::stopped: return 1;
+    case RunEnd::partial: return 2;
+    }
+    return 2;
+}
+
+RunEnd endFromCode(qint64 code)
+{
+    return code == 0 ? RunEnd::finished : code == 1 ? RunEnd::stopped : RunEnd::partial;
+}
+
+QDateTime utcFromMs(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+// The file is created empty first, so that it (and the WAL beside it, which
+// SQLite gives the same mode) is readable by its owner only: it names the
+// user's server.
+bool createPrivateFile(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        *error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
+        return false;
+    }
+    if (info.exists())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (file.exists()) // made by another program in between
+            return true;
+        *error = file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(QString path, std::chrono::milliseconds busyTimeout)
+    : m_path(std::move(path))
+    , m_busyTimeout(busyTimeout)
+{
+}
+
+bool HistoryStore::fail(const QString &what)
+{
+    m_error = QStringLiteral("%1: %2").arg(m_path, what.isEmpty() ? m_db.lastError() : what);
+    return false;
+}
+
+bool HistoryStore::open()
+{
+    if (m_db.isOpen())
+        return true;
+    m_error.clear();
+    QString problem;
+    if (!createPrivateFile(m_path, &problem))
+        return fail(problem);
+    if (!m_db.open(m_path, m_busyTimeout))
+        return fail({});
+    if (!prepareSchema(m_db, &problem)) {
+        fail(problem);
+        m_db.close();
+        return false;
+    }
+    Statement salt(m_db, "SELECT value FROM meta WHERE key = 'uuid_salt'");
+    if (!salt.nextRow() || salt.blob(0).isEmpty()) {
+        fail(salt.ok() ? QStringLiteral("not a history file (no salt)") : QString());
+        m_db.close();
+        return false;
+    }
+    m_salt = salt.blob(0);
+    return true;
+}
+
+std::optional<qint64> HistoryStore::serverId(const ServerKey &server, bool create)
+{
+    const QString domain = normalisedDomain(server.domain);
+    const QString path = normalisedPath(server.path);
+    const QByteArray digest = uuidDigest(m_salt, server.uuid);
+    Statement find(m_db, "SELECT id FROM server WHERE domain = ?1 AND path = ?2 AND port = ?3 AND uuid_digest = ?4");
+    find.bind(1, domain).bind(2, path).bind(3, server.port).bind(4, digest);
+    if (find.nextRow())
+        return find.number(0);
+    if (!find.ok())
+        return std::nullopt;
+    if (!create)
+        return 0;
+    Statement insert(m_db, "INSERT INTO server (domain, path, port, uuid_digest) VALUES (?1, ?2, ?3, ?4) RETURNING id");
+    insert.bind(1, domain).bind(2, path).bind(3, server.port).bind(4, digest);
+    return insert.returnedNumber();
+}
+
+bool HistoryStore::findServer(const ServerKey &server, qint64 *id)
+{
+    m_error.clear();
+    *id = 0;
+    if (!m_db.isOpen() && !QFileInfo::exists(m_path))
+        return true; // nothing recorded yet; reading creates no file
+    if (!open())
+        return false;
+    const auto found = serverId(server, false);
+    if (!found)
+        return fail({});
+    *id = *found;
+    return true;
+}
+
+bool HistoryStore::record(const ScanRecord &scan)
+{
+    if (!open())
+        return false;
+    Transaction transaction(m_db);
+    if (!transaction.begun())
+        return fail({});
+    const auto server = serverId(scan.server, true);
+    if (!server)
+        return fail({});
+
+    const qint64 startedMs = scan.startedAt.isValid() ? scan.startedAt.toMSecsSinceEpoch()
+                                                      : QDateTime::currentMSecsSinceEpoch();
+    const qint64 finishedMs = scan.finishedAt.isValid() ? scan.finishedAt.toMSecsSinceEpoch() : startedMs;
+    Statement insertScan(m_db, "INSERT INTO scan (server_id, kind, ending, started_ms, finished_ms, ranges) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id");
+    insertScan.bind(1, *server).bind(2, kindCode(scan.kind)).bind(3, endCode(scan.end));
+    insertScan.bind(4, startedMs).bind(5, finishedMs).bind(6, scan.ranges.join(u' '));
+    const auto scanId = insertScan.returnedNumber();
+    if (!scanId)
+        return fail({});
+
+    // An address given twice in one run keeps its last outcome.
+    Statement insertOutcome(m_db, "INSERT OR REPLACE INTO outcome (scan_id, ip, failure, delay_ms, speed_bps) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5)");
+    for (const Outcome &o : scan.outcomes) {
+        const auto ip = ipv4Number(o.ip);
+        if (!ip)
+            continue; // never probed: nothing to learn about it
+        insertOutcome.reset();
+        insertOutcome.bind(1, *scanId).bind(2, qint64(*ip)).bind(3, failureCode(o));
+        if (o.clean)
+            insertOutcome.bind(4, o.delayMs);
+        else
+            insertOutcome.bindNull(4);
+        if (o.speedBytesPerSecond)
+            insertOutcome.bind(5, *o.speedBytesPerSecond);
+        else
+            insertOutcome.bindNull(5);
+        if (!insertOutcome.run())
+            return fail({});
+    }
+    if (!prune(*server, QDateTime::currentMSecsSinceEpoch()) || !transaction.commit())
+        return fail({});
+    return true;
+}
+
+bool HistoryStore::prune(qint64 serverId, qint64 nowMs)
+{
+    const qint64 cutoff = nowMs - qint64(std::max(1, m_retention.days)) * 24 * 3600 * 1000;
+    Statement old(m_db, "DELETE FROM scan WHERE started_ms < ?1");
+    Statement surplus(m_db, "DELETE FROM scan WHERE server_id = ?1 AND id NOT IN "
+                            "(SELECT id FROM scan WHERE server_id = ?1 ORDER BY started_ms DESC, id DESC LIMIT ?2)");
+    // A server without runs goes too: its name is all that would be left.
+    Statement orphans(m_db, "DELETE FROM server WHERE NOT EXISTS (SELECT 1 FROM scan WHERE scan.server_id = server.id)");
+    return old.bind(1, cutoff).run()
+           && surplus.bind(1, serverId).bind(2, qint64(std::max(1, m_retention.scansPerServer))).run()
+           && orphans.run();
+}
+
+bool HistoryStore::addresses(const ServerKey &server, const QDateTime &since, const FigureRules &rules,
+                             QList<AddressFigures> *out)
+{
+    out->clear();
+    qint64 id = 0;
+    if (!findServer(server, &id) || id == 0)
+        return m_error.isEmpty();
+    Statement tests(m_db, "SELECT o.ip, o.failure, o.delay_ms, s.started_ms FROM scan s "
+                          "JOIN outcome o ON o.scan_id = s.id "
+                          "WHERE s.server_id = ?1 AND s.started_ms >= ?2 "
+                          "ORDER BY s.started_ms DESC, s.id DESC");
+    tests.bind(1, id).bind(2, since.isValid() ? since.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
+    QHash<quint32, AddressTally> byAddress; // fed newest first
+    while (tests.nextRow()) {
+        auto tally = byAddress.find(quint32(tests.number(0)));
+        if (tally == byAddress.end())
+            tally = byAddress.insert(quint32(tests.number(0)), AddressTally(rules));
+        tally->add({tests.number(3), tests.number(1) == 0, int(tests.number(2))});
+    }
+    if (!tests.ok())
+        return fail({});
+    out->reserve(byAddress.size());
+    for (auto it = byAddress.cbegin(); it != byAddress.cend(); ++it)
+        out->append(it->figures(ipv4Text(it.key())));
+    std::sort(out->begin(), out->end(), rankedBefore);
+    return true;
+}
+
+bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *out)
+{
+    out->clear();
+    qint64 id = 0;
+    if (!findServer(server, &id) || id == 0)
+        return m_error.isEmpty();
+    Statement good(m_db, "SELECT ip, MIN(delay_ms) AS best FROM outcome "
+                         "WHERE failure = 0 AND scan_id IN "
+                         "(SELECT id FROM scan WHERE server_id = ?1 AND kind = ?3 "
+                         " ORDER BY started_ms DESC, id DESC LIMIT ?2) "
+                         "GROUP BY ip ORDER BY best, ip");
+    good.bind(1, id).bind(2, qint64(std::max(1, scans))).bind(3, kindCode(RunKind::scan));
+    while (good.nextRow())
+        out->append(ipv4Text(quint32(good.number(0))));
+    return good.ok() || fail({});
+}
+
+bool HistoryStore::newestScan(const ServerKey &server, std::optional<StoredScan> *out)
+{
+    out->reset();
+    qint64 id = 0;
+    if (!findServer(server, &id) || id == 0)
+        return m_error.isEmpty();
+    Statement newest(m_db, "SELECT id, kind, ending, started_ms, finished_ms, ranges FROM scan "
+                           "WHERE server_id = ?1 ORDER BY started_ms DESC, id DESC LIMIT 1");
+    newest.bind(1, id);
+    if (!newest.nextRow())
+        return newest.ok() || fail({});
+    StoredScan scan;
+    scan.id = newest.number(0);
+    scan.kind = kindFromCode(newest.number(1));
+    scan.end = endFromCode(newest.number(2));
+    scan.startedAt = utcFromMs(newest.number(3));
+    scan.finishedAt = utcFromMs(newest.number(4));
+    scan.ranges = newest.text(5).split(u' ', Qt::SkipEmptyParts);
+
+    Statement outcomes(m_db, "SELECT ip, failure, delay_ms, speed_bps FROM outcome WHERE scan_id = ?1 "
+                             "ORDER BY failure <> 0, delay_ms, ip");
+    outcomes.bind(1, scan.id);
+    while (outcomes.nextRow()) {
+        Outcome o;
+        o.ip = ipv4Text(quint32(outcomes.number(0)));
+        o.clean = outcomes.number(1) == 0;
+        o.failure = o.clean ? ProbeFailure::none : failureFromCode(int(outcomes.number(1)));
+        o.delayMs = int(outcomes.number(2));
+        if (!outcomes.isNull(3))
+            o.speedBytesPerSecond = outcomes.number(3);
+        scan.outcomes << o;
+    }
+    if (!outcomes.ok())
+        return fail({});
+    *out = std::move(scan);
+    return true;
+}
+
+} // namespace mosswick::history

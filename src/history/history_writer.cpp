@@ -1,0 +1,82 @@
+#include "history/history_writer.h"
+
+#include <QMutexLocker>
+#include <QPointer>
+
+namespace mosswick::history {
+
+HistoryWriter::HistoryWriter(QString path, Retention retention, std::chrono::milliseconds busyTimeout,
+                             QObject *parent)
+    : QObject(parent)
+    , m_store(std::make_unique<HistoryStore>(std::move(path), busyTimeout))
+{
+    m_store->setRetention(retention);
+    m_thread.setObjectName(QStringLiteral("history writer"));
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start(QThread::LowPriority);
+    // Opened while the scan runs, so that its end waits only for its own
+    // transaction, and a file that cannot be used is told at once.
+    run([this] {
+        if (!m_store->open())
+            noteProblem();
+    });
+}
+
+HistoryWriter::~HistoryWriter()
+{
+    waitForIdle();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void HistoryWriter::run(std::function<void()> job)
+{
+    QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
+}
+
+void HistoryWriter::record(ScanRecord scan)
+{
+    run([this, scan = std::move(scan)] {
+        if (!m_store->record(scan))
+            noteProblem();
+    });
+}
+
+void HistoryWriter::newestScan(ServerKey server, QObject *context, std::function<void(std::optional<StoredScan>)> done)
+{
+    QPointer<QObject> guard = context;
+    run([this, server = std::move(server), guard, done = std::move(done)] {
+        std::optional<StoredScan> newest;
+        if (!m_store->newestScan(server, &newest))
+            noteProblem();
+        if (guard)
+            QMetaObject::invokeMethod(guard.data(), [done, newest] { done(newest); }, Qt::QueuedConnection);
+    });
+}
+
+void HistoryWriter::waitForIdle()
+{
+    // Jobs run in order: once this empty one has run, so have all before it.
+    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+}
+
+QString HistoryWriter::problem() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_problem;
+}
+
+void HistoryWriter::noteProblem()
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (!m_problem.isEmpty())
+            return;
+        m_problem = m_store->error();
+    }
+    emit unavailable(m_store->error());
+}
+
+} // namespace mosswick::history

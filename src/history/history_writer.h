@@ -1,0 +1,59 @@
+#pragma once
+
+// Records runs on a thread of its own, so neither the probes' thread nor the
+// window's ever waits on the disk or on another program's lock. Callers hand
+// over a finished, stopped or partial run in one call and go on; each run is
+// written in one transaction. The first problem (a broken, locked or
+// unwritable file) is told once through unavailable(); later runs are still
+// tried (a lock passes) but failures are not told again.
+
+#include "history/history_store.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace mosswick::history {
+
+class HistoryWriter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HistoryWriter(QString path, Retention retention = {},
+                           std::chrono::milliseconds busyTimeout = HistoryStore::kDefaultBusyTimeout,
+                           QObject *parent = nullptr);
+    // Writes what was handed over, then ends the thread.
+    ~HistoryWriter() override;
+
+    // From any thread; returns at once.
+    void record(ScanRecord scan);
+
+    // The server's newest run, read on the writer's thread; `done` runs on
+    // `context`'s thread (not at all if context is gone). None when there is
+    // no run or the file cannot be read (then unavailable() tells why, once).
+    void newestScan(ServerKey server, QObject *context, std::function<void(std::optional<StoredScan>)> done);
+
+    // Blocks until everything handed over so far is written or has failed.
+    void waitForIdle();
+
+    // The first problem, or empty. Safe from any thread.
+    QString problem() const;
+
+signals:
+    void unavailable(const QString &problem);
+
+private:
+    void run(std::function<void()> job);
+    void noteProblem();
+
+    std::unique_ptr<HistoryStore> m_store; // used on m_thread only
+    QThread m_thread;
+    QObject *m_worker = nullptr; // lives on m_thread; jobs are queued to it
+    mutable QMutex m_mutex;
+    QString m_problem;
+};
+
+} // namespace mosswick::history

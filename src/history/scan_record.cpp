@@ -1,0 +1,92 @@
+#include "history/scan_record.h"
+
+#include "engine/ipv4_text.h"
+
+#include <algorithm>
+
+
+namespace mosswick::history {
+
+std::optional<Outcome> Outcome::from(const ScanResult &result)
+{
+    if (!result.ok && result.failure == ProbeFailure::aborted)
+        return std::nullopt;
+    Outcome o;
+    o.ip = result.ip;
+    o.clean = result.ok;
+    o.delayMs = result.ok ? result.delayMs : 0;
+    o.failure = result.ok ? ProbeFailure::none : result.failure;
+    return o;
+}
+
+int StoredScan::cleanCount() const
+{
+    return int(std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome &o) { return o.clean; }));
+}
+
+QMap<ProbeFailure, int> StoredScan::failureCounts() const
+{
+    QMap<ProbeFailure, int> counts;
+    for (const Outcome &o : outcomes)
+        if (!o.clean)
+            ++counts[o.failure];
+    return counts;
+}
+
+int failureCode(const Outcome &outcome)
+{
+    if (outcome.clean)
+        return 0;
+    switch (outcome.failure) {
+    case ProbeFailure::none: return 10; // failed without a diagnosis
+    case ProbeFailure::badAddress: return 1;
+    case ProbeFailure::refused: return 2;
+    case ProbeFailure::connectTimeout: return 3;
+    case ProbeFailure::tlsUntrusted: return 4;
+    case ProbeFailure::tlsWrongName: return 5;
+    case ProbeFailure::tlsExpired: return 6;
+    case ProbeFailure::tlsOther: return 7;
+    case ProbeFailure::upgradeRefused: return 8;
+    case ProbeFailure::tunnelSilent: return 9;
+    case ProbeFailure::aborted: return 11;
+    }
+    return 10;
+}
+
+ProbeFailure failureFromCode(int code)
+{
+    switch (code) {
+    case 1: return ProbeFailure::badAddress;
+    case 2: return ProbeFailure::refused;
+    case 3: return ProbeFailure::connectTimeout;
+    case 4: return ProbeFailure::tlsUntrusted;
+    case 5: return ProbeFailure::tlsWrongName;
+    case 6: return ProbeFailure::tlsExpired;
+    case 7: return ProbeFailure::tlsOther;
+    case 8: return ProbeFailure::upgradeRefused;
+    case 9: return ProbeFailure::tunnelSilent;
+    case 11: return ProbeFailure::aborted;
+    default: return ProbeFailure::none;
+    }
+}
+
+std::optional<quint32> ipv4Number(const QString &ip)
+{
+    if (!isPlainIpv4(ip))
+        return std::nullopt;
+    quint32 number = 0;
+    for (const QStringView octet : QStringView(ip).split(u'.'))
+        number = (number << 8) | quint32(octet.toUInt());
+    return number;
+}
+
+QString ipv4Text(quint32 number)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(number >> 24)
+        .arg((number >> 16) & 0xff)
+        .arg((number >> 8) & 0xff)
+        .arg(number & 0xff);
+}
+
+} // namespace mosswick::history

@@ -1,0 +1,108 @@
+#include "scan_history.h"
+
+#include "history/history_location.h"
+
+namespace mosswick::cli {
+
+std::vector<OptionRule> historyRules()
+{
+    return {{"no-history", {}, false},
+            {"from-history", {}, false},
+            {"last-scans", {}, true},
+            {"keep-days", {}, true},
+            {"keep-scans", {}, true}};
+}
+
+QString readHistorySettings(const ParsedOptions &options, HistorySettings *out)
+{
+    out->record = !options.has("no-history");
+    out->fromHistory = options.has("from-history");
+    struct Bounded {
+        const char *name;
+        int *target;
+        int max;
+    };
+    for (const Bounded &b : {Bounded{"last-scans", &out->lastScans, 1000},
+                             Bounded{"keep-days", &out->retention.days, 36500},
+                             Bounded{"keep-scans", &out->retention.scansPerServer, 1000000}}) {
+        const NumberOrError n = boundedNumber(options, QString::fromLatin1(b.name), *b.target, 1, b.max);
+        if (!n.error.isEmpty())
+            return n.error;
+        *b.target = n.value;
+    }
+    return {};
+}
+
+QString historyPath()
+{
+    return history::defaultHistoryPath();
+}
+
+ScanHistory::ScanHistory(HistorySettings settings, VlessConfig config, QString prefix)
+    : m_settings(std::move(settings))
+    , m_config(std::move(config))
+    , m_prefix(std::move(prefix))
+{
+    if (m_settings.record)
+        m_writer = std::make_unique<history::HistoryWriter>(historyPath(), m_settings.retention);
+}
+
+ScanHistory::~ScanHistory() = default;
+
+QStringList ScanHistory::knownGood(Streams io)
+{
+    // Read here, before any probe starts: the targets depend on it.
+    history::HistoryStore store(historyPath());
+    QStringList good;
+    if (!store.knownGood(history::serverKeyOf(m_config), m_settings.lastScans, &good))
+        tell(io, QStringLiteral("history unavailable (%1); going on without it").arg(store.error()));
+    return good;
+}
+
+void ScanHistory::start(history::RunKind kind, QStringList ranges)
+{
+    m_run = {};
+    m_run.server = history::serverKeyOf(m_config);
+    m_run.kind = kind;
+    m_run.ranges = std::move(ranges);
+    m_run.startedAt = QDateTime::currentDateTimeUtc();
+}
+
+void ScanHistory::add(const ScanResult &result)
+{
+    if (!m_writer)
+        return;
+    if (const auto outcome = history::Outcome::from(result))
+        m_run.outcomes << *outcome;
+}
+
+void ScanHistory::submit(history::RunEnd end)
+{
+    if (!m_writer || m_run.outcomes.isEmpty())
+        return;
+    m_run.end = end;
+    m_run.finishedAt = QDateTime::currentDateTimeUtc();
+    m_writer->record(std::move(m_run));
+    m_run = {};
+}
+
+void ScanHistory::finish(Streams io)
+{
+    if (!m_writer)
+        return;
+    m_writer->waitForIdle();
+    const QString problem = m_writer->problem();
+    if (!problem.isEmpty())
+        tell(io, QStringLiteral("history not recorded (%1)").arg(problem));
+}
+
+void ScanHistory::tell(Streams io, const QString &what)
+{
+    if (m_told)
+        return;
+    m_told = true;
+    io.err << m_prefix << what << "\n";
+    io.err.flush();
+}
+
+} // namespace mosswick::cli

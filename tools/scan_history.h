@@ -1,0 +1,65 @@
+#pragma once
+
+// What the probing commands keep in the scan history, and the options that
+// shape it: each run (a scan, every --rounds pass, a re-check) is handed to a
+// writer thread as it ends; known-good addresses are read back as targets.
+// A history that cannot be read or written is told once and the command goes
+// on without it.
+
+#include "cli_options.h"
+#include "scan_cli.h"
+
+#include "engine/scan_result.h"
+#include "engine/vless_config.h"
+#include "history/history_writer.h"
+
+#include <memory>
+#include <vector>
+
+namespace mosswick::cli {
+
+struct HistorySettings {
+    bool record = true;       // --no-history turns it off
+    bool fromHistory = false; // --from-history
+    int lastScans = 3;        // --last-scans K: known good = clean in one of the last K scans
+    history::Retention retention; // --keep-days, --keep-scans
+};
+
+// The options above, for a command's option table.
+std::vector<OptionRule> historyRules();
+// Empty, or the message for a bad value.
+QString readHistorySettings(const ParsedOptions &options, HistorySettings *out);
+
+// The history file: $MOSSWICK_HISTORY, or the one the window uses.
+QString historyPath();
+
+class ScanHistory
+{
+public:
+    ScanHistory(HistorySettings settings, VlessConfig config, QString prefix);
+    ~ScanHistory();
+
+    // The server's known-good addresses (see lastScans), fastest first. Empty
+    // after telling why when the history cannot be read.
+    QStringList knownGood(Streams io);
+
+    // One run: its outcomes as they come, then handed over whole.
+    void start(history::RunKind kind, QStringList ranges);
+    void add(const ScanResult &result);
+    void submit(history::RunEnd end);
+
+    // Waits for the writer; tells its problem, unless one was told already.
+    void finish(Streams io);
+
+private:
+    void tell(Streams io, const QString &what);
+
+    HistorySettings m_settings;
+    VlessConfig m_config;
+    QString m_prefix;
+    std::unique_ptr<history::HistoryWriter> m_writer; // null with --no-history
+    history::ScanRecord m_run;
+    bool m_told = false;
+};
+
+} // namespace mosswick::cli

@@ -89,15 +89,6 @@ QList<quint32> subnetsOf(const QList<Ipv4Block> &blocks)
     return subnets;
 }
 
-QString dottedQuad(quint32 address)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(address >> 24)
-        .arg((address >> 16) & 0xff)
-        .arg((address >> 8) & 0xff)
-        .arg(address & 0xff);
-}
-
 QString subnetName(quint32 subnet)
 {
     return dottedQuad(subnet) + QStringLiteral("/24");

@@ -3,6 +3,8 @@
 // What discovery samples: address blocks as people write them, the /24s they
 // hold, and the order in which a few hosts of every /24 are tested.
 
+#include "engine/ipv4_text.h"
+
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
@@ -31,8 +33,6 @@ BlockOrError parseBlock(const QString &text);
 // The network address of every /24 in the blocks, each once, in the order named.
 QList<quint32> subnetsOf(const QList<Ipv4Block> &blocks);
 
-// "a.b.c.d"
-QString dottedQuad(quint32 address);
 // "a.b.c.0/24"
 QString subnetName(quint32 subnet);
 

@@ -91,8 +91,16 @@ private slots:
         for (const QString &ip : std::as_const(addresses))
             QVERIFY2(m_clean.contains(subnetOf(ip)), qPrintable(ip));
         QVERIFY(std::is_sorted(delays.cbegin(), delays.cend()));
-        const QString slowest = addresses.last();
-        QVERIFY2(subnetOf(slowest) == m_slow && slowest.section(u'.', 3).toInt() % 2 == 1, qPrintable(slowest));
+        // The held-back hosts rank behind the rest (by median: a busy machine
+        // may slow any one address).
+        QList<int> heldBack, others;
+        for (qsizetype i = 0; i < addresses.size(); ++i) {
+            const bool slow = subnetOf(addresses[i]) == m_slow && addresses[i].section(u'.', 3).toInt() % 2 == 1;
+            (slow ? heldBack : others) << delays[i];
+        }
+        QCOMPARE(heldBack.size(), 127);
+        QVERIFY2(heldBack[heldBack.size() / 2] > others[others.size() / 2] + 50,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(heldBack[heldBack.size() / 2]).arg(others[others.size() / 2])));
 
         QVERIFY2(r.err.contains("stage 1: 2 random hosts of each of 256 /24s\n"), qPrintable(r.err));
         QVERIFY2(r.err.contains("sampled 512/512, clean 6 (100%)\n"), qPrintable(r.err));

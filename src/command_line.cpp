@@ -21,7 +21,10 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("Finds clean CDN edge addresses for your own VLESS server.\n"
                        "Settings are kept in quorvel_scanner_prefs.json beside the program when its\n"
-                       "folder is writable, else in the user's configuration folder."));
+                       "folder is writable and not a system folder (/usr, /opt), else in the user's\n"
+                       "configuration folder (~/.config/Mosswick/).\n"
+                       "Shortcuts: Ctrl+Enter starts or stops a scan; Ctrl+Shift+C generates and\n"
+                       "copies the configs."));
     // Not addHelpOption(): its --help-all lists Qt's own options, which this
     // program does not take.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));

@@ -7,6 +7,8 @@
 #include "app/prefs_store.h"
 #include "app/probe_engine.h"
 #include "app/system_clipboard.h"
+#include "history/history_location.h"
+#include "history/history_writer.h"
 #include "ui/ui_setup.h"
 
 #include <QCoro/QCoroTask>
@@ -42,6 +44,13 @@ int main(int argc, char *argv[])
     RealProbeEngine probeEngine;
     SystemClipboard clipboard;
     AppController controller(probeEngine, prefs, clipboard);
+    // Scans go on without a history when its file cannot be used; the window
+    // says so once.
+    history::HistoryWriter history(history::defaultHistoryPath());
+    QObject::connect(&history, &history::HistoryWriter::unavailable, &controller, [&controller](const QString &problem) {
+        emit controller.toast(QStringLiteral("Scan history unavailable: ") + problem);
+    });
+    controller.setHistory(&history);
 
     // The cap reaches the host before the first frame; a failure is absorbed.
     QCoro::waitFor(applyFpsLimit(controller.fpsLimit()));

@@ -88,6 +88,21 @@ History (kept as "mosswick-scan history --help" says):
   --keep-scans N         keep at most N scans and re-tests per server
                          (default 500)
 
+Speed (a download through your own tunnel, after the delays):
+  --speed N              download from the N best addresses, one after
+                         another; the speed (MB/s, millions of bytes a second)
+                         joins every output, and the links' names
+  --speed-bytes N        bytes to ask for (default 10000000)
+  --speed-time S         stop each download after S seconds (default 10) and
+                         report the speed so far, marked as cut
+  --speed-url URL        plain http:// URL to download; {bytes} in it becomes
+                         --speed-bytes (default
+                         http://speed.cloudflare.com/__down?bytes={bytes})
+  --min-speed MB/S       keep addresses whose download reached MB/S
+  --sort delay|speed     rank by delay (default) or by download speed
+  JSON lines, CSV and JSON files gain mb_per_s, speed_bytes, speed_seconds,
+  speed_cut and speed_failure (JSON also speed_detail).
+
 Tuning:
   --ca FILE              add PEM root certificates to the system's roots
   --workers N            addresses in test at once (default 12, at most 64).
@@ -162,6 +177,35 @@ Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage
 SIGINT/SIGTERM.
 )";
 
+const char *const kSpeedHelp = R"(Usage: mosswick-scan speed TEXT IP... [options]
+
+Downloads through the real tunnel of the first valid link of TEXT from each IP,
+one after another: TCP, TLS, WebSocket upgrade, then a VLESS request to the
+download host for the body. Prints "IP SPEED MB/s" (millions of bytes a
+second, timed from the body's first byte) per address, in the order given; a
+download stopped by its time limit reports the speed so far, marked as cut; a
+body that ends short counts as failed.
+
+Options:
+  --speed-bytes N        bytes to ask for (default 10000000)
+  --speed-time S         stop each download after S seconds (default 10)
+  --speed-url URL        plain http:// URL to download; {bytes} in it becomes
+                         --speed-bytes (default
+                         http://speed.cloudflare.com/__down?bytes={bytes})
+  --min-speed MB/S       exit 1 unless a download reaches MB/S
+  --sort delay|speed     "speed": fastest first (default: the order given)
+  --json                 one JSON object per address: ip, ok, mb_per_s,
+                         bytes, seconds, first_byte_ms, cut, short, reason
+                         (why it failed, or null), detail (when known)
+  --ca FILE              add PEM root certificates to the system's roots
+  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
+  -q, --quiet            no progress on stderr
+  -h, --help             this help
+
+Exit status: 0 when a download worked (and reached --min-speed), 1 when none
+did, 2 for bad usage, 130/143 when stopped by SIGINT/SIGTERM.
+)";
+
 const char *const kRecheckHelp = R"(Usage: mosswick-scan recheck TEXT [options]
 
 Tests again, in one pass, the addresses of the link's server that were clean
@@ -224,6 +268,7 @@ QString usage()
         "  probe TEXT IP...           test addresses through the real tunnel\n"
         "  scan TEXT TARGET...        test subnets, blocks or addresses; print the clean\n"
         "                             ones ranked by delay (or as links, CSV, JSON)\n"
+        "  speed TEXT IP...           measure downloads through the real tunnel\n"
         "  discover TEXT BLOCK...     sample every /24 of large blocks, then scan the\n"
         "                             best /24s whole\n"
         "  recheck TEXT               test again the server's known-good addresses\n"
@@ -268,6 +313,8 @@ QString commandHelp(const QString &command)
         return QString::fromUtf8(kScanHelp);
     if (command == u"discover")
         return QString::fromUtf8(kDiscoverHelp);
+    if (command == u"speed")
+        return QString::fromUtf8(kSpeedHelp);
     if (command == u"recheck")
         return QString::fromUtf8(kRecheckHelp);
     if (command == u"history")

@@ -26,6 +26,9 @@ KindText kindText(ProbeFailure failure)
     case ProbeFailure::upgradeRefused: return {"upgrade-refused", "upgrade refused"};
     case ProbeFailure::tunnelSilent: return {"tunnel-silent", "tunnel silent (no 204 came back)"};
     case ProbeFailure::aborted: return {"aborted", "stopped"};
+    case ProbeFailure::badServerName: return {"bad-server-name", "the link's server name is no host name"};
+    case ProbeFailure::tlsTooOld: return {"tls-too-old", "TLS: protocol too old"};
+    case ProbeFailure::downloadFailed: return {"download-failed", "download failed"};
     }
     return {"unknown", "failed"};
 }
@@ -44,6 +47,8 @@ QString hint(ProbeFailure failure, const VlessConfig &config)
         return QStringLiteral("the certificate does not name ") + config.domain + QStringLiteral(": check the link's sni/host");
     case ProbeFailure::tlsExpired:
         return QStringLiteral("check the server certificate's dates and this machine's clock");
+    case ProbeFailure::tlsTooOld:
+        return QStringLiteral("the server offers only TLS 1.0/1.1: the front must offer TLS 1.2 or 1.3");
     case ProbeFailure::upgradeRefused:
         return QStringLiteral("check the link's path (") + config.path + QStringLiteral(") and that the front forwards WebSocket");
     case ProbeFailure::tunnelSilent:

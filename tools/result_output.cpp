@@ -1,5 +1,8 @@
 #include "result_output.h"
 
+#include "speed_test.h"
+#include "failure_text.h"
+
 #include "engine/vless_parser.h"
 
 namespace mosswick::cli {
@@ -35,8 +38,37 @@ nlohmann::ordered_json resultObject(const RankedAddress &a, bool withStability)
         object["loss"] = s.lossPercent;
         object["jitter_ms"] = s.jitterMs;
     }
+    if (const auto &d = a.speed) {
+        object["mb_per_s"] = d->ok ? nlohmann::ordered_json(d->mbPerSecond) : nlohmann::ordered_json();
+        object["speed_bytes"] = d->bytes;
+        object["speed_seconds"] = d->seconds;
+        object["speed_cut"] = d->cutByTimeLimit;
+        object["speed_failure"] =
+            d->ok ? nlohmann::ordered_json() : nlohmann::ordered_json(failureToken(asProbeOutcome(*d)).toStdString());
+        if (!d->ok && !d->failureDetail.isEmpty())
+            object["speed_detail"] = d->failureDetail.toStdString();
+    }
     addDeprecatedKeys(object);
     return object;
+}
+
+bool anySpeed(const QList<RankedAddress> &ranked)
+{
+    return std::any_of(ranked.cbegin(), ranked.cend(), [](const RankedAddress &a) { return a.speed.has_value(); });
+}
+
+// The CSV columns of a measured speed (empty ones when not measured).
+QString speedColumns(const RankedAddress &a)
+{
+    if (!a.speed)
+        return QStringLiteral(",,,,,");
+    const DownloadResult &d = *a.speed;
+    return QStringLiteral(",%1,%2,%3,%4,%5")
+        .arg(d.ok ? QString::number(d.mbPerSecond, 'f', 3) : QString())
+        .arg(d.bytes)
+        .arg(QString::number(d.seconds, 'f', 3))
+        .arg(d.cutByTimeLimit ? 1 : 0)
+        .arg(d.ok ? QString() : failureToken(asProbeOutcome(d)));
 }
 
 } // namespace
@@ -78,6 +110,8 @@ QString textLine(const RankedAddress &a, bool withStability)
                     .arg(s.received)
                     .arg(s.probes);
     }
+    if (a.speed)
+        line += u' ' + speedText(*a.speed);
     return line;
 }
 
@@ -91,6 +125,8 @@ QString linkLine(const VlessConfig &config, const RankedAddress &a, int rank)
     VlessConfig named = config;
     named.name = config.name + QStringLiteral(" #") + QString::number(rank) + u' ' + QString::number(a.delayMs)
                  + QStringLiteral("ms");
+    if (a.speed && a.speed->ok)
+        named.name += u' ' + speedTag(*a.speed);
     return buildConfigLink(named, a.ip);
 }
 
@@ -102,19 +138,24 @@ QByteArray fileContents(const QList<RankedAddress> &ranked, FileFormat format, b
         for (const RankedAddress &a : ranked)
             out += textLine(a, withStability) + u'\n';
         break;
-    case FileFormat::csv:
-        out = QStringLiteral("ip,delay_ms,tests,passed,loss,jitter_ms\n");
+    case FileFormat::csv: {
+        const bool withSpeed = anySpeed(ranked);
+        out = QStringLiteral("ip,delay_ms,tests,passed,loss,jitter_ms");
+        out += withSpeed ? QStringLiteral(",mb_per_s,speed_bytes,speed_seconds,speed_cut,speed_failure\n")
+                         : QStringLiteral("\n");
         for (const RankedAddress &a : ranked) {
             const Stability &s = a.stability;
-            out += QStringLiteral("%1,%2,%3,%4,%5,%6\n")
+            out += QStringLiteral("%1,%2,%3,%4,%5,%6")
                        .arg(a.ip)
                        .arg(a.delayMs)
                        .arg(s.probes)
                        .arg(s.received)
                        .arg(percent(s.lossPercent))
                        .arg(s.jitterMs);
+            out += withSpeed ? speedColumns(a) + u'\n' : QStringLiteral("\n");
         }
         break;
+    }
     case FileFormat::json: {
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const RankedAddress &a : ranked)

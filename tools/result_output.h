@@ -5,6 +5,7 @@
 
 #include "stability.h"
 
+#include "engine/tunnel_download.h"
 #include "engine/vless_config.h"
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@ struct RankedAddress {
     QString ip;
     int delayMs = 0;      // the engine's delay, or the median of the repeated tests
     Stability stability;  // one clean test unless repeated
+    std::optional<DownloadResult> speed = {}; // when its speed was measured
 };
 
 enum class FileFormat { text, csv, json };
@@ -38,11 +40,12 @@ QString compactJson(const nlohmann::ordered_json &object);
 void addDeprecatedKeys(nlohmann::ordered_json &object);
 
 // `withStability` adds the tests run and passed, loss and jitter (after
-// repeated tests). One test is three probes in a row.
+// repeated tests). One test is three probes in a row. A measured speed is
+// added wherever there is one.
 QString textLine(const RankedAddress &a, bool withStability);
 QString jsonLine(const RankedAddress &a, bool withStability);
 // The link with the address in place of the server's, named after the
-// original name, the rank (from 1) and the delay.
+// original name, the rank (from 1), the delay and the speed when measured.
 QString linkLine(const VlessConfig &config, const RankedAddress &a, int rank);
 
 QByteArray fileContents(const QList<RankedAddress> &ranked, FileFormat format, bool withStability);

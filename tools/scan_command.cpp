@@ -10,6 +10,7 @@
 #include "probe_arguments.h"
 #include "progress_line.h"
 #include "result_output.h"
+#include "speed_test.h"
 #include "scan_history.h"
 #include "targets.h"
 #include "user_text.h"
@@ -39,6 +40,7 @@ constexpr int kMostWorkers = 64;
 constexpr int kRetestWorkers = 8;
 constexpr int kMostRounds = 100;
 constexpr int kMostMs = 600000;
+constexpr int kMostSpeedTests = 1000;
 
 struct ScanSettings {
     VlessConfig config;
@@ -55,6 +57,7 @@ struct ScanSettings {
     int connectTimeoutMs = 0;
     QString outputPath;
     FileFormat format = FileFormat::text;
+    SpeedSettings speed;
     QStringList ranges; // the targets as named, for the history
     std::shared_ptr<ScanHistory> history;
 };
@@ -84,6 +87,9 @@ int honestWorkers()
 std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, int *exitCode, const Variant &v)
 {
     *exitCode = kExitUsage;
+    std::vector<OptionRule> more = historyRules();
+    for (OptionRule &rule : speedOptionRules())
+        more.push_back(std::move(rule));
     const auto parsed = parseOptions(args, {{"ca", {}, true},
                                             {"json", {}, false},
                                             {"links", {}, false},
@@ -98,8 +104,9 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
                                             {"quiet", u'q', false},
                                             {"workers", {}, true},
                                             {"connect-timeout", {}, true},
+                                            {"speed", {}, true},
                                             {"help", u'h', false}},
-                                     historyRules());
+                                     more);
     const auto fail = [&](const QString &message) {
         usageError(io, v.prefix() + message, v.command);
         return std::nullopt;
@@ -147,6 +154,14 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
     if (!connectTimeout.error.isEmpty())
         return fail(connectTimeout.error);
     s.connectTimeoutMs = connectTimeout.value;
+    const NumberOrError speedCount = boundedNumber(options, QStringLiteral("speed"), 0, 1, kMostSpeedTests);
+    if (!speedCount.error.isEmpty())
+        return fail(speedCount.error);
+    s.speed.count = speedCount.value;
+    if (const QString error = readSpeedOptions(options, s.speed); !error.isEmpty())
+        return fail(error);
+    if (s.speed.count == 0 && (s.speed.sortBySpeed || s.speed.minSpeed > 0))
+        return fail(QStringLiteral("--sort speed and --min-speed need --speed N"));
     s.outputPath = options.value("output");
     if (options.has("format")) {
         if (s.outputPath.isEmpty())
@@ -260,14 +275,39 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
     rankByDelay(ranked);
 }
 
+// The best `count` addresses within the delay and loss limits get a download
+// each, one after another.
+void measureBest(QList<RankedAddress> &ranked, const ScanSettings &s, ScanAbortPtr abort, Streams io)
+{
+    QStringList best;
+    for (const RankedAddress &a : std::as_const(ranked))
+        if (best.size() < s.speed.count && (s.maxDelay == 0 || a.delayMs <= s.maxDelay) && a.delayMs >= s.minDelay
+            && a.stability.lossPercent <= s.maxLoss)
+            best << a.ip;
+    QHash<QString, DownloadResult> speeds;
+    for (const DownloadResult &d : measureSpeeds(best, s.config, s.speed, abort, io, progressMode(s, io)))
+        speeds.insert(d.ip, d);
+    for (RankedAddress &a : ranked)
+        if (speeds.contains(a.ip))
+            a.speed = speeds.value(a.ip);
+}
+
 // The addresses within --min-delay, --max-delay and --max-loss: what the
 // results file gets. --top cuts only what is printed.
 QList<RankedAddress> withinLimits(QList<RankedAddress> ranked, const ScanSettings &s)
 {
     ranked.removeIf([&](const RankedAddress &a) {
         return (s.maxDelay > 0 && a.delayMs > s.maxDelay) || a.delayMs < s.minDelay
-               || a.stability.lossPercent > s.maxLoss;
+               || a.stability.lossPercent > s.maxLoss
+               || (s.speed.minSpeed > 0 && (!a.speed || !meetsMinSpeed(*a.speed, s.speed.minSpeed)));
     });
+    // Fastest download first; failed and unmeasured ones after, by delay.
+    if (s.speed.sortBySpeed)
+        std::stable_sort(ranked.begin(), ranked.end(), [](const RankedAddress &a, const RankedAddress &b) {
+            const double x = a.speed && a.speed->ok ? a.speed->mbPerSecond : -1;
+            const double y = b.speed && b.speed->ok ? b.speed->mbPerSecond : -1;
+            return x > y;
+        });
     return ranked;
 }
 
@@ -353,6 +393,8 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     const int clean = int(ranked.size());
     if (s.rounds > 0 && clean > 0 && !stop())
         retest(ranked, s, test, stop, io);
+    if (s.speed.count > 0 && clean > 0 && !stop())
+        measureBest(ranked, s, abort, io);
 
     // The file first: a reader that closed stdout early loses nothing of it.
     const QList<RankedAddress> kept = withinLimits(ranked, s);
@@ -380,6 +422,12 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     if (clean > 0) {
         io.err << kPrefix
                << QStringLiteral("%1 clean, but none within the limits (fastest %2ms)\n").arg(clean).arg(ranked.first().delayMs);
+        QList<DownloadResult> speeds;
+        for (const RankedAddress &a : std::as_const(ranked))
+            if (a.speed)
+                speeds << *a.speed;
+        for (const QString &line : speedSummary(speeds, s.config))
+            io.err << line << "\n";
         return kExitNothingClean;
     }
     io.err << kPrefix << QStringLiteral("no clean address among %1. What the probes saw:\n").arg(total);

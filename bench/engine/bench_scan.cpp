@@ -19,6 +19,7 @@
 
 #include "lab_ports.h"
 #include "real_lab.h"
+#include "responder_thread.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -111,30 +112,6 @@ QStringList referenceArgs(const RealLab &lab, LabCa &ca, const QString &subnet, 
     return {QStringLiteral(MOSSWICK_REFERENCE_SCAN), s.domain, s.uuid, s.path, subnet, QString::number(lab.port()),
             "--ca", ca.rootPath(), "--workers", QString::number(workers), "--hosts", QString::number(hosts)};
 }
-
-// The lab's 204 responder on a thread of its own, so that a busy main thread
-// delays nothing but the scan's caller.
-class ResponderThread
-{
-public:
-    explicit ResponderThread(HttpResponder &responder) : m_responder(responder)
-    {
-        m_thread.start();
-        responder.moveToThread(&m_thread);
-    }
-    ~ResponderThread()
-    {
-        QThread *home = QCoreApplication::instance()->thread();
-        QMetaObject::invokeMethod(&m_responder, [this, home] { m_responder.moveToThread(home); },
-                                  Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-private:
-    HttpResponder &m_responder;
-    QThread m_thread;
-};
 
 // What the scan's calling thread does meanwhile. Busy means 15 ms of every
 // 16 ms frame, as a window at full effects might: either blocked (its event

@@ -92,6 +92,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
 
 void AppController::notify()
 {
+    m_resultsModel->sync(m_results);
     m_leadersModel->sync(leaderRows());
     m_rowsModel->sync(configRows());
     emit changed();

@@ -17,8 +17,10 @@
 #include "app/text_holder.h"
 #include "app/workbench_model.h"
 #include "engine/scan_engine.h"
+#include "history/history_writer.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
@@ -96,6 +98,9 @@ class AppController : public QObject
     Q_PROPERTY(QString subnetError READ subnetError NOTIFY changed)
     // Why the last scan found nothing clean, counted by failure kind.
     Q_PROPERTY(mosswick::FailureSummary *failures READ failures CONSTANT)
+    // "from 2 h ago" while the results shown are the last scan's, brought
+    // back from the history at start; empty once a scan replaces them.
+    Q_PROPERTY(QString resultsAge READ resultsAge NOTIFY changed)
     Q_PROPERTY(bool stopRequested READ stopRequested NOTIFY changed)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
     Q_PROPERTY(QString configSummary READ configSummary NOTIFY changed)
@@ -170,6 +175,11 @@ public:
     const std::optional<QString> &statusMessage() const { return m_statusMessage; }
     const QString &subnetError() const { return m_subnetError; }
     FailureSummary *failures() const { return m_failures; }
+    const QString &resultsAge() const { return m_resultsAge; }
+
+    // Where finished scans are recorded, and the server's last results come
+    // back from at start. Optional: without it nothing is kept.
+    void setHistory(history::HistoryWriter *writer);
     bool stopRequested() const { return m_stopRequested; }
     const ScanAbortPtr &scanAbort() const { return m_scanAbort; }
 
@@ -287,6 +297,8 @@ private:
     // Refuses a subnet that is not three plain decimal octets before anything
     // is probed; true when the scan may start.
     bool acceptSubnet();
+    void restoreFromHistory();
+    void recordScan(const VlessConfig &server, const QString &subnet, bool stopped);
 
     QCoro::Task<> scanGroups();
     void onProgress(const ScanResult &result, int finished, bool singleServer);
@@ -344,6 +356,10 @@ private:
     std::optional<QString> m_statusMessage;
     QString m_subnetError;
     FailureSummary *m_failures;
+    history::HistoryWriter *m_history = nullptr;
+    QString m_resultsAge;
+    QList<ScanResult> m_scanOutcomes; // every finished address of the running scan
+    QDateTime m_scanStartedAt;
     bool m_stopRequested = false;
     ResultsModel *m_resultsModel;
     RowListModel *m_leadersModel;

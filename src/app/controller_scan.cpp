@@ -66,6 +66,9 @@ QCoro::Task<> AppController::toggleScanTask()
     m_currentIp.reset();
     m_failures->clear();
     m_failures->publish();
+    m_resultsAge.clear();
+    m_scanOutcomes.clear();
+    m_scanStartedAt = QDateTime::currentDateTimeUtc();
     onResultsChanged();
     notify();
 
@@ -84,10 +87,17 @@ QCoro::Task<> AppController::toggleScanTask()
             self->onProgress(r, finished, true);
     };
     ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
-    auto scan = m_scan(m_scanAbort, domain, progress, path, port, shouldStop, scanSubnetText(), uuid);
+    const QString subnet = scanSubnetText();
+    auto scan = m_scan(m_scanAbort, domain, progress, path, port, shouldStop, subnet, uuid);
     const QList<ScanResult> ranked = co_await scan;
     if (!self)
         co_return;
+    VlessConfig scanned = fromLinks ? leader : VlessConfig{};
+    scanned.domain = domain;
+    scanned.uuid = uuid;
+    scanned.path = path;
+    scanned.port = port;
+    recordScan(scanned, subnet, m_stopRequested);
 
     flushProgress();
     settleResults(ranked);
@@ -113,6 +123,7 @@ QCoro::Task<> AppController::scanGroups()
     m_selectedGroup = 0;
     m_failures->clear();
     m_failures->publish();
+    m_resultsAge.clear();
     notify();
 
     const QString subnet = scanSubnetText();
@@ -125,6 +136,8 @@ QCoro::Task<> AppController::scanGroups()
         m_scanned = 0;
         replaceResults({});
         m_currentIp.reset();
+        m_scanOutcomes.clear();
+        m_scanStartedAt = QDateTime::currentDateTimeUtc();
         refreshRows();
         notify();
 
@@ -138,6 +151,7 @@ QCoro::Task<> AppController::scanGroups()
         const QList<ScanResult> ranked = co_await scan;
         if (!self)
             co_return;
+        recordScan(leader, subnet, m_stopRequested);
 
         m_groupResults.insert(groupKeyOf(leader), ranked);
         settleResults(ranked);
@@ -184,6 +198,7 @@ void AppController::onProgress(const ScanResult &result, int finished, bool sing
     m_scanned = finished;
     m_currentIp = result.ip;
     m_failures->add(result);
+    m_scanOutcomes.append(result);
     if (result.ok) {
         insertSorted(result);
         if (singleServer)
@@ -213,9 +228,9 @@ void AppController::insertSorted(const ScanResult &result)
     // Equal delays keep finishing order: the newcomer goes after them.
     const auto at = std::find_if(m_results.cbegin(), m_results.cend(),
                                  [&](const ScanResult &r) { return r.delayMs > result.delayMs; });
-    const int row = int(at - m_results.cbegin());
-    m_results.insert(row, result);
-    m_resultsModel->insertAt(row, result);
+    // The list view follows at the next notification (see notify()), so the
+    // ring's count and the rows shown always come from the same moment.
+    m_results.insert(at - m_results.cbegin(), result);
 }
 
 void AppController::replaceResults(const QList<ScanResult> &results)

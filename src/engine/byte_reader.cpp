@@ -56,4 +56,12 @@ QCoro::Task<std::optional<QByteArray>> ByteReader::nextChunk(std::chrono::millis
     co_return chunk;
 }
 
+QByteArray ByteReader::takeBuffered()
+{
+    QByteArray rest = m_piece.mid(m_position);
+    m_piece.clear();
+    m_position = 0;
+    return rest;
+}
+
 } // namespace mosswick

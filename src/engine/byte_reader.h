@@ -40,6 +40,10 @@ public:
 
     void cancel() { m_finished = true; }
 
+    // The bytes read from the connection and not yet taken, handed over to a
+    // caller that reads on by itself; the reader is then empty.
+    QByteArray takeBuffered();
+
 private:
     ProbeConnection *m_connection;
     QByteArray m_piece;

@@ -1,5 +1,6 @@
 #include "engine/probe_connection.h"
 
+#include "engine/server_name.h"
 #include "engine/tls_context.h"
 
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -51,6 +53,48 @@ ProbeFailure verifyFailure(long result)
     default:
         return ProbeFailure::tlsOther;
     }
+}
+
+QString lastTlsError()
+{
+    char text[256];
+    ERR_error_string_n(ERR_peek_last_error(), text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+// The server answered with a protocol older than TLS 1.2 (or refused ours
+// with a protocol_version alert).
+bool protocolTooOld()
+{
+    const unsigned long error = ERR_peek_last_error();
+    if (ERR_GET_LIB(error) != ERR_LIB_SSL)
+        return false;
+    const int reason = ERR_GET_REASON(error);
+    return reason == SSL_R_UNSUPPORTED_PROTOCOL || reason == SSL_R_TLSV1_ALERT_PROTOCOL_VERSION;
+}
+
+// The certificate must name `name`: an address literal against its
+// addresses, else as SNI and host name. False when OpenSSL refuses any of it,
+// which would otherwise leave the name unchecked.
+bool requireName(SSL *ssl, const QByteArray &name)
+{
+    if (name.isEmpty() || name.contains('\0'))
+        return false;
+    if (isAddressLiteral(QString::fromLatin1(name))) // no SNI: it carries host names only
+        return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.constData()) == 1;
+    return SSL_set_tlsext_host_name(ssl, name.constData()) == 1 && SSL_set1_host(ssl, name.constData()) == 1;
+}
+
+// After the handshake, the verified certificate is checked for the name once
+// more, outside the verification it was given to.
+bool peerCertificateNames(SSL *ssl, const QByteArray &name)
+{
+    X509 *peer = SSL_get0_peer_certificate(ssl);
+    if (!peer || SSL_get_verify_result(ssl) != X509_V_OK)
+        return false;
+    if (isAddressLiteral(QString::fromLatin1(name)))
+        return X509_check_ip_asc(peer, name.constData(), 0) == 1;
+    return X509_check_host(peer, name.constData(), size_t(name.size()), 0, nullptr) == 1;
 }
 
 } // namespace
@@ -181,11 +225,8 @@ ProbeAbandoned ProbeConnection::tlsFailure(int sslError) const
     const long verified = SSL_get_verify_result(m_ssl);
     if (verified != X509_V_OK)
         return {verifyFailure(verified), QString::fromLatin1(X509_verify_cert_error_string(verified))};
-    if (sslError == SSL_ERROR_SSL) {
-        char text[256];
-        ERR_error_string_n(ERR_peek_last_error(), text, sizeof text);
-        return {ProbeFailure::tlsOther, QString::fromLatin1(text)};
-    }
+    if (sslError == SSL_ERROR_SSL)
+        return {protocolTooOld() ? ProbeFailure::tlsTooOld : ProbeFailure::tlsOther, lastTlsError()};
     if (sslError == SSL_ERROR_ZERO_RETURN || sslError == SSL_ERROR_SYSCALL)
         return {ProbeFailure::tlsOther, QStringLiteral("connection closed during the TLS handshake")};
     return {ProbeFailure::tlsOther};
@@ -194,25 +235,24 @@ ProbeAbandoned ProbeConnection::tlsFailure(int sslError) const
 QCoro::Task<> ProbeConnection::handshake(QString domain, std::chrono::milliseconds limit)
 {
     const QDeadlineTimer deadline(limit);
-    m_ssl = SSL_new(probeTlsContext());
-    BIO *socket = newProbeSocketBio(m_fd);
+    const std::optional<QString> onWire = serverNameOnWire(domain);
+    if (!onWire)
+        throw ProbeAbandoned{ProbeFailure::badServerName};
+    const QByteArray name = onWire->toLatin1();
+    SSL_CTX *context = probeTlsContext();
+    m_ssl = context ? SSL_new(context) : nullptr;
+    BIO *socket = m_ssl ? newProbeSocketBio(m_fd) : nullptr;
+    if (!socket)
+        throw ProbeAbandoned{ProbeFailure::tlsOther, QStringLiteral("TLS set-up failed: ") + lastTlsError()};
     SSL_set_bio(m_ssl, socket, socket);
-    const QByteArray name = domain.toUtf8();
-    in6_addr literal{};
-    if (::inet_pton(AF_INET, name.constData(), &literal) == 1 || ::inet_pton(AF_INET6, name.constData(), &literal) == 1) {
-        // A server named by its address: no SNI (it carries host names only),
-        // and the certificate must list that address.
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), name.constData());
-    } else {
-        SSL_set_tlsext_host_name(m_ssl, name.constData());
-        SSL_set1_host(m_ssl, name.constData());
-    }
+    if (!requireName(m_ssl, name))
+        throw ProbeAbandoned{ProbeFailure::tlsOther, QStringLiteral("cannot set the certificate's name check")};
     SSL_set_connect_state(m_ssl);
     while (true) {
         ERR_clear_error();
         const int done = SSL_do_handshake(m_ssl);
         if (done == 1)
-            co_return;
+            break;
         const int error = SSL_get_error(m_ssl, done);
         if (m_aborted || (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE))
             throw tlsFailure(error);
@@ -220,6 +260,8 @@ QCoro::Task<> ProbeConnection::handshake(QString domain, std::chrono::millisecon
             throw ProbeAbandoned{ProbeFailure::tlsOther, QStringLiteral("TLS handshake timed out")};
         co_await waitFor(error == SSL_ERROR_WANT_READ ? Direction::read : Direction::write, remaining(deadline));
     }
+    if (!peerCertificateNames(m_ssl, name))
+        throw ProbeAbandoned{ProbeFailure::tlsWrongName, QStringLiteral("certificate does not name the server")};
 }
 
 QCoro::Task<> ProbeConnection::writeAll(QByteArray bytes, std::chrono::milliseconds limit)
@@ -260,7 +302,12 @@ ProbeConnection::Read ProbeConnection::readNow(QByteArray &into, qsizetype max)
     case SSL_ERROR_WANT_WRITE:
         m_wantAfterRead = Direction::write;
         return Read::wait;
-    default: // close_notify, TCP end, reset or a broken record: the data has ended
+    case SSL_ERROR_SSL: // an alert or a broken record: the data has ended, by a TLS failure
+        if (!m_readFailure)
+            m_readFailure = ProbeAbandoned{protocolTooOld() ? ProbeFailure::tlsTooOld : ProbeFailure::tlsOther,
+                                           lastTlsError()};
+        return Read::ended;
+    default: // close_notify, TCP end or reset: the data has ended
         return Read::ended;
     }
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <coroutine>
+#include <optional>
 
 class QSocketNotifier;
 class QTimer;
@@ -49,6 +50,10 @@ public:
     // Waits until readNow may give more; false when `limit` ran out first.
     QCoro::Task<bool> waitReadable(std::chrono::milliseconds limit);
 
+    // Set when the data ended by a TLS failure (an alert, a bad record)
+    // rather than by the peer closing: the reason to report.
+    std::optional<ProbeAbandoned> readFailure() const { return m_readFailure; }
+
     void abort();
     bool isAborted() const { return m_aborted.load(); }
 
@@ -69,6 +74,7 @@ private:
     std::coroutine_handle<> m_waiting;
     bool m_timedOut = false;
     Direction m_wantAfterRead = Direction::read; // what a blocked read waits for
+    std::optional<ProbeAbandoned> m_readFailure;
     std::atomic<bool> m_aborted{false};
 };
 

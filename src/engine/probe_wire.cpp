@@ -54,28 +54,39 @@ QString upgradeStatusLine(const QByteArray &reply)
 
 bool upgradeAccepted(const QByteArray &reply)
 {
-    return upgradeStatusLine(reply).contains(QStringLiteral("101"));
+    static constexpr QByteArrayView kSwitching = "HTTP/1.1 101";
+    if (!reply.endsWith("\r\n\r\n") || !reply.startsWith(kSwitching))
+        return false;
+    const char after = reply[kSwitching.size()];
+    return after == ' ' || after == '\r';
 }
 
-QByteArray vlessPayload(const QByteArray &userId)
+QByteArray vlessRequest(const QByteArray &userId, const QByteArray &host, quint16 port, const QByteArray &data)
 {
-    const QByteArray host(kConnectivityCheckHost);
     QByteArray payload;
     payload += char(0x00);                        // version
     payload += userId;                            // 16 bytes
     payload += char(0x00);                        // no add-ons
     payload += char(0x01);                        // command: TCP
-    payload += char(0x00);                        // port 80, big-endian
-    payload += char(0x50);
+    payload += char(port >> 8);                   // port, big-endian
+    payload += char(port & 0xff);
     payload += char(0x02);                        // address type: domain name
     payload += char(host.size() & 0xff);
     payload += host;
-    payload += QByteArray("GET /generate_204 HTTP/1.1") + kCrlf;
-    payload += "Host: " + host + kCrlf;
-    payload += QByteArray("User-Agent: v2rayN") + kCrlf;
-    payload += QByteArray("Connection: close") + kCrlf;
-    payload += kCrlf;
+    payload += data;
     return payload;
+}
+
+QByteArray vlessPayload(const QByteArray &userId)
+{
+    const QByteArray host(kConnectivityCheckHost);
+    QByteArray request;
+    request += QByteArray("GET /generate_204 HTTP/1.1") + kCrlf;
+    request += "Host: " + host + kCrlf;
+    request += QByteArray("User-Agent: v2rayN") + kCrlf;
+    request += QByteArray("Connection: close") + kCrlf;
+    request += kCrlf;
+    return vlessRequest(userId, host, 80, request);
 }
 
 QByteArray webSocketFrame(const QByteArray &payload)
@@ -97,9 +108,22 @@ QByteArray webSocketFrame(const QByteArray &payload)
     return frame;
 }
 
-bool tunnelReplySucceeded(const QByteArray &reply)
+std::optional<bool> startsWithStatus204(QByteArrayView head)
 {
-    return reply.contains("HTTP/1.1 204") || reply.contains("204 No Content");
+    // "HTTP/1.x 204" then the space before the reason (or the line's end).
+    static constexpr QByteArrayView kBefore = "HTTP/1.";
+    static constexpr QByteArrayView kCode = " 204";
+    const auto matches = [](QByteArrayView got, QByteArrayView want) { return want.startsWith(got); };
+    const qsizetype n = head.size();
+    if (!matches(head.first(std::min(n, kBefore.size())), kBefore))
+        return false;
+    if (n > 7 && head[7] != '0' && head[7] != '1')
+        return false;
+    if (n > 8 && !matches(head.sliced(8, std::min<qsizetype>(n - 8, kCode.size())), kCode))
+        return false;
+    if (n < kStatusHeadBytes)
+        return std::nullopt;
+    return head[12] == ' ' || head[12] == '\r';
 }
 
 } // namespace mosswick

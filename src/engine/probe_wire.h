@@ -5,6 +5,7 @@
 // the tests applied to what comes back. Pure functions.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -34,17 +35,28 @@ QByteArray upgradeRequest(const QString &domain, const QString &path);
 // there is none.
 QString upgradeStatusLine(const QByteArray &reply);
 
-// The first line of the upgrade reply mentions "101".
+// A whole reply (ended by its blank line) whose status line has the code 101.
+// A "101" anywhere else (a reason phrase, a header, a truncated reply) is no
+// upgrade: whatever follows it never went through a tunnel.
 bool upgradeAccepted(const QByteArray &reply);
 
 // VLESS request header (version 0, TCP to the check host, port 80) followed by
 // the HTTP request for /generate_204. `userId` holds the 16 uuid bytes.
 QByteArray vlessPayload(const QByteArray &userId);
 
+// A VLESS request header (version 0, no add-ons, TCP to `host`:`port` as a
+// domain name of at most 255 bytes) followed by `data`, the first bytes sent
+// to that host.
+QByteArray vlessRequest(const QByteArray &userId, const QByteArray &host, quint16 port, const QByteArray &data);
+
 // One FIN binary frame, masked with kMaskingKey; 7-bit or 16-bit length form.
 QByteArray webSocketFrame(const QByteArray &payload);
 
-// The tunnel reply carries the 204 answer (bytes read as Latin-1).
-bool tunnelReplySucceeded(const QByteArray &reply);
+// Whether the tunnelled bytes begin with an HTTP status line with the code
+// 204: true or false once enough of `head` is known, none until then.
+std::optional<bool> startsWithStatus204(QByteArrayView head);
+
+// Bytes of the tunnel's head that settle startsWithStatus204.
+inline constexpr qsizetype kStatusHeadBytes = 13; // "HTTP/1.1 204 "
 
 } // namespace mosswick

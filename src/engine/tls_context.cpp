@@ -58,11 +58,24 @@ void addSystemRoots(SSL_CTX *ctx)
                          fromEnvironmentOr(X509_get_default_cert_dir_env(), X509_get_default_cert_dir()).constData());
 }
 
+// None when OpenSSL refuses any part of the set-up: probes then fail rather
+// than run with less checking than asked for.
 SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
 {
     SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-    SSL_CTX_set_max_proto_version(ctx, TLS1_3_VERSION);
+    if (!ctx)
+        return nullptr;
+    static const QByteArray alpn = char(sizeof kAlpnProtocol - 1) + QByteArray(kAlpnProtocol); // length-prefixed
+    const bool ready = SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1
+                       && SSL_CTX_set_max_proto_version(ctx, TLS1_3_VERSION) == 1
+                       // set_alpn_protos alone says 0 for success
+                       && SSL_CTX_set_alpn_protos(ctx, reinterpret_cast<const unsigned char *>(alpn.constData()),
+                                                  unsigned(alpn.size()))
+                              == 0;
+    if (!ready) {
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_cert_verify_callback(ctx, verifyRemembering, nullptr);
     // OpenSSL takes whatever the socket holds in one read instead of a
@@ -71,8 +84,6 @@ SSL_CTX *buildContext(const QList<QSslCertificate> &addedRoots)
     SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
     // A peer that drops TCP without close_notify has still ended its data.
     SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET | SSL_OP_IGNORE_UNEXPECTED_EOF);
-    static const QByteArray alpn = char(sizeof kAlpnProtocol - 1) + QByteArray(kAlpnProtocol); // length-prefixed
-    SSL_CTX_set_alpn_protos(ctx, reinterpret_cast<const unsigned char *>(alpn.constData()), unsigned(alpn.size()));
 
     addSystemRoots(ctx);
     X509_STORE *store = SSL_CTX_get_cert_store(ctx);
@@ -89,6 +100,8 @@ BIO_METHOD *buildNoSignalSocketMethod()
     const BIO_METHOD *socket = BIO_s_socket();
     BIO_METHOD *method = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
                                       "probe socket");
+    if (!method)
+        return nullptr;
     BIO_meth_set_create(method, BIO_meth_get_create(socket));
     BIO_meth_set_destroy(method, BIO_meth_get_destroy(socket));
     BIO_meth_set_ctrl(method, BIO_meth_get_ctrl(socket));
@@ -108,8 +121,9 @@ BIO_METHOD *buildNoSignalSocketMethod()
 BIO *newProbeSocketBio(int fd)
 {
     static BIO_METHOD *const method = buildNoSignalSocketMethod();
-    BIO *bio = BIO_new(method);
-    BIO_set_fd(bio, fd, BIO_NOCLOSE);
+    BIO *bio = method ? BIO_new(method) : nullptr;
+    if (bio)
+        BIO_set_fd(bio, fd, BIO_NOCLOSE);
     return bio;
 }
 

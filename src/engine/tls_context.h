@@ -14,6 +14,7 @@ inline constexpr char kAlpnProtocol[] = "http/1.1";
 
 // Built (and the roots loaded) at the first call, from whichever thread makes
 // it; later calls return the same context. Safe to call from any thread.
+// Null when OpenSSL refused part of the set-up (every probe then fails).
 SSL_CTX *probeTlsContext();
 
 // A BIO over the connected socket `fd` (left open when the BIO is freed) whose

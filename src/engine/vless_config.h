@@ -5,7 +5,8 @@
 namespace mosswick {
 
 // One parsed vless:// link. Fields hold what the link said (or the defaults);
-// nothing is checked for sense here: the probe and the scan start use the values.
+// only the server name is checked here (it must be a host name or an address):
+// the probe and the scan start judge the rest.
 struct VlessConfig {
     QString uuid;
     int port = 443;

@@ -1,6 +1,7 @@
 #include "engine/vless_parser.h"
 
 #include "engine/py_compat.h"
+#include "engine/server_name.h"
 
 namespace mosswick {
 
@@ -79,6 +80,10 @@ std::optional<VlessConfig> parse(const QString &text)
         }
     }
     cfg.domain = serverName.isEmpty() ? host : serverName;
+    // A link without a usable server name can only ever fail, and an empty
+    // one or one with a NUL would turn the certificate's name check off.
+    if (!serverNameOnWire(cfg.domain))
+        return std::nullopt;
     return cfg;
 }
 

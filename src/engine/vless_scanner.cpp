@@ -5,7 +5,10 @@
 #include "engine/probe_pacer.h"
 #include "engine/probe_wire.h"
 #include "engine/py_compat.h"
+#include "engine/server_name.h"
 #include "engine/tls_context.h"
+#include "engine/tunnel_open.h"
+#include "engine/tunnel_stream.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
@@ -20,15 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kHandshakeLimit = 2400ms;
-constexpr auto kFlushLimit = 2400ms;
-// The whole upgrade reply, however it trickles in (each piece also has its own
-// kPieceWait): a server dripping one byte a second would otherwise hold the
-// probe for an hour.
-constexpr auto kUpgradeReplyTime = 2400ms;
 constexpr auto kTunnelReplyTime = 2400ms;
-constexpr qsizetype kUpgradeReplyMax = 4096;
 constexpr qsizetype kTunnelReplyEnough = 8192;
+constexpr qsizetype kShownHeadBytes = 64; // of a refused tunnel answer, for the failure's detail
 constexpr auto kPauseBetweenProbes = 60ms;
 
 ScanResult failed(const QString &ip, ProbeFailure why = ProbeFailure::aborted, QString detail = {})
@@ -36,80 +33,26 @@ ScanResult failed(const QString &ip, ProbeFailure why = ProbeFailure::aborted, Q
     return ScanResult{ip, false, 0, why, std::move(detail)};
 }
 
-// The probe's connection, known to the scan's abort handle while it is open;
-// on every path it is unregistered before its socket is closed.
-class RegisteredConnection
-{
-public:
-    explicit RegisteredConnection(ScanAbortPtr abort)
-        : m_abort(std::move(abort))
-    {
-    }
-    RegisteredConnection(const RegisteredConnection &) = delete;
-    RegisteredConnection &operator=(const RegisteredConnection &) = delete;
-    ~RegisteredConnection()
-    {
-        if (m_abort)
-            m_abort->unregisterConnection(&m_connection);
-    }
-
-    ProbeConnection *get() { return &m_connection; }
-
-    // An aborted scan shuts the socket down right here; the next wait sees it.
-    void registerWithScan()
-    {
-        if (m_abort)
-            m_abort->registerConnection(&m_connection);
-    }
-
-private:
-    ScanAbortPtr m_abort;
-    ProbeConnection m_connection; // destroyed (closed) after the unregistering
+struct TunnelVerdict {
+    bool passed = false;
+    QString detail = {};
 };
 
-// Up to and including the first CR LF CR LF, at most kUpgradeReplyMax bytes,
-// or whatever came before the data ended; all within kUpgradeReplyTime.
-QCoro::Task<QByteArray> readUpgradeReply(ByteReader *reader)
-{
-    static constexpr char kEnd[] = "\r\n\r\n";
-    const QDeadlineTimer deadline(kUpgradeReplyTime);
-    QByteArray reply;
-    int matched = 0;
-    while (reply.size() < kUpgradeReplyMax) {
-        const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-        std::optional<char> byte;
-        try {
-            byte = co_await reader->nextByte(std::min(left, kPieceWait));
-        } catch (const ReadTimeout &) {
-            const QString got = upgradeStatusLine(reply);
-            throw ProbeAbandoned{ProbeFailure::upgradeRefused,
-                                 got.isEmpty() ? QStringLiteral("no upgrade reply in time")
-                                               : QStringLiteral("upgrade reply incomplete in time: ") + got};
-        }
-        if (!byte) {
-            if (reply.isEmpty())
-                throw ProbeAbandoned{ProbeFailure::upgradeRefused, QStringLiteral("closed before the upgrade reply")};
-            break;
-        }
-        reply += *byte;
-        if (*byte == kEnd[matched]) {
-            if (++matched == 4)
-                break;
-        } else {
-            matched = *byte == '\r' ? 1 : 0;
-        }
-    }
-    co_return reply;
-}
-
-// Everything after the upgrade reply, searched for the 204 after every piece,
-// for at most kTunnelReplyTime in total.
-QCoro::Task<QByteArray> readTunnelReply(ByteReader *reader)
+// The tunnel's answer, read as WebSocket frames carrying a VLESS response: it
+// passes only when the tunnelled bytes begin with a 204 status line. At most
+// kTunnelReplyEnough bytes within kTunnelReplyTime.
+QCoro::Task<TunnelVerdict> readTunnelReply(ByteReader *reader)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + kTunnelReplyTime;
-    QByteArray collected;
-    while (collected.size() < kTunnelReplyEnough) {
+    TunnelStream stream;
+    QByteArray head; // the first tunnelled bytes: the status line, or enough of it to say
+    qsizetype collected = 0;
+    const auto refusal = [&head] {
+        return head.isEmpty() ? QString()
+                              : QStringLiteral("through the tunnel: ") + upgradeStatusLine(head.left(kShownHeadBytes));
+    };
+    while (collected < kTunnelReplyEnough) {
         const auto left = deadline - Clock::now();
         if (left < 1us)
             break;
@@ -121,11 +64,18 @@ QCoro::Task<QByteArray> readTunnelReply(ByteReader *reader)
         }
         if (!chunk || chunk->isEmpty())
             break;
-        collected += *chunk;
-        if (tunnelReplySucceeded(collected))
-            break;
+        collected += chunk->size();
+        QByteArray tunnelled;
+        stream.feed(*chunk, tunnelled);
+        head += tunnelled.left(kShownHeadBytes - head.size());
+        if (const std::optional<bool> is204 = startsWithStatus204(head))
+            co_return TunnelVerdict{*is204, *is204 ? QString() : refusal()};
+        if (stream.state() == TunnelStream::State::broken)
+            co_return TunnelVerdict{false, stream.problem()};
+        if (stream.state() == TunnelStream::State::closed)
+            co_return TunnelVerdict{false, QStringLiteral("closed by the server")};
     }
-    co_return collected;
+    co_return TunnelVerdict{false, refusal()};
 }
 
 // QCoro::sleepFor runs a coarse timer, which may end a pause up to 5% early.
@@ -147,6 +97,11 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
     // "010.1.1.5" as some other host than the text names.
     if (!isPlainIpv4(ip) || port < 1 || port > 65535)
         co_return failed(ip, ProbeFailure::badAddress);
+    // Checked again by the handshake; a name that can't be checked against a
+    // certificate never gets as far as a connect.
+    const std::optional<QString> serverName = serverNameOnWire(domain);
+    if (!serverName)
+        co_return failed(ip, ProbeFailure::badServerName);
     probeTlsContext(); // the roots load once, before any stopwatch starts
     if (options.pacer) {
         auto slot = options.pacer->nextSlot(abort);
@@ -158,24 +113,11 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
     ProbeConnection *connection = probe.get();
     QElapsedTimer stopwatch; // monotonic
     stopwatch.start();
-    QByteArray tunnelReply;
+    TunnelVerdict verdict;
     try {
-        // Calls with non-trivial arguments get a statement of their own before
-        // they are awaited: g++ 12 mishandles such temporaries in a co_await.
-        auto connect = connection->connectTo(ip, quint16(port), options.connectTimeout);
-        probe.registerWithScan(); // also cuts short a connection attempt when the scan is aborted
-        co_await connect;
-
-        auto handshake = connection->handshake(domain, kHandshakeLimit);
-        co_await handshake;
-
         ByteReader reader(connection);
-        auto sendUpgrade = connection->writeAll(upgradeRequest(domain, path), kFlushLimit);
-        co_await sendUpgrade;
-
-        const QByteArray upgradeReply = co_await readUpgradeReply(&reader);
-        if (!upgradeAccepted(upgradeReply))
-            throw ProbeAbandoned{ProbeFailure::upgradeRefused, upgradeStatusLine(upgradeReply)};
+        auto open = openTunnel(&probe, &reader, ip, port, *serverName, path, options.connectTimeout);
+        co_await open;
 
         const std::optional<QByteArray> userId = uuidBytes(uuid);
         if (!userId)
@@ -183,7 +125,7 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
         auto sendFrame = connection->writeAll(webSocketFrame(vlessPayload(*userId)), kFlushLimit);
         co_await sendFrame;
 
-        tunnelReply = co_await readTunnelReply(&reader);
+        verdict = co_await readTunnelReply(&reader);
         reader.cancel();
     } catch (const ProbeAbandoned &abandoned) {
         if (connection->isAborted())
@@ -191,10 +133,14 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
         co_return failed(ip, abandoned.why, abandoned.detail);
     }
     const int delayMs = int(stopwatch.nsecsElapsed() / 1000 / 1000);
-    if (tunnelReplySucceeded(tunnelReply))
+    if (verdict.passed)
         co_return ScanResult{ip, true, delayMs};
-    const ProbeFailure why = connection->isAborted() ? ProbeFailure::aborted : ProbeFailure::tunnelSilent;
-    co_return ScanResult{ip, false, delayMs, why};
+    if (connection->isAborted())
+        co_return ScanResult{ip, false, delayMs, ProbeFailure::aborted};
+    // A TLS failure (an alert, say after a renegotiation) ended the data: say so.
+    if (const std::optional<ProbeAbandoned> tls = connection->readFailure())
+        co_return ScanResult{ip, false, delayMs, tls->why, tls->detail};
+    co_return ScanResult{ip, false, delayMs, ProbeFailure::tunnelSilent, verdict.detail};
 }
 
 QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,

@@ -16,7 +16,11 @@ ApplicationWindow {
 
     title: "Mosswick"
     width: 460
-    height: 820
+    // No taller than the screen leaves free (a 1366 x 768 laptop), and never
+    // so small that the dock and the scan button are out of reach.
+    height: Screen.desktopAvailableHeight > 0 ? Math.min(820, Screen.desktopAvailableHeight - 40) : 820
+    minimumWidth: 360
+    minimumHeight: 560
     visible: true
     color: "#06081a"
     locale: Qt.locale("en_US")

@@ -5,6 +5,7 @@
 #include "engine/vless_scanner.h"
 
 #include "fake_edge.h"
+#include "renegotiating_edge.h"
 #include "syn_drop_listener.h"
 
 #include <QCoro/QCoroTask>
@@ -74,6 +75,7 @@ private slots:
         QTest::addColumn<EdgeBehaviour>("behaviour");
         QTest::newRow("101 then the 204 frame") << EdgeBehaviour::clean;
         QTest::newRow("101 and the 204 frame in one piece") << EdgeBehaviour::cleanOnePiece;
+        QTest::newRow("204 split over two frames") << EdgeBehaviour::split204;
     }
     void cleanEdgePasses()
     {
@@ -145,17 +147,34 @@ private slots:
         QTest::newRow("wrong certificate name") << E::wrongName << Bound::atOnce << false << F::tlsWrongName << "";
         QTest::newRow("self-signed certificate") << E::selfSigned << Bound::atOnce << false << F::tlsUntrusted << "";
         QTest::newRow("expired certificate") << E::expired << Bound::atOnce << false << F::tlsExpired << "";
+        QTest::newRow("only TLS 1.1") << E::tls11ServerHello << Bound::atOnce << false << F::tlsTooOld << "";
+        QTest::newRow("protocol_version alert") << E::protocolAlert << Bound::atOnce << false << F::tlsTooOld << "";
         QTest::newRow("closed right after TLS") << E::closeAfterTls << Bound::atOnce << false << F::upgradeRefused << "";
-        QTest::newRow("reply header over 4096 bytes") << E::endlessHeader << Bound::atOnce << false
-                                                      << F::upgradeRefused << "HTTP/1.1 400 Bad Request";
+        QTest::newRow("reply header over 4096 bytes") << E::endlessHeader << Bound::atOnce << false << F::upgradeRefused
+                                                      << "HTTP/1.1 400 Bad Request (the header never ended)";
+        // Replies that hold the words but never went through a tunnel.
+        QTest::newRow("101 elsewhere in a refused status line") << E::refusedRef101 << Bound::atOnce << false
+                                                                << F::upgradeRefused
+                                                                << "HTTP/1.1 403 Forbidden (ref 1011)";
+        QTest::newRow("written right after TLS, request unread") << E::speaksFirst << Bound::atOnce << true
+                                                                 << F::tunnelSilent << "not a WebSocket frame";
+        QTest::newRow("raw 204 after a refused upgrade") << E::raw204AfterRefusal << Bound::atOnce << false
+                                                         << F::upgradeRefused
+                                                         << "HTTP/1.1 400 Bad Request (101 expected)";
+        QTest::newRow("10 MB upgrade header, 204 at its tail")
+            << E::hugeUpgradeHeader << Bound::atOnce << false << F::upgradeRefused
+            << "HTTP/1.1 101 Switching Protocols (the header never ended)";
+        QTest::newRow("200 through the tunnel") << E::okThroughTunnel << Bound::atOnce << true << F::tunnelSilent
+                                                << "through the tunnel: HTTP/1.1 200 OK";
+        // A TLS failure ends the data: reported as one, not as silence.
+        QTest::newRow("TLS alert after the upgrade") << E::alertAfterUpgrade << Bound::atOnce << true << F::tlsOther
+                                                     << "";
         QTest::newRow("handshake never completes") << E::stalledHandshake << Bound::afterBudget << false << F::tlsOther
                                                    << "";
         QTest::newRow("upgrade reply dripped") << E::drippingUpgrade << Bound::afterBudget << false
                                                << F::upgradeRefused << "";
         QTest::newRow("frame never answered") << E::silentAfterUpgrade << Bound::afterBudget << true
                                               << F::tunnelSilent << "";
-        QTest::newRow("200 through the tunnel") << E::okThroughTunnel << Bound::afterBudget << true << F::tunnelSilent
-                                                << "";
         QTest::newRow("204 after the budget") << E::late204 << Bound::afterBudget << true << F::tunnelSilent << "";
     }
     void hostileEdgesFail()
@@ -174,7 +193,7 @@ private slots:
         else
             QVERIFY2(t.ms >= 2350 && t.ms < 4000, qPrintable(QString::number(t.ms)));
         if (delayKept)
-            QVERIFY2(t.result.delayMs >= 2400, qPrintable(QString::number(t.result.delayMs)));
+            QVERIFY2(t.result.delayMs >= (bound == Bound::atOnce ? 1 : 2400), qPrintable(QString::number(t.result.delayMs)));
         else
             QCOMPARE(t.result.delayMs, 0);
         QCOMPARE(t.result.failure, why);
@@ -191,6 +210,22 @@ private slots:
         QVERIFY(!t.result.ok);
         QCOMPARE(t.result.failure, ProbeFailure::tunnelSilent);
         QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
+    }
+
+    // A renegotiation the probe can't complete ends in the server's alert:
+    // a TLS failure, not a silent tunnel.
+    void alertAfterRenegotiationIsATlsFailure()
+    {
+        RenegotiatingEdge edge(m_ca, kDomain);
+        QVERIFY(edge.listen(QHostAddress("127.0.0.241")));
+        QElapsedTimer timer;
+        timer.start();
+        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.241", kDomain, kUuid, "/ws", edge.port()));
+        QVERIFY(!r.ok);
+        QCOMPARE(edge.renegotiations(), 1);
+        QCOMPARE(r.failure, ProbeFailure::tlsOther);
+        QVERIFY2(r.failureDetail.contains("alert"), qPrintable(r.failureDetail));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     }
 
     // A server named by its address: verified against the address the
@@ -279,6 +314,28 @@ private slots:
         QCOMPARE(r, (ScanResult{ip, false, 0}));
         QCOMPARE(r.failure, ProbeFailure::badAddress);
         QVERIFY(timer.elapsed() < 200);
+        QTest::qWait(50); // a connect, had one started, would be accepted by now
+        QCOMPARE(everywhere.acceptedConnections(), 0);
+    }
+
+    // A name OpenSSL would take as "no name to check": refused before any
+    // connect, though an edge answers every loopback address.
+    void unusableServerNameNeverConnects_data()
+    {
+        QTest::addColumn<QString>("domain");
+        QTest::newRow("empty") << "";
+        QTest::newRow("NUL") << QString(QChar(0));
+        QTest::newRow("NUL after a trusted name") << kDomain + QChar(0) + QStringLiteral(".evil.test");
+        QTest::newRow("space") << "edge lab.test";
+    }
+    void unusableServerNameNeverConnects()
+    {
+        QFETCH(QString, domain);
+        FakeEdge everywhere(m_ca, kDomain);
+        QVERIFY(everywhere.serve(QHostAddress::AnyIPv4, EdgeBehaviour::clean));
+        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.77", domain, kUuid, "/ws", everywhere.port()));
+        QCOMPARE(r, (ScanResult{"127.0.0.77", false, 0}));
+        QCOMPARE(r.failure, ProbeFailure::badServerName);
         QTest::qWait(50); // a connect, had one started, would be accepted by now
         QCOMPARE(everywhere.acceptedConnections(), 0);
     }

@@ -38,7 +38,20 @@ private slots:
         QTest::newRow("port zero kept") << "vless://U@h.example:0" << true << cfg("U", 0, "h.example");
         QTest::newRow("extra colon pieces ignored") << "vless://U@h:8443:9" << true << cfg("U", 8443, "h");
         QTest::newRow("arabic-indic port") << QString::fromUtf16(u"vless://U@h:\u0668\u0664\u0664\u0663") << true << cfg("U", 8443, "h");
-        QTest::newRow("uuid up to first at") << "vless://a@b@h" << true << cfg("a", 443, "b@h");
+        QTest::newRow("uuid up to first at") << "vless://a@b@h?sni=h" << true << cfg("a", 443, "h");
+        // No usable server name: the certificate's name check can't be made.
+        QTest::newRow("empty host") << "vless://U@:443?type=ws&security=tls" << false << VlessConfig{};
+        QTest::newRow("empty host and sni") << "vless://U@:443?sni=" << false << VlessConfig{};
+        QTest::newRow("NUL sni") << "vless://U@h.example?sni=%00" << false << VlessConfig{};
+        QTest::newRow("name cut by NUL") << "vless://U@h.example?sni=a.example%00.evil" << false << VlessConfig{};
+        QTest::newRow("space in sni") << "vless://U@h.example?sni=a%20b" << false << VlessConfig{};
+        QTest::newRow("at sign in host") << "vless://a@b@h" << false << VlessConfig{};
+        QTest::newRow("empty label") << "vless://U@h..example" << false << VlessConfig{};
+        QTest::newRow("trailing dot") << "vless://U@h.example." << false << VlessConfig{};
+        QTest::newRow("label over 63") << "vless://U@" + QString(64, 'a') + ".example" << false << VlessConfig{};
+        QTest::newRow("address literal") << "vless://U@h.example?sni=192.0.2.1" << true << cfg("U", 443, "192.0.2.1");
+        QTest::newRow("internationalised name") << QString::fromUtf16(u"vless://U@b\u00fccher.example") << true
+                                                << cfg("U", 443, QString::fromUtf16(u"b\u00fccher.example"));
         QTest::newRow("hash before query") << "vless://U@h.example#x?y=1" << false << VlessConfig{};
         QTest::newRow("incomplete escape in name") << "vless://U@h.example?x=1#50%" << false << VlessConfig{};
         QTest::newRow("bad value, unknown key") << "vless://U@h.example?foo=%zz" << false << VlessConfig{};

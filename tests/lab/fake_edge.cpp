@@ -33,12 +33,22 @@ private:
     std::function<void(qintptr)> m_onAccept;
 };
 
+QByteArray rawFrame(const QByteArray &payload)
+{
+    return QByteArray(1, char(0x82)) + char(payload.size()) + payload; // FIN binary, unmasked, short
+}
+
 QByteArray serverFrame(const QByteArray &tunnelData)
 {
-    // VLESS response header (version 0, no add-ons), then the data; unmasked.
-    const QByteArray payload = QByteArray("\x00\x00", 2) + tunnelData;
-    return QByteArray(1, char(0x82)) + char(payload.size()) + payload;
+    // VLESS response header (version 0, no add-ons), then the data.
+    return rawFrame(QByteArray("\x00\x00", 2) + tunnelData);
 }
+
+// Plaintext records, written before (or instead of) any TLS session.
+const QByteArray kTls11ServerHello = QByteArray::fromHex(
+    "160302002a" "020000260302" "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f" "00" "002f" "00");
+const QByteArray kProtocolVersionAlert = QByteArray::fromHex("15030100020246");
+const QByteArray kHandshakeFailureAlert = QByteArray::fromHex("15030300020228");
 
 const QByteArray kSwitching = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                               "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
@@ -81,6 +91,14 @@ private:
         m_notifier = nullptr;
         const auto hello = parseClientHello(buffer);
         m_edge->m_hellos << (hello ? SeenHello{hello->serverName, hello->alpn, hello->offersResumption} : SeenHello{});
+        if (m_behaviour == EdgeBehaviour::tls11ServerHello || m_behaviour == EdgeBehaviour::protocolAlert) {
+            const QByteArray &answer
+                = m_behaviour == EdgeBehaviour::tls11ServerHello ? kTls11ServerHello : kProtocolVersionAlert;
+            ::recv(int(m_descriptor), buffer.data(), size_t(n), MSG_DONTWAIT); // the hello, answered raw
+            ::send(int(m_descriptor), answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+            startSocket(new QTcpSocket(this));
+            return;
+        }
         startTls();
     }
 
@@ -121,6 +139,10 @@ private:
     {
         if (m_behaviour == EdgeBehaviour::closeAfterTls)
             m_socket->disconnectFromHost();
+        if (m_behaviour == EdgeBehaviour::speaksFirst) {
+            m_socket->write(kSwitching + kNoContent);
+            m_upgraded = m_frameSeen = true; // whatever the probe sends is never read
+        }
     }
 
     void onData()
@@ -154,6 +176,17 @@ private:
             m_socket->write(kSwitching + serverFrame(kNoContent));
             m_frameSeen = true;
             return;
+        case EdgeBehaviour::refusedRef101:
+            m_socket->write("HTTP/1.1 403 Forbidden (ref 1011)\r\nContent-Length: 0\r\n\r\n");
+            return;
+        case EdgeBehaviour::raw204AfterRefusal:
+            m_socket->write("HTTP/1.1 400 Bad Request (101 expected)\r\nContent-Length: 0\r\n\r\n");
+            return;
+        case EdgeBehaviour::hugeUpgradeHeader:
+            m_socket->write("HTTP/1.1 101 Switching Protocols\r\nX-Filler: " + QByteArray(10 << 20, 'a') + "\r\n\r\n"
+                            + serverFrame(kNoContent));
+            m_frameSeen = true;
+            return;
         default:
             m_socket->write(kSwitching);
         }
@@ -182,6 +215,30 @@ private:
         case EdgeBehaviour::okThroughTunnel:
             send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
             return;
+        case EdgeBehaviour::refusedRef101:
+            send(kNoContent);
+            return;
+        case EdgeBehaviour::raw204AfterRefusal:
+            m_socket->write(kNoContent);
+            return;
+        case EdgeBehaviour::split204:
+            m_socket->write(serverFrame(kNoContent.left(10)));
+            QTimer::singleShot(20ms, this, [socket] {
+                if (socket)
+                    socket->write(rawFrame(kNoContent.mid(10)));
+            });
+            return;
+        case EdgeBehaviour::dripBody:
+            send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+            dripFrames();
+            return;
+        case EdgeBehaviour::alertAfterUpgrade:
+            // Past the TLS layer, straight onto the connection, as a peer
+            // aborting its session (say, a refused renegotiation) would.
+            m_socket->flush();
+            ::send(int(m_descriptor), kHandshakeFailureAlert.constData(), size_t(kHandshakeFailureAlert.size()),
+                   MSG_NOSIGNAL);
+            return;
         case EdgeBehaviour::okThenCloseNotify:
             send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
             // A second descriptor keeps the TCP connection open while the TLS
@@ -204,6 +261,14 @@ private:
             return;
         socket->write(rest.left(1));
         QTimer::singleShot(100ms, this, [this, rest] { drip(rest.mid(1)); });
+    }
+
+    void dripFrames()
+    {
+        if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+            m_socket->write(rawFrame("x"));
+            QTimer::singleShot(100ms, this, [this] { dripFrames(); });
+        }
     }
 
     void finish()

@@ -33,6 +33,16 @@ enum class EdgeBehaviour {
     late204,            // 101, then the 204 only after the probe's 2.4 s budget
     drippingUpgrade,    // the 101 reply one byte every 100 ms (about 13 s in all)
     okThenCloseNotify,  // 101, "HTTP/1.1 200 OK" through the tunnel, then TLS close_notify; TCP stays open
+    // Replies that never went through a tunnel, though they hold the words:
+    refusedRef101,      // "403 Forbidden (ref 1011)" to the upgrade, then a 204 frame
+    speaksFirst,        // right after TLS, unasked: a 101 and a raw 204, never reading the request
+    raw204AfterRefusal, // "400 Bad Request (101 expected)", then a raw 204 (no frame)
+    hugeUpgradeHeader,  // a 101 whose header runs 10 MB, then a blank line and a 204 frame
+    split204,           // 101, then the 204 split over two frames sent apart
+    alertAfterUpgrade,  // 101, then a fatal TLS alert instead of an answer
+    tls11ServerHello,   // answers the hello with a TLS 1.1 ServerHello
+    protocolAlert,      // answers the hello with a protocol_version alert
+    dripBody,           // 101, a 200 announcing 1 MB, then its body one byte every 100 ms
 };
 
 struct SeenHello {

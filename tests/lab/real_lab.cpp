@@ -157,6 +157,12 @@ bool RealLab::start()
                          m_setup.addresses.first(), m_setup.port);
 }
 
+bool RealLab::throttle(const QHostAddress &address, qint64 bytesPerSecond)
+{
+    auto *relay = new ThrottledRelay(bytesPerSecond, &m_responder); // lives as long as the lab
+    return relay->listen(address, m_setup.port, m_setup.addresses.first(), m_setup.port);
+}
+
 QString RealLab::link(const QString &uuid, const QString &path) const
 {
     const QString id = uuid.isEmpty() ? m_setup.uuid : uuid;

@@ -7,6 +7,7 @@
 // and are killed on every path (also when this process dies).
 
 #include "http_responder.h"
+#include "throttled_relay.h"
 #include "lab_ca.h"
 
 #include <QHostAddress>
@@ -43,6 +44,10 @@ public:
     const RealLabSetup &setup() const { return m_setup; }
     const HttpResponder &responder() const { return m_responder; }
     HttpResponder &responder() { return m_responder; }
+
+    // Serves `address` too, through a relay that passes the edge's bytes back
+    // at `bytesPerSecond`: a throttled path to the same server. After start().
+    bool throttle(const QHostAddress &address, qint64 bytesPerSecond);
 
     // A vless:// link to the lab's server (optionally with another id or path).
     QString link(const QString &uuid = {}, const QString &path = {}) const;

@@ -448,7 +448,7 @@ private slots:
         // One worker: the clean addresses first, then an edge that holds its
         // test for 2.4 s; with four addresses every one is a progress step.
         scan.start(QStringLiteral(MOSSWICK_SCAN_BINARY),
-                   withCa({"scan", m_lab->link(), m_clean[0], m_clean[1], "127.0.0.5", "127.0.0.8", "--workers=1", "-o",
+                   withCa({"scan", m_lab->link(), m_clean[0], m_clean[1], "127.0.0.8", "127.0.0.5", "--workers=1", "-o",
                            csv}));
         QVERIFY(scan.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(err.contains("probed 2/4, clean 2"), 5000);

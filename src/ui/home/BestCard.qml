@@ -24,7 +24,7 @@ Item {
         id: card
         anchors.fill: parent
         inset: 19
-        implicitHeight: body.implicitHeight + 40
+        implicitHeight: body.implicitHeight + 38 // 20 above, 18 below
 
         ColumnLayout {
             id: body
@@ -101,6 +101,9 @@ Item {
                         }
                     }
                     Row {
+                        spacing: 10
+                        Row {
+                        anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         Repeater {
                             model: 3
@@ -123,7 +126,7 @@ Item {
                                 }
                             }
                         }
-                        Item { width: 4; height: 1 }
+                        }
                         Text {
                             text: "STABLE"
                             color: Theme.mutedText

@@ -107,6 +107,7 @@ Item {
             radius: 19
             fontSize: 15
             flowing: false
+            hint: "Ctrl+Shift+C generates and copies the configs at once"
             onClicked: dock.buildConfigs()
         }
     }

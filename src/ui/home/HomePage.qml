@@ -30,7 +30,12 @@ FocusScope {
     readonly property real columnWidth: Math.min(560, width)
 
     focus: true
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: {
+        forceActiveFocus();
+        // On a short window the page opens scrolled just so far that the scan
+        // button shows above the dock.
+        Qt.callLater(() => page.revealItem(hero.mainButton));
+    }
 
     function showToast(message: string) {
         toast.show(message);
@@ -141,7 +146,7 @@ FocusScope {
 
                 Header { width: parent.width }
                 ConfigCard { width: parent.width; controller: page.controller }
-                ScanHero { width: parent.width; controller: page.controller }
+                ScanHero { id: hero; width: parent.width; controller: page.controller }
                 ResultsSection {
                     width: parent.width
                     controller: page.controller

@@ -58,6 +58,16 @@ Column {
         }
         Item { Layout.fillWidth: true }
         Text {
+            objectName: "resultsAge"
+            visible: section.controller.resultsAge.length > 0
+            text: section.controller.resultsAge
+            color: Theme.amber
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Results " + text
+        }
+        Text {
             text: "by delay"
             color: Theme.mutedText
             font.pixelSize: 12

@@ -9,11 +9,14 @@ GlassCard {
 
     required property AppController controller
     readonly property string status: controller.statusName
+    // The start / stop button, for the page to keep in view.
+    readonly property Item mainButton: mainButton
 
     inset: 19 // 20 with the card's edge; the column adds 2 at the top
 
     Column {
         y: 2
+        bottomPadding: 2 // 20 below with the card's inset
         width: hero.width - 2 * (hero.inset + 1)
         spacing: 0
 
@@ -84,6 +87,7 @@ GlassCard {
         Item { width: 1; height: 18 }
 
         GradientButton {
+            id: mainButton
             objectName: "mainButton"
             width: parent.width
             height: 58
@@ -92,6 +96,7 @@ GlassCard {
             label: hero.controller.mainButtonLabel
             iconName: hero.controller.mainButtonIcon
             flowing: hero.status === "scanning" && hero.controller.fxButtonFlow
+            hint: "Ctrl+Enter starts or stops the scan"
             onClicked: hero.controller.toggleScan()
         }
     }

@@ -204,7 +204,7 @@ FocusScope {
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: "Caps this app\u2019s display refresh rate on Android. Lower can feel steadier on weak GPUs and is kinder to the battery; Max uses your screen\u2019s full rate."
+                            text: "Caps this app\u2019s display refresh rate. Lower can feel steadier on weak GPUs and is kinder to the battery; Max uses your screen\u2019s full rate."
                             color: Theme.mutedText
                             font.pixelSize: 12
                             wrapMode: Text.WordWrap

@@ -63,6 +63,17 @@ KitButton {
             control: button
             radius: button.radius
         }
+        // Keyboard focus ring, just outside the gradient.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: button.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primaryText
+            visible: button.visualFocus
+        }
     }
 
     contentItem: Item {

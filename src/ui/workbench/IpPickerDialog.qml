@@ -29,6 +29,11 @@ Dialog {
 
     objectName: "ipPicker"
     modal: true
+    // A dark veil over the page behind (the style's default is a light one
+    // that turns the dark page milky).
+    Overlay.modal: Rectangle {
+        color: Theme.alpha(Theme.background, 0.72)
+    }
     focus: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(320, Overlay.overlay.width - 32)
@@ -72,8 +77,21 @@ Dialog {
                 objectName: "typedIp"
                 Layout.fillWidth: true
                 focus: true
-                placeholderText: "Type an IP \u2014 69.46.46.7"
-                placeholderTextColor: "#ff55627f"
+                // The hint is smaller than the typed text (12 px against 13),
+                // which the field's own placeholder cannot be.
+                Text {
+                    objectName: "typedIpHint"
+                    anchors.fill: parent
+                    leftPadding: field.leftPadding
+                    verticalAlignment: Text.AlignVCenter
+                    visible: field.length === 0 && !field.preeditText
+                    text: "Type an IP \u2014 69.46.46.7"
+                    color: "#ff55627f"
+                    font.family: Theme.monoFamily
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
+                }
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 Accessible.name: "Type an IP"
                 onAccepted: dialog.applyTyped()

@@ -19,6 +19,11 @@ Drawer {
     objectName: "workbenchSheet"
     edge: Qt.BottomEdge
     modal: true
+    // A dark veil over the page behind (the style's default is a light one
+    // that turns the dark page milky).
+    Overlay.modal: Rectangle {
+        color: Theme.alpha(Theme.background, 0.72)
+    }
     focus: true
     width: parent ? parent.width : 0
     height: heldHeight > 0 ? heldHeight : Math.min(maxHeight, topPadding + bottomPadding + body.implicitHeight)
@@ -264,6 +269,7 @@ Drawer {
             fontSize: 16
             flowing: false
             label: "Generate & copy"
+            hint: "Ctrl+Shift+C"
             onClicked: sheet.controller.generateAndCopy()
         }
     }

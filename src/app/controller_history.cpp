@@ -1,0 +1,67 @@
+// The scan history seen from the window: each finished or stopped scan of one
+// server is recorded, and at start the loaded server's last results come back
+// into the results section with their age.
+
+#include "app/controller.h"
+
+#include "history/age_text.h"
+
+#include <QPointer>
+
+namespace mosswick {
+
+void AppController::setHistory(history::HistoryWriter *writer)
+{
+    m_history = writer;
+    restoreFromHistory();
+}
+
+void AppController::restoreFromHistory()
+{
+    const BaseConfig base = resolveBase();
+    if (!m_history || !base.config || m_configs.size() >= 2)
+        return;
+    QPointer<AppController> self(this);
+    m_history->newestScan(history::serverKeyOf(*base.config), this,
+                          [self](std::optional<history::StoredScan> scan) {
+                              // A scan started meanwhile has the say.
+                              if (!self || !scan || self->m_status != ScanStatus::idle || !self->m_results.isEmpty())
+                                  return;
+                              QList<ScanResult> clean;
+                              for (const history::Outcome &o : scan->outcomes) {
+                                  if (o.clean)
+                                      clean.append({o.ip, true, o.delayMs});
+                              }
+                              if (clean.isEmpty())
+                                  return;
+                              std::stable_sort(clean.begin(), clean.end(), [](const auto &a, const auto &b) {
+                                  return a.delayMs < b.delayMs;
+                              });
+                              self->replaceResults(clean);
+                              self->onResultsChanged();
+                              const QDateTime when = scan->finishedAt.isValid() ? scan->finishedAt : scan->startedAt;
+                              self->m_resultsAge = QStringLiteral("from ")
+                                                   + history::ageText(when, QDateTime::currentDateTimeUtc());
+                              self->notify();
+                          });
+}
+
+void AppController::recordScan(const VlessConfig &server, const QString &subnet, bool stopped)
+{
+    if (!m_history || m_scanOutcomes.isEmpty())
+        return;
+    history::ScanRecord record;
+    record.server = history::serverKeyOf(server);
+    record.kind = history::RunKind::scan;
+    record.end = stopped ? history::RunEnd::stopped : history::RunEnd::finished;
+    record.startedAt = m_scanStartedAt;
+    record.finishedAt = QDateTime::currentDateTimeUtc();
+    record.ranges = {subnet.endsWith(u'.') ? subnet.chopped(1) : subnet};
+    for (const ScanResult &r : std::as_const(m_scanOutcomes)) {
+        if (const auto outcome = history::Outcome::from(r))
+            record.outcomes.append(*outcome);
+    }
+    m_history->record(std::move(record));
+}
+
+} // namespace mosswick

@@ -1,0 +1,84 @@
+#include "engine/tunnel_open.h"
+
+#include "engine/probe_wire.h"
+
+#include <QDeadlineTimer>
+
+namespace mosswick {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The whole upgrade reply, however it trickles in (each piece also has its own
+// kPieceWait): a server dripping one byte a second would otherwise hold the
+// probe for an hour.
+constexpr auto kUpgradeReplyTime = 2400ms;
+constexpr qsizetype kUpgradeReplyMax = 4096;
+
+// Up to and including the first CR LF CR LF, at most kUpgradeReplyMax bytes,
+// or whatever came before the data ended; all within kUpgradeReplyTime.
+QCoro::Task<QByteArray> readUpgradeReply(ProbeConnection *connection, ByteReader *reader)
+{
+    static constexpr char kEnd[] = "\r\n\r\n";
+    const QDeadlineTimer deadline(kUpgradeReplyTime);
+    QByteArray reply;
+    int matched = 0;
+    while (reply.size() < kUpgradeReplyMax) {
+        const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+        std::optional<char> byte;
+        try {
+            byte = co_await reader->nextByte(std::min(left, kPieceWait));
+        } catch (const ReadTimeout &) {
+            const QString got = upgradeStatusLine(reply);
+            throw ProbeAbandoned{ProbeFailure::upgradeRefused,
+                                 got.isEmpty() ? QStringLiteral("no upgrade reply in time")
+                                               : QStringLiteral("upgrade reply incomplete in time: ") + got};
+        }
+        if (!byte) {
+            if (std::optional<ProbeAbandoned> tls = connection->readFailure())
+                throw *tls;
+            if (reply.isEmpty())
+                throw ProbeAbandoned{ProbeFailure::upgradeRefused, QStringLiteral("closed before the upgrade reply")};
+            break;
+        }
+        reply += *byte;
+        if (*byte == kEnd[matched]) {
+            if (++matched == 4)
+                break;
+        } else {
+            matched = *byte == '\r' ? 1 : 0;
+        }
+    }
+    co_return reply;
+}
+
+} // namespace
+
+QCoro::Task<> openTunnel(RegisteredConnection *probe, ByteReader *reader, QString ip, int port, QString serverName,
+                         QString path, std::chrono::milliseconds connectTimeout)
+{
+    ProbeConnection *connection = probe->get();
+    // Calls with non-trivial arguments get a statement of their own before
+    // they are awaited: g++ 12 mishandles such temporaries in a co_await.
+    auto connect = connection->connectTo(ip, quint16(port), connectTimeout);
+    probe->registerWithScan(); // also cuts short a connection attempt when the scan is aborted
+    co_await connect;
+
+    auto handshake = connection->handshake(serverName, kHandshakeLimit);
+    co_await handshake;
+
+    auto sendUpgrade = connection->writeAll(upgradeRequest(serverName, path), kFlushLimit);
+    co_await sendUpgrade;
+
+    auto readReply = readUpgradeReply(connection, reader);
+    const QByteArray upgradeReply = co_await readReply;
+    if (!upgradeAccepted(upgradeReply)) {
+        QString status = upgradeStatusLine(upgradeReply);
+        if (!upgradeReply.endsWith("\r\n\r\n"))
+            status += QStringLiteral(" (the header never ended)");
+        throw ProbeAbandoned{ProbeFailure::upgradeRefused, status};
+    }
+}
+
+} // namespace mosswick

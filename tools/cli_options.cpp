@@ -149,4 +149,15 @@ NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, i
     return {value, {}};
 }
 
+QString readBoundedNumbers(const ParsedOptions &options, std::initializer_list<BoundedRule> rules)
+{
+    for (const BoundedRule &rule : rules) {
+        const NumberOrError n = boundedNumber(options, QString::fromLatin1(rule.name), rule.fallback, rule.min, rule.max);
+        if (!n.error.isEmpty())
+            return n.error;
+        *rule.target = n.value;
+    }
+    return {};
+}
+
 } // namespace mosswick::cli

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,14 @@ struct NumberOrError {
     QString error;
 };
 NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, int fallback, int min, int max);
+
+// Several bounded numbers at once: each into its target. The first error, or empty.
+struct BoundedRule {
+    const char *name;
+    int *target;
+    int fallback, min, max;
+};
+QString readBoundedNumbers(const ParsedOptions &options, std::initializer_list<BoundedRule> rules);
 
 // The word of `known` that `typed` most likely misspells, or empty when none
 // is close or two are equally close.

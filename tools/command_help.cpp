@@ -122,6 +122,61 @@ Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage,
 130/143 when stopped by SIGINT/SIGTERM (results so far are printed).
 )";
 
+const char *const kDiscoverHelp = R"(Usage: mosswick-scan discover TEXT BLOCK... [options]
+
+Finds the clean /24s of large blocks without testing every address, through
+the real tunnel of the first valid link of TEXT. Stage 1 tests a few random
+hosts of every /24 (three probes each; a refusal or a TLS failure ends a test
+at its first probe), visiting the /24s in a shuffled order so that no range
+gets probes close together; a /24 whose samples only time out gets no more.
+Stage 2 scans the best /24s whole (those with clean samples, fastest median
+first), .1 to .254 each. Use it when your CDN serves from blocks of /20 and
+larger and you do not know which /24s work from your network.
+
+Blocks:
+  a.b.c.0/N              a block from /8 to /24 (no host bits set)
+  a.b.c                  one /24
+  --from FILE            blocks from FILE, one a line; "#" starts a comment
+
+Sampling and scanning:
+  --per-24 K             hosts tested in every /24 (default 2, at most 254)
+  --top-24 M             /24s scanned whole (default 5; 0: sampling only)
+  --rate N               at most N probes a second, for a thin link (default:
+                         no limit)
+  --workers N            tests at once (default 12, at most 64)
+  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
+  --ca FILE              add PEM root certificates to the system's roots
+
+Output: the clean addresses, fastest first (the whole scans' finds and the
+clean samples of /24s not scanned whole), as "IP DELAYms" lines on stdout;
+the clean /24s (clean samples, their median delay, what the whole scan found)
+on stderr.
+  --json                 JSON lines instead: one per clean /24 (subnet,
+                         samples, clean_samples, median_ms, scanned,
+                         scanned_clean), then one per address, as for scan
+  --links                ready-made vless:// links, named after the link's
+                         name, the rank and the delay
+  -o, --output FILE      also write the addresses to FILE
+  --format csv|json|text format of FILE, as for scan
+  -q, --quiet            no progress and no summary on stderr
+  -h, --help             this help
+
+History: every address tested is recorded as one scan (the later test of an
+address tested twice counts), so "mosswick-scan recheck" covers what was found.
+  --no-history           do not record this run
+  --keep-days N          drop recorded scans older than N days (default 90)
+  --keep-scans N         keep at most N scans and re-tests per server
+                         (default 500)
+
+Progress goes to stderr, a line per stage. Ctrl+C or SIGTERM stops the run
+and prints (and records) what was found so far. The -o file is written before
+the results are printed.
+
+Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage
+(a block larger than /8 or with host bits set), 130/143 when stopped by
+SIGINT/SIGTERM.
+)";
+
 const char *const kSpeedHelp = R"(Usage: mosswick-scan speed TEXT IP... [options]
 
 Downloads through the real tunnel of the first valid link of TEXT from each IP,
@@ -214,6 +269,8 @@ QString usage()
         "  scan TEXT TARGET...        test subnets, blocks or addresses; print the clean\n"
         "                             ones ranked by delay (or as links, CSV, JSON)\n"
         "  speed TEXT IP...           measure downloads through the real tunnel\n"
+        "  discover TEXT BLOCK...     sample every /24 of large blocks, then scan the\n"
+        "                             best /24s whole\n"
         "  recheck TEXT               test again the server's known-good addresses\n"
         "  history TEXT               list the best addresses found for the server\n"
         "\n"
@@ -236,6 +293,8 @@ QString usage()
         "      that never failed, write them all to clean.csv\n"
         "  dig +short A cdn.example.com | grep -v '\\.$' | mosswick-scan scan \"$LINK\" --from -\n"
         "      the addresses a name resolves to (not its CNAMEs), from standard input\n"
+        "  mosswick-scan discover \"$LINK\" 198.18.0.0/15 --top-24 3\n"
+        "      two random hosts of each of its 512 /24s, then the best three /24s whole\n"
         "  mosswick-scan probe \"$LINK\" 203.0.113.17 --verbose\n"
         "      one address, and why it failed if it did\n"
         "  wl-paste | mosswick-scan parse -\n"
@@ -252,6 +311,8 @@ QString commandHelp(const QString &command)
         return QString::fromUtf8(kProbeHelp);
     if (command == u"scan")
         return QString::fromUtf8(kScanHelp);
+    if (command == u"discover")
+        return QString::fromUtf8(kDiscoverHelp);
     if (command == u"speed")
         return QString::fromUtf8(kSpeedHelp);
     if (command == u"recheck")

@@ -11,6 +11,7 @@ int parseCommand(const QStringList &args, Streams io);
 int linkCommand(const QStringList &args, Streams io);
 int probeCommand(const QStringList &args, Streams io);
 int scanCommand(const QStringList &args, Streams io);
+int discoverCommand(const QStringList &args, Streams io);
 int speedCommand(const QStringList &args, Streams io);
 int recheckCommand(const QStringList &args, Streams io);
 int historyCommand(const QStringList &args, Streams io);

@@ -14,7 +14,8 @@ namespace {
 
 // For "did you mean": the commands run() knows.
 const QStringList kCommands = {QStringLiteral("parse"), QStringLiteral("link"), QStringLiteral("probe"),
-                               QStringLiteral("scan"), QStringLiteral("speed"), QStringLiteral("recheck"), QStringLiteral("history"),
+                               QStringLiteral("scan"), QStringLiteral("speed"), QStringLiteral("discover"),
+                               QStringLiteral("recheck"), QStringLiteral("history"),
                                QStringLiteral("help")};
 
 } // namespace
@@ -59,6 +60,8 @@ int run(const QStringList &args, Streams io)
         return probeCommand(rest, io);
     if (command == u"scan")
         return scanCommand(rest, io);
+    if (command == u"discover")
+        return discoverCommand(rest, io);
     if (command == u"speed")
         return speedCommand(rest, io);
     if (command == u"recheck")

@@ -22,4 +22,13 @@ bool isPlainIpv4(QStringView text)
     }
 }
 
+QString dottedQuad(quint32 address)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(address >> 24)
+        .arg((address >> 16) & 0xff)
+        .arg((address >> 8) & 0xff)
+        .arg(address & 0xff);
+}
+
 } // namespace mosswick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 namespace mosswick {
@@ -9,5 +10,8 @@ namespace mosswick {
 // hex forms a resolver would also take ("127.1", "0177.0.0.1", "0x7f.0.0.1")
 // name other hosts than the text shows, so they are refused.
 bool isPlainIpv4(QStringView text);
+
+// The plain dotted form of an address held as a number: "a.b.c.d".
+QString dottedQuad(quint32 address);
 
 } // namespace mosswick

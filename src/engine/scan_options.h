@@ -4,8 +4,11 @@
 // The defaults are the behaviour every caller gets without asking.
 
 #include <chrono>
+#include <memory>
 
 namespace mosswick {
+
+class ProbePacer;
 
 struct ScanOptions {
     // Addresses in test at once.
@@ -13,6 +16,8 @@ struct ScanOptions {
     // A dropped SYN is retried after 1 s and again after 3 s: 5 s lets two be
     // lost, and keeps a filtered address from holding its worker for a minute.
     std::chrono::milliseconds connectTimeout{5000};
+    // When set, every probe waits for its slot (a rate limit) and is counted.
+    std::shared_ptr<ProbePacer> pacer;
 };
 
 } // namespace mosswick

@@ -2,6 +2,7 @@
 
 #include "engine/byte_reader.h"
 #include "engine/probe_connection.h"
+#include "engine/probe_pacer.h"
 #include "engine/probe_wire.h"
 #include "engine/py_compat.h"
 #include "engine/server_name.h"
@@ -102,6 +103,11 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
     if (!serverName)
         co_return failed(ip, ProbeFailure::badServerName);
     probeTlsContext(); // the roots load once, before any stopwatch starts
+    if (options.pacer) {
+        auto slot = options.pacer->nextSlot(abort);
+        if (!co_await slot)
+            co_return failed(ip, ProbeFailure::aborted);
+    }
 
     RegisteredConnection probe(abort);
     ProbeConnection *connection = probe.get();

@@ -31,6 +31,18 @@ QByteArray listenLines(const QList<QHostAddress> &addresses, quint16 port, const
     return lines;
 }
 
+// nginx delays (rather than refuses) requests beyond the rate, per address;
+// an empty key is not limited.
+QByteArray throttleZone(const QList<QHostAddress> &throttled)
+{
+    if (throttled.isEmpty())
+        return {};
+    QByteArray map = "    map $server_addr $lab_throttle {\n        default \"\";\n";
+    for (const QHostAddress &a : throttled)
+        map += "        " + a.toString().toUtf8() + " $server_addr;\n";
+    return map + "    }\n    limit_req_zone $lab_throttle zone=lab_throttle:1m rate=4r/s;\n";
+}
+
 } // namespace
 
 RealLab::RealLab(LabCa &ca, RealLabSetup setup)
@@ -73,7 +85,10 @@ bool RealLab::writeConfigs(quint16 v2rayPort)
           "    client_body_temp_path " + d + "/body;\n    proxy_temp_path " + d + "/proxy;\n"
           "    fastcgi_temp_path " + d + "/fastcgi;\n    uwsgi_temp_path " + d + "/uwsgi;\n"
           "    scgi_temp_path " + d + "/scgi;\n"
-          "    server {\n" + listenLines(m_setup.addresses, m_setup.port, " default_server")
+          + throttleZone(m_setup.throttled)
+          + "    server {\n" + listenLines(m_setup.addresses, m_setup.port, " default_server")
+          + (m_setup.answerEverywhere ? "        listen " + QByteArray::number(m_setup.port) + " ssl default_server;\n"
+                                      : QByteArray())
           + "        server_name _;\n"
             "        ssl_certificate " + fallback.certificate.toUtf8() + ";\n"
             "        ssl_certificate_key " + fallback.key.toUtf8() + ";\n"
@@ -83,7 +98,8 @@ bool RealLab::writeConfigs(quint16 v2rayPort)
             "        ssl_certificate " + edge.certificate.toUtf8() + ";\n"
             "        ssl_certificate_key " + edge.key.toUtf8() + ";\n"
             "        location = " + m_setup.path.toUtf8() + " {\n"
-            "            proxy_pass http://127.0.0.1:" + QByteArray::number(v2rayPort) + ";\n"
+          + (m_setup.throttled.isEmpty() ? "" : "            limit_req zone=lab_throttle burst=20;\n")
+          + "            proxy_pass http://127.0.0.1:" + QByteArray::number(v2rayPort) + ";\n"
             "            proxy_http_version 1.1;\n"
             "            proxy_set_header Upgrade $http_upgrade;\n"
             "            proxy_set_header Connection \"upgrade\";\n"

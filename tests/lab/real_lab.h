@@ -24,6 +24,12 @@ struct RealLabSetup {
     QString path = QStringLiteral("/ws");
     QList<QHostAddress> addresses; // where nginx listens
     quint16 port = 0;              // 0: one the OS picks
+    // Every other address of 127/8 answers too, with a certificate for
+    // another name (as most edges do for a stranger's name): TCP works, TLS fails.
+    bool answerEverywhere = false;
+    // Upgrades through these addresses are held back to a few a second per
+    // address: clean, but slower than the rest.
+    QList<QHostAddress> throttled;
 };
 
 class RealLab

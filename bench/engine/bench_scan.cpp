@@ -196,7 +196,7 @@ int main(int argc, char *argv[])
     QList<double> oursWall, refWall, oursCpu, refCpu;
     for (int round = 0; round < rounds; ++round) {
         const ChildRun ours = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),
-                                       {"scan", lab.link(), "127.0.0.", "--ca", ca.rootPath(), "--json"});
+                                       {"scan", lab.link(), "127.0.0.", "--ca", ca.rootPath(), "--json", "--no-history"});
         const ChildRun ref = runChild(QStringLiteral("python3"), referenceArgs(lab, ca, "127.0.0.", 12, 254));
         const qsizetype oursClean = cleanDelays(ours.out).size();
         const qsizetype refClean = cleanDelays(ref.out).size();

@@ -3,10 +3,9 @@
 // its accessible action, and a result row read back. Focus announcements are
 // read from outside, through AT-SPI (atspi_window.py).
 
-#include "../app/controller_fixture.h"
+#include "scripted_window.h"
 
 #include "command_line.h"
-#include "ui/ui_setup.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -48,27 +47,19 @@ class TestWindowAccess : public QObject
 {
     Q_OBJECT
 
-    Fixture m_fixture;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    ScriptedWindow m_scripted;
     QQuickWindow *m_window = nullptr;
 
-    AppController &controller() { return *m_fixture.controller; }
+    AppController &controller() { return *m_scripted.fixture.controller; }
 
 private slots:
     void initTestCase()
     {
         setUpUi();
-        m_fixture.scan.scripts.insert(QStringLiteral("cdn.example"),
-                                      {{QStringLiteral("127.0.0.7"), true, 41}, {QStringLiteral("127.0.0.9"), false, 0},
-                                       {QStringLiteral("127.0.0.3"), true, 18}});
-        AppController &c = m_fixture.make();
-        c.domainField()->setText(QStringLiteral("cdn.example"));
-        c.uuidField()->setText(QStringLiteral("id"));
-        c.subnetField()->setText(QStringLiteral("127.0.0."));
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadScannerApp(*m_engine, c);
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_scripted.make({{QStringLiteral("127.0.0.7"), true, 41}, {QStringLiteral("127.0.0.9"), false, 0},
+                         {QStringLiteral("127.0.0.3"), true, 18}});
+        QVERIFY(m_scripted.show());
+        m_window = m_scripted.window;
     }
 
     // The application lists the window, and the window its page.

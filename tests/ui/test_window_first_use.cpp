@@ -3,9 +3,8 @@
 // starts nothing, and a subnet that is not three plain octets is refused at
 // the field before anything is probed.
 
-#include "../app/controller_fixture.h"
+#include "scripted_window.h"
 
-#include "ui/ui_setup.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -42,8 +41,8 @@ class TestWindowFirstUse : public QObject
 {
     Q_OBJECT
 
-    Fixture m_fixture;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    ScriptedWindow m_scripted;
+    Fixture &m_fixture = m_scripted.fixture;
     QQuickWindow *m_window = nullptr;
 
     AppController &controller() { return *m_fixture.controller; }
@@ -52,15 +51,10 @@ private slots:
     void initTestCase()
     {
         setUpUi();
-        m_fixture.scan.scripts.insert(QStringLiteral("cdn.example"), {{QStringLiteral("127.0.0.7"), true, 41}});
-        AppController &c = m_fixture.make();
-        c.domainField()->setText(QStringLiteral("cdn.example"));
-        c.uuidField()->setText(QStringLiteral("id"));
+        AppController &c = m_scripted.make({{QStringLiteral("127.0.0.7"), true, 41}});
         QVERIFY(c.configOpen()); // as a first start leaves it: the card open
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadScannerApp(*m_engine, c);
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(m_scripted.show());
+        m_window = m_scripted.window;
     }
 
     void fitsTheScreenAndShowsTheScanButton()

@@ -3,7 +3,7 @@
 // the richest preset (whose dock blur reads a layer of the page).
 // Bounds are upper bounds only: a slow machine draws fewer frames, never more.
 
-#include "../app/controller_fixture.h"
+#include "scripted_window.h"
 
 #include "ui/frame_pacer.h"
 #include "ui/ui_setup.h"
@@ -23,8 +23,8 @@ class TestWindowIdle : public QObject
 {
     Q_OBJECT
 
-    Fixture m_fixture;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    ScriptedWindow m_scripted;
+    Fixture &m_fixture = m_scripted.fixture;
     QQuickWindow *m_window = nullptr;
     int m_frames = 0;
 
@@ -43,16 +43,10 @@ private slots:
         QList<ScriptedScan::Step> steps;
         for (int i = 1; i <= 254; ++i)
             steps.append({QStringLiteral("127.0.0.%1").arg(i), i % 3 == 0, 10 + i, 40});
-        m_fixture.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
-        AppController &c = m_fixture.make();
-        c.domainField()->setText(QStringLiteral("cdn.example"));
-        c.uuidField()->setText(QStringLiteral("id"));
-        c.subnetField()->setText(QStringLiteral("127.0.0."));
+        AppController &c = m_scripted.make(steps);
         c.applyPreset(QStringLiteral("performance"));
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadScannerApp(*m_engine, c);
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(m_scripted.show());
+        m_window = m_scripted.window;
         connect(m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::DirectConnection);
     }
 

@@ -5,11 +5,11 @@
 // compare with the software scene graph.
 
 #include "../../tests/app/controller_fixture.h"
+#include "../../tests/ui/resident_memory.h"
 
 #include "ui/ui_setup.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -22,22 +22,6 @@ Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
 using namespace mosswick;
 using namespace mosswick::testing;
-
-namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

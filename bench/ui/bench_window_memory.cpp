@@ -17,6 +17,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
@@ -42,7 +43,7 @@ int main(int argc, char *argv[])
     QQuickWindow *window = loadScannerApp(engine, c);
     if (!window || !QTest::qWaitForWindowExposed(window))
         return 1;
-    std::printf("| scan | seconds | resident MB |\n|---|---|---|\n");
+    std::printf("| scan | seconds | resident MB | heap in use MB |\n|---|---|---|---|\n");
     for (int scan = 1; scan <= scans; ++scan) {
         QElapsedTimer wall;
         wall.start();
@@ -50,7 +51,9 @@ int main(int argc, char *argv[])
         if (!QTest::qWaitFor([&] { return c.status() == AppController::ScanStatus::done; }, 120000))
             return 1;
         QTest::qWait(300);
-        std::printf("| %d | %.1f | %.0f |\n", scan, wall.elapsed() / 1000.0, residentKiB() / 1024.0);
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("| %d | %.1f | %.0f | %.0f |\n", scan, wall.elapsed() / 1000.0, residentKiB() / 1024.0,
+                    double(heap.uordblks + heap.hblkhd) / (1024 * 1024));
         std::fflush(stdout);
     }
     return 0;

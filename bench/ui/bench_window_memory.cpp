@@ -48,8 +48,11 @@ int main(int argc, char *argv[])
         QElapsedTimer wall;
         wall.start();
         c.toggleScan();
-        if (!QTest::qWaitFor([&] { return c.status() == AppController::ScanStatus::done; }, 120000))
+        // Generous: before the fix a scan slowed as memory grew, and the machine may be shared.
+        if (!QTest::qWaitFor([&] { return c.status() == AppController::ScanStatus::done; }, 600000)) {
+            std::fprintf(stderr, "scan %d did not finish within 10 minutes\n", scan);
             return 1;
+        }
         QTest::qWait(300);
         const struct mallinfo2 heap = mallinfo2();
         std::printf("| %d | %.1f | %.0f | %.0f |\n", scan, wall.elapsed() / 1000.0, residentKiB() / 1024.0,

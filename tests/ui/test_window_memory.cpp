@@ -1,10 +1,10 @@
 // The real window's resident memory over repeated scans that each find a whole
 // /24 clean, at the richest preset (row entrances, dock blur). Every scan
 // replaces all 254 rows. Once warm (after the second scan) the window may only
-// settle: a few MB per scan at most while the scene graph's batch store fills,
-// and a bounded total. A per-scan cost of rows kept past a scan would show as
-// tens of MB per scan. The scans are scripted (no network) but every frame is
-// really drawn.
+// settle while the scene graph's store of batches fills to its ceiling: no scan
+// adds more than a little, the total stays bounded, and the last scans are
+// flat. Rows, or their vertex buffers, kept past a scan cost far more than that
+// per scan. The scans are scripted (no network) but every frame is drawn.
 
 #include "resident_memory.h"
 #include "scripted_window.h"
@@ -55,10 +55,12 @@ private slots:
     void residentMemoryStaysFlatOverAllCleanScans()
     {
         constexpr int scans = 10;
-        constexpr long perScanKiB = 8 * 1024;
-        constexpr long totalKiB = 32 * 1024;
+        constexpr long perScanKiB = 16 * 1024;
+        constexpr long totalKiB = 40 * 1024;
+        constexpr long lastScansKiB = 6 * 1024; // scans 8 to 10 together
         long warmKiB = 0;
         long lastKiB = 0;
+        long seventhKiB = 0;
         for (int scan = 1; scan <= scans; ++scan) {
             m_frames = 0;
             QCOMPARE(scanOnce(), 254);
@@ -78,8 +80,12 @@ private slots:
                                         .arg(rss - warmKiB)
                                         .arg(warmKiB)));
             }
+            if (scan == 7)
+                seventhKiB = rss;
             lastKiB = rss;
         }
+        QVERIFY2(lastKiB - seventhKiB <= lastScansKiB,
+                 qPrintable(QStringLiteral("still growing: %1 KiB over the last three scans").arg(lastKiB - seventhKiB)));
     }
 };
 

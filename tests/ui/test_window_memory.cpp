@@ -46,7 +46,7 @@ private slots:
         QList<ScriptedScan::Step> steps;
         for (int i = 1; i <= 254; ++i)
             steps.append({QStringLiteral("127.0.0.%1").arg(i), true, 1 + (i * 37) % 600, 1});
-        m_scripted.make(steps).applyPreset(QStringLiteral("original"));
+        m_scripted.make(steps).appearance()->applyPreset(QStringLiteral("original"));
         QVERIFY(m_scripted.show());
         connect(m_scripted.window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; },
                 Qt::DirectConnection);

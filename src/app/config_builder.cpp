@@ -26,7 +26,7 @@ ConfigBuilder::ConfigBuilder(const PrefsStore &prefs, Clipboard &clipboard, Prob
     , m_intake(intake)
     , m_session(session)
     , m_rowsModel(new RowListModel({"ip", "hasIp", "overridden", "pickStale", "configIndex", "name", "chipKind",
-                                    "chipMs", "chipDelta"},
+                                    "chipMs", "chipDelta", "speedKind", "speedMbps"},
                                    this))
     , m_pickerModel(new RowListModel({"ip", "delayMs"}, this))
 {
@@ -85,8 +85,11 @@ void ConfigBuilder::refresh()
 
 void ConfigBuilder::onResultsChanged(bool remeasured)
 {
-    if (remeasured)
+    if (remeasured) {
         m_tested.clear();
+        m_speeds.clear();
+        m_speedFailed.clear();
+    }
     refresh();
 }
 
@@ -107,10 +110,23 @@ QList<RowListModel::Row> ConfigBuilder::rowRecords() const
     for (const ConfigRow &row : m_rows) {
         const ChipInfo chip = chipForRow(row);
         const QString name = named ? configs.value(row.configIndex).name : QString();
+        const QString key = row.ip ? testKey(row.configIndex, *row.ip) : QString();
         out.append({row.ip.value_or(QString()), row.ip.has_value(), row.overridden, row.pickStale, row.configIndex,
-                    name, QString::fromLatin1(kChipKinds[int(chip.kind)]), chip.ms.value_or(-1), chip.delta});
+                    name, QString::fromLatin1(kChipKinds[int(chip.kind)]), chip.ms.value_or(-1), chip.delta,
+                    row.ip ? speedKind(key) : QString(), m_speeds.value(key, 0.0)});
     }
     return out;
+}
+
+QString ConfigBuilder::speedKind(const QString &key) const
+{
+    if (m_speedPending.contains(key))
+        return QStringLiteral("measuring");
+    if (m_speeds.contains(key))
+        return QStringLiteral("speed");
+    if (m_speedFailed.contains(key))
+        return QStringLiteral("failed");
+    return {};
 }
 
 int ConfigBuilder::modeIndex() const
@@ -271,11 +287,6 @@ QCoro::Task<> ConfigBuilder::testTheseTask()
     if (m_testing)
         co_return;
 
-    struct Job {
-        int configIndex;
-        QString ip;
-        QString key;
-    };
     QList<Job> jobs;
     QSet<QString> keys;
     for (const ConfigRow &row : std::as_const(m_rows)) {
@@ -304,6 +315,10 @@ QCoro::Task<> ConfigBuilder::testTheseTask()
 
     m_testing = true;
     m_testingKeys = keys;
+    for (const QString &key : std::as_const(keys)) {
+        m_speeds.remove(key);
+        m_speedFailed.remove(key);
+    }
     notify();
 
     // Jobs grouped by link, in order of first appearance; one group at a time.
@@ -355,12 +370,64 @@ QCoro::Task<> ConfigBuilder::testTheseTask()
         if (!self)
             co_return;
         emit toast(QStringLiteral("Test failed"));
+        order.clear(); // nothing more to measure
     }
+
+    // The delays are in: show them, then what the clean addresses carry.
+    m_testingKeys.clear();
+    notify();
+    auto speeds = measureSpeedsTask(order, groups, base);
+    co_await speeds;
+    if (!self)
+        co_return;
 
     m_testing = false;
     m_testingKeys.clear();
     notify();
     m_testTimer.start(); // restarts a pending one
+}
+
+QCoro::Task<> ConfigBuilder::measureSpeedsTask(QList<int> order, QHash<int, QList<Job>> groups,
+                                               std::optional<VlessConfig> base)
+{
+    QPointer<ConfigBuilder> self(this);
+    const bool multi = !base;
+    for (int index : std::as_const(order)) {
+        if (multi && index >= m_intake.configs().size())
+            break; // the links were replaced meanwhile
+        const VlessConfig config = multi ? m_intake.configs().at(index) : *base;
+        QStringList addresses;
+        QStringList keys;
+        for (const Job &job : groups.value(index)) {
+            const auto t = m_tested.constFind(job.key);
+            if (t == m_tested.constEnd() || t->dead)
+                continue; // a dead address has nothing to carry
+            addresses.append(job.ip);
+            keys.append(job.key);
+        }
+        if (addresses.isEmpty())
+            continue;
+        for (const QString &key : std::as_const(keys))
+            m_speedPending.insert(key);
+        notify();
+        QHash<QString, double> measured;
+        try {
+            auto measure = m_probeEngine.measureSpeeds(config, addresses);
+            measured = co_await measure;
+        } catch (...) {
+            // Reported per row below: no speed is a failed download.
+        }
+        if (!self)
+            co_return;
+        for (qsizetype i = 0; i < addresses.size(); ++i) {
+            m_speedPending.remove(keys[i]);
+            if (measured.contains(addresses[i]))
+                m_speeds.insert(keys[i], measured.value(addresses[i]));
+            else
+                m_speedFailed.insert(keys[i]);
+        }
+        notify();
+    }
 }
 
 } // namespace mosswick

@@ -69,6 +69,8 @@ public:
     const QHash<QString, Tested> &tested() const { return m_tested; }
     bool testing() const { return m_testing; }
     const QSet<QString> &testingKeys() const { return m_testingKeys; }
+    // Throughput found by the last re-test, MB/s by test key.
+    const QHash<QString, double> &speeds() const { return m_speeds; }
     const QList<ConfigRow> &rows() const { return m_rows; }
     const std::optional<QString> &generatedText() const { return m_generatedText; }
     const std::optional<int> &copiedRow() const { return m_copiedRow; }
@@ -125,6 +127,14 @@ private:
     void onResultsChanged(bool remeasured);
     QList<ConfigRow> computeRows() const;
     QList<RowListModel::Row> rowRecords() const;
+    // "measuring", "speed", "failed", or empty before any re-test of the row.
+    QString speedKind(const QString &key) const;
+    struct Job {
+        int configIndex;
+        QString ip;
+        QString key;
+    };
+    QCoro::Task<> measureSpeedsTask(QList<int> order, QHash<int, QList<Job>> groups, std::optional<VlessConfig> base);
     void persistGenSettings();
     std::optional<QStringList> buildLinks(const QStringList &addresses);
     std::optional<QStringList> linksForRows(const QList<ConfigRow> &rows);
@@ -148,6 +158,9 @@ private:
     QHash<QString, Tested> m_tested;
     bool m_testing = false;
     QSet<QString> m_testingKeys;
+    QHash<QString, double> m_speeds;
+    QSet<QString> m_speedPending; // being downloaded through now
+    QSet<QString> m_speedFailed;  // clean, but the download failed
     QList<ConfigRow> m_rows;
     std::optional<QString> m_generatedText;
     std::optional<int> m_copiedRow;

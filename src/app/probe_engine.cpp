@@ -2,6 +2,7 @@
 
 #include "engine/await_all.h"
 #include "engine/scan_engine.h"
+#include "engine/tunnel_download.h"
 
 #include <QQueue>
 
@@ -65,6 +66,22 @@ QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(VlessConfig con
     };
     auto results = ScanEngine::instance().run(job);
     co_return co_await results;
+}
+
+QCoro::Task<QHash<QString, double>> RealProbeEngine::measureSpeeds(VlessConfig config, QStringList ips)
+{
+    if (config.path.isEmpty())
+        config.path = QStringLiteral("/");
+    DownloadOptions options;
+    options.bytes = 5'000'000;
+    options.timeLimit = std::chrono::seconds(5);
+    auto run = measureDownloadsOnEngine(ips, config, options);
+    const QList<DownloadResult> results = co_await run;
+    QHash<QString, double> speeds;
+    for (const DownloadResult &r : results)
+        if (r.ok)
+            speeds.insert(r.ip, r.mbPerSecond);
+    co_return speeds;
 }
 
 } // namespace mosswick

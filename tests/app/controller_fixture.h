@@ -44,6 +44,8 @@ public:
     };
     QList<Call> calls;
     QHash<QString, ScanResult> answers; // by address; missing means not clean
+    QHash<QString, double> speeds;      // MB/s by address; missing means not measured
+    QList<QStringList> speedCalls;
     bool fail = false;
     std::chrono::milliseconds pause{5}; // how long one re-test takes
 
@@ -56,6 +58,17 @@ public:
         QHash<QString, ScanResult> out;
         for (const QString &ip : ips)
             out.insert(ip, answers.value(ip, ScanResult{ip, false, 0}));
+        co_return out;
+    }
+
+    QCoro::Task<QHash<QString, double>> measureSpeeds(VlessConfig, QStringList ips) override
+    {
+        speedCalls.append(ips);
+        co_await QCoro::sleepFor(pause);
+        QHash<QString, double> out;
+        for (const QString &ip : ips)
+            if (speeds.contains(ip))
+                out.insert(ip, speeds.value(ip));
         co_return out;
     }
 };

@@ -122,6 +122,37 @@ private slots:
         QCOMPARE(c.builder()->deltaLabel(-15), QStringLiteral("↑15"));
     }
 
+    // After the delays, the clean rows' addresses are downloaded through, one
+    // batch per link; a dead address is not, a failed download says so.
+    void retestMeasuresSpeedOfCleanRows()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        loadServer(c);
+        scan(f, c, {{"A", true, 120, 1}, {"B", true, 150, 1}, {"C", true, 160, 1}});
+        c.builder()->setCount(3);
+        f.engine.answers = {{"A", {"A", true, 95}}, {"B", {"B", true, 140}}};
+        f.engine.speeds = {{"A", 12.5}};
+        RowListModel *rows = c.builder()->rowsModel();
+        QStringList kindsOfA;
+        connect(c.builder(), &ConfigBuilder::changed, [&] {
+            const QString kind = rows->get(0, "speedKind").toString();
+            if (kindsOfA.isEmpty() || kindsOfA.last() != kind)
+                kindsOfA.append(kind);
+        });
+        QCoro::waitFor(c.builder()->testTheseTask());
+        QCOMPARE(f.engine.speedCalls, (QList<QStringList>{{"A", "B"}}));
+        QCOMPARE(kindsOfA, (QStringList{"", "measuring", "speed"}));
+        QCOMPARE(rows->get(0, "speedMbps").toDouble(), 12.5);
+        QCOMPARE(rows->get(1, "speedKind").toString(), QStringLiteral("failed"));
+        QCOMPARE(rows->get(2, "speedKind").toString(), QString()); // dead: nothing to carry
+        QVERIFY(!c.builder()->testing());
+
+        // A new scan voids the figures.
+        scan(f, c, {{"A", true, 120, 1}});
+        QCOMPARE(rows->get(0, "speedKind").toString(), QString());
+    }
+
     void retestRefusals()
     {
         Fixture f;
@@ -173,6 +204,7 @@ private slots:
         QCOMPARE(f.engine.calls.size(), 3); // keys 0|A, 1|A and 2|A, one after another
         QCOMPARE(f.engine.calls[2].config.uuid, QStringLiteral("V"));
         QCOMPARE(f.engine.calls[2].config.domain, QStringLiteral("b.example"));
+        QCOMPARE(f.engine.speedCalls.size(), 3); // each link through its own server
         QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[0]).delta, 20);
         QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[2]).delta, -10); // against its own group's delay
     }

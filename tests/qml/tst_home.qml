@@ -35,8 +35,8 @@ Item {
             c = h.controller;
             page = pageComponent.createObject(root, {controller: c});
             verify(page);
-            if (c.configOpen) // a first start opens the card; fold it so the panel shows
-                c.toggleConfigOpen();
+            if (c.intake.configOpen) // a first start opens the card; fold it so the panel shows
+                c.intake.toggleConfigOpen();
             waitForRendering(page);
         }
 
@@ -59,8 +59,8 @@ Item {
         Component { id: spyComponent; SignalSpy { } }
 
         function scanTo(status) {
-            c.toggleScan();
-            tryCompare(c, "statusName", status, 5000);
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", status, 5000);
         }
 
         function visibleRows() {
@@ -78,10 +78,10 @@ Item {
         // The words of each state are the controller's (tested with it); the
         // page has to show the ones of the state it is in.
         function showsTheStatusWords() {
-            compare(find("pillLabel").text, c.statusPillLabel);
-            compare(find("description").text, c.scanDescription);
-            compare(find("mainButton").label, c.mainButtonLabel);
-            compare(find("mainButton").iconName, c.mainButtonIcon);
+            compare(find("pillLabel").text, c.session.statusPillLabel);
+            compare(find("description").text, c.session.scanDescription);
+            compare(find("mainButton").label, c.session.mainButtonLabel);
+            compare(find("mainButton").iconName, c.session.mainButtonIcon);
         }
 
         function test_firstStart() {
@@ -93,15 +93,15 @@ Item {
             verify(!find("bestCard").visible);
             verify(!find("copyTop5").enabled);
             verify(!find("groupChips").visible);
-            compare(find("summary").text, c.configSummary);
+            compare(find("summary").text, c.intake.configSummary);
         }
 
         function test_refusedStartShowsTheMessage() {
             const idleDescription = find("description").text;
             const spy = toastSpy();
             tap(find("mainButton"));
-            compare(c.statusName, "idle");
-            verify(c.scanDescription !== idleDescription, "the refusal replaces the hint");
+            compare(c.session.statusName, "idle");
+            verify(c.session.scanDescription !== idleDescription, "the refusal replaces the hint");
             showsTheStatusWords();
             compare(spy.count, 1);
             verify(spy.signalArguments[0][0].length > 0);
@@ -145,40 +145,40 @@ Item {
 
         function test_parseHintToasts() {
             const spy = toastSpy();
-            c.parseLink("not a link");
-            c.parseLink("not a link");
+            c.intake.parseLink("not a link");
+            c.intake.parseLink("not a link");
             compare(spy.count, 1);
             h.setClipboard("");
-            c.pasteFromClipboard();
+            c.intake.pasteFromClipboard();
             tryCompare(spy, "count", 2);
-            compare(spy.signalArguments[1][0], c.parseHint);
-            c.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@cdn.example:443?path=/ws&security=tls&type=ws#One");
+            compare(spy.signalArguments[1][0], c.intake.parseHint);
+            c.intake.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@cdn.example:443?path=/ws&security=tls&type=ws#One");
             compare(spy.count, 3);
             compare(spy.signalArguments[2][0], "Config parsed");
         }
 
         function test_typingUpdatesTheSummary() {
-            if (!c.configOpen)
-                c.toggleConfigOpen();
+            if (!c.intake.configOpen)
+                c.intake.toggleConfigOpen();
             const domain = find("domainField");
             tryCompare(find("configBody").parent, "height", find("configBody").implicitHeight + 18);
             tap(domain);
             keyClick(Qt.Key_A);
             keyClick(Qt.Key_B);
-            compare(c.domainField.text, "ab");
-            verify(c.configSummary.startsWith("ab"));
-            compare(find("summary").text, c.configSummary);
+            compare(c.intake.domainField.text, "ab");
+            verify(c.intake.configSummary.startsWith("ab"));
+            compare(find("summary").text, c.intake.configSummary);
         }
 
         function test_linkFieldDropsLineBreaks() {
-            if (!c.configOpen)
-                c.toggleConfigOpen();
+            if (!c.intake.configOpen)
+                c.intake.toggleConfigOpen();
             const field = find("linkField");
             field.forceActiveFocus();
             field.insert(0, "vless://a@b:443#One\nvless://c@d:443#Two");
             field.textEdited();
-            compare(c.linkField.text, "vless://a@b:443#Onevless://c@d:443#Two");
-            compare(field.text, c.linkField.text);
+            compare(c.intake.linkField.text, "vless://a@b:443#Onevless://c@d:443#Two");
+            compare(field.text, c.intake.linkField.text);
         }
 
         function test_scanStatesAndLocking() {
@@ -188,13 +188,13 @@ Item {
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 90, afterMs: 100},
                                      {ip: "10.0.0.2", delayMs: 40, afterMs: 2000},
                                      {ip: "10.0.0.3", ok: false, afterMs: 100}]);
-            if (!c.configOpen)
-                c.toggleConfigOpen();
+            if (!c.intake.configOpen)
+                c.intake.toggleConfigOpen();
             const body = find("configBody");
             const idleLabel = find("mainButton").label;
-            c.toggleScan();
-            compare(c.statusName, "scanning");
-            verify(c.mainButtonLabel !== idleLabel);
+            c.session.toggleScan();
+            compare(c.session.statusName, "scanning");
+            verify(c.session.mainButtonLabel !== idleLabel);
             showsTheStatusWords();
             verify(find("mainButton").flowing);
             verify(!body.enabled);
@@ -202,11 +202,11 @@ Item {
             tryCompare(find("addressLine"), "text", "10.0.0.1");
             // The head still folds the card during a scan.
             tap(find("configHead"));
-            verify(!c.configOpen);
+            verify(!c.intake.configOpen);
             tap(find("configHead"));
-            verify(c.configOpen);
+            verify(c.intake.configOpen);
 
-            tryCompare(c, "statusName", "done", 10000);
+            tryCompare(c.session, "statusName", "done", 10000);
             verify(body.enabled);
             showsTheStatusWords();
             compare(find("addressLine").text, "");
@@ -217,20 +217,20 @@ Item {
 
         function test_stopAndResume() {
             h.loadServer("cdn.example");
-            // A whole /24, one address every 40 ms: it never ends while the test runs.
-            h.scriptRange("cdn.example", "10.0.0.", 254, 50, 1, 40);
-            c.toggleScan();
-            tryVerify(() => c.scanned >= 10, 5000);
+            h.scriptRange("cdn.example", "10.0.0.", 40, 50, 1, 40);
+            c.session.toggleScan();
+            tryVerify(() => c.session.scanned >= 2, 5000);
             keyClick(Qt.Key_Return, Qt.ControlModifier); // the shortcut stops like the button
-            tryCompare(c, "statusName", "stopped", 5000);
-            const stoppedAt = c.scanned;
+            tryCompare(c.session, "statusName", "stopped", 5000);
             showsTheStatusWords();
             verify(find("addressLine").text.startsWith("10.0.0."));
+            // The resumed scan's first address takes long, so nothing has finished yet below.
+            h.scriptRange("cdn.example", "10.0.0.", 40, 50, 1, 3000);
             keyClick(Qt.Key_Enter, Qt.ControlModifier | Qt.KeypadModifier);
-            compare(c.statusName, "scanning");
-            verify(c.scanned < stoppedAt, "starts over, not from " + stoppedAt); // 40 ms a result: far below
-            c.toggleScan();
-            tryCompare(c, "statusName", "stopped", 5000);
+            compare(c.session.statusName, "scanning");
+            compare(c.session.scanned, 0); // starts over
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", "stopped", 5000);
         }
 
         function test_resultsList_data() {
@@ -291,7 +291,7 @@ Item {
         }
 
         function test_rowAnimationsOff() {
-            c.setFx({rowAnimations: false});
+            c.appearance.setFx({rowAnimations: false});
             h.loadServer("cdn.example");
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 10}, {ip: "10.0.0.2", delayMs: 20}]);
             scanTo("done");
@@ -327,25 +327,25 @@ Item {
         }
 
         function test_severalGroups() {
-            c.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@a.example:443?path=/ws#Alpha\n"
+            c.intake.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@a.example:443?path=/ws#Alpha\n"
                         + "vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@b.example:443?path=/ws#Beta");
             h.script("a.example", [{ip: "10.0.0.1", delayMs: 10}]);
             h.script("b.example", []);
             const chips = find("groupChips");
-            compare(c.groupLeaders.count, 2);
+            compare(c.intake.groupLeaders.count, 2);
             verify(chips.visible);
             tryCompare(chips, "count", 2);
             scanTo("done");
             compare(find("countBadge").text, "1");
             compare(chips.itemAtIndex(0).selected, true);
             tap(chips.itemAtIndex(1));
-            compare(c.selectedGroup, 1);
+            compare(c.session.selectedGroup, 1);
             compare(chips.itemAtIndex(1).selected, true);
             compare(find("countBadge").text, "0");
             verify(find("emptyCard").visible);
             verify(!find("copyTop5").enabled);
             // Any group with results lets the workbench open (here: explains itself).
-            verify(c.hasAnyResults);
+            verify(c.session.hasAnyResults);
         }
 
         function test_buildConfigsFirstNeedsAScan() {
@@ -377,13 +377,13 @@ Item {
             const dock = find("dock");
             const backdrop = find("backdrop");
             verify(backdrop.animated);
-            c.applyPreset("performance");
-            verify(!c.fxDockBlur);
-            verify(!backdrop.animated || !c.fxAnim);
-            compare(backdrop.blobs, c.fxBlobs);
-            c.applyPreset("original");
+            c.appearance.applyPreset("performance");
+            verify(!c.appearance.dockBlur);
+            verify(!backdrop.animated || !c.appearance.anim);
+            compare(backdrop.blobs, c.appearance.blobs);
+            c.appearance.applyPreset("original");
             verify(backdrop.animated);
-            verify(c.fxDockBlur);
+            verify(c.appearance.dockBlur);
         }
     }
 }

@@ -7,7 +7,7 @@ import Mosswick.Ui
 // The builder sheet's body: mode, description, count, one row per config and
 // the generated text scrolling above its two fixed buttons.
 ColumnLayout {
-    id: builder
+    id: panel
 
     required property AppController controller
     // Several links: one config per link, so no count to choose.
@@ -41,14 +41,14 @@ ColumnLayout {
                 objectName: "modeSelector"
                 Layout.fillWidth: true
                 options: ["Top N", "Best for all", "Custom"]
-                selectedIndex: Math.max(0, ["top", "best", "custom"].indexOf(builder.controller.genMode))
-                onActivated: (index) => builder.controller.setMode(["top", "best", "custom"][index])
+                selectedIndex: panel.controller.builder.modeIndex
+                onActivated: (index) => panel.controller.builder.chooseMode(index)
             }
 
             Text {
                 objectName: "modeDescription"
                 Layout.fillWidth: true
-                text: builder.controller.genModeDescription
+                text: panel.controller.builder.genModeDescription
                 color: Theme.secondaryText
                 font.pixelSize: 13
                 lineHeight: 1.5
@@ -61,13 +61,13 @@ ColumnLayout {
                 Item { Layout.fillWidth: true }
                 CountStepper {
                     id: stepper
-                    visible: !builder.severalLinks
-                    controller: builder.controller
+                    visible: !panel.severalLinks
+                    controller: panel.controller
                 }
                 Text {
                     objectName: "pastedCount"
-                    visible: builder.severalLinks
-                    text: builder.controller.linkCount + " pasted"
+                    visible: panel.severalLinks
+                    text: panel.controller.intake.linkCount + " pasted"
                     color: Theme.secondaryText
                     font.family: Theme.monoFamily
                     font.pixelSize: 14
@@ -79,7 +79,7 @@ ColumnLayout {
                 objectName: "shortageNotice"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 16
-                text: builder.controller.shortageNotice
+                text: panel.controller.builder.shortageNotice
                 color: Theme.amber
                 font.pixelSize: 12
                 elide: Text.ElideRight
@@ -90,23 +90,23 @@ ColumnLayout {
                 spacing: Theme.spacingM
                 Repeater {
                     objectName: "previewRows"
-                    model: builder.controller.rows
+                    model: panel.controller.builder.rows
                     PreviewRow {
                         width: column.width
-                        controller: builder.controller
-                        severalLinks: builder.severalLinks
-                        onPickRequested: builder.pickRequested(index)
+                        controller: panel.controller
+                        severalLinks: panel.severalLinks
+                        onPickRequested: panel.pickRequested(index)
                     }
                 }
             }
 
             SectionLabel {
-                visible: builder.controller.generatedText.length > 0
+                visible: panel.controller.builder.generatedText.length > 0
                 label: "Generated configs"
             }
             Rectangle {
                 objectName: "generatedBox"
-                visible: builder.controller.generatedText.length > 0
+                visible: panel.controller.builder.generatedText.length > 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(160, generated.implicitHeight + 24)
                 radius: Theme.insetRadius
@@ -127,7 +127,7 @@ ColumnLayout {
                         id: generated
                         objectName: "generatedText"
                         width: generatedScroller.width
-                        text: builder.controller.generatedText
+                        text: panel.controller.builder.generatedText
                         readOnly: true
                         selectByMouse: true
                         selectByKeyboard: true
@@ -150,9 +150,9 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 50
         radius: Theme.panelRadius
-        label: builder.controller.testing ? "Testing…" : "Test these"
-        enabled: !builder.controller.testing
-        onClicked: builder.controller.testThese()
+        label: panel.controller.builder.testing ? "Testing…" : "Test these"
+        enabled: !panel.controller.builder.testing
+        onClicked: panel.controller.builder.testThese()
     }
     GradientButton {
         objectName: "generateAndCopy"
@@ -163,6 +163,6 @@ ColumnLayout {
         flowing: false
         label: "Generate & copy"
         hint: "Ctrl+Shift+C"
-        onClicked: builder.controller.generateAndCopy()
+        onClicked: panel.controller.builder.generateAndCopy()
     }
 }

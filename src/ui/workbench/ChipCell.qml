@@ -39,7 +39,7 @@ Row {
         objectName: "deltaLabel"
         visible: chip.kind === "latency" && chip.delta !== 0
         anchors.verticalCenter: parent.verticalCenter
-        text: visible ? chip.controller.deltaLabel(chip.delta) : ""
+        text: visible ? chip.controller.builder.deltaLabel(chip.delta) : ""
         color: chip.delta > 0 ? Theme.mint : Theme.rose
         font.family: Theme.monoFamily
         font.pixelSize: 11

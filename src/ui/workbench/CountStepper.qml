@@ -26,14 +26,14 @@ Rectangle {
             objectName: "countDown"
             face: "\u2212"
             label: "Fewer configs"
-            enabled: stepper.controller.genCount > 1
-            onStep: stepper.controller.setCount(stepper.controller.genCount - 1)
+            enabled: stepper.controller.builder.genCount > 1
+            onStep: stepper.controller.builder.setCount(stepper.controller.builder.genCount - 1)
         }
         Text {
             objectName: "countValue"
             width: 40
             height: 40
-            text: stepper.controller.genCount
+            text: stepper.controller.builder.genCount
             color: Theme.primaryText
             font.family: Theme.monoFamily
             font.pixelSize: 18
@@ -48,8 +48,8 @@ Rectangle {
             objectName: "countUp"
             face: "+"
             label: "More configs"
-            enabled: stepper.controller.genCount < 20
-            onStep: stepper.controller.setCount(stepper.controller.genCount + 1)
+            enabled: stepper.controller.builder.genCount < stepper.controller.builder.maxCount
+            onStep: stepper.controller.builder.setCount(stepper.controller.builder.genCount + 1)
         }
     }
 }

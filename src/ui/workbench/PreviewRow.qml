@@ -26,7 +26,7 @@ Rectangle {
     // A tap on the pick field.
     signal pickRequested()
 
-    readonly property bool pickable: row.controller.genMode === "custom" && hasIp
+    readonly property bool pickable: row.controller.builder.customMode && hasIp
 
     implicitHeight: line.implicitHeight + 20
     radius: Theme.rowRadius
@@ -156,9 +156,9 @@ Rectangle {
 
         IconTap {
             objectName: "rowCopy"
-            iconName: row.controller.copiedRow === row.index ? "check" : "copy"
+            iconName: row.controller.builder.copiedRow === row.index ? "check" : "copy"
             tooltip: "Copy config #" + (row.index + 1)
-            onClicked: row.controller.copyRowConfig(row.index)
+            onClicked: row.controller.builder.copyRowConfig(row.index)
         }
     }
 }

@@ -13,7 +13,7 @@ Drawer {
 
     required property AppController controller
 
-    readonly property bool severalLinks: controller.linkCount >= 2
+    readonly property bool severalLinks: controller.intake.linkCount >= 2
     readonly property real maxHeight: (parent ? parent.height : 0) * 0.92
 
     objectName: "workbenchSheet"
@@ -116,7 +116,7 @@ Drawer {
         }
 
         Text {
-            visible: !sheet.controller.hasResults
+            visible: !sheet.controller.session.hasResults
             Layout.fillWidth: true
             text: "Scan first to build configs."
             color: Theme.mutedText
@@ -125,7 +125,7 @@ Drawer {
         }
 
         BuilderBody {
-            visible: sheet.controller.hasResults
+            visible: sheet.controller.session.hasResults
             Layout.fillWidth: true
             Layout.fillHeight: true
             controller: sheet.controller

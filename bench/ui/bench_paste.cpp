@@ -87,8 +87,8 @@ bool runOnce()
     QQuickWindow *window = loadScannerApp(engine, c);
     if (!window || !QTest::qWaitForWindowExposed(window))
         return false;
-    if (!c.configOpen())
-        c.toggleConfigOpen();
+    if (!c.intake()->configOpen())
+        c.intake()->toggleConfigOpen();
     QTest::qWait(500);
     auto *field = window->findChild<QQuickItem *>(QStringLiteral("linkField"));
     if (!field)
@@ -97,7 +97,7 @@ bool runOnce()
     field->forceActiveFocus();
     printRow("quiet", watchFrames(window, [] {}));
     printRow("megabyte paste", watchFrames(window, [&] { QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier); }));
-    return !c.linkField()->text().contains(u'\n');
+    return !c.intake()->linkField()->text().contains(u'\n');
 }
 
 } // namespace

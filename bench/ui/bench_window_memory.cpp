@@ -5,11 +5,11 @@
 // compare with the software scene graph.
 
 #include "../../tests/app/controller_fixture.h"
+#include "../../tests/ui/resident_memory.h"
 
 #include "ui/ui_setup.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -17,27 +17,12 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
 using namespace mosswick;
 using namespace mosswick::testing;
-
-namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -58,15 +43,20 @@ int main(int argc, char *argv[])
     QQuickWindow *window = loadScannerApp(engine, c);
     if (!window || !QTest::qWaitForWindowExposed(window))
         return 1;
-    std::printf("| scan | seconds | resident MB |\n|---|---|---|\n");
+    std::printf("| scan | seconds | resident MB | heap in use MB |\n|---|---|---|---|\n");
     for (int scan = 1; scan <= scans; ++scan) {
         QElapsedTimer wall;
         wall.start();
         c.session()->toggleScan();
-        if (!QTest::qWaitFor([&] { return c.session()->status() == ScanSession::ScanStatus::done; }, 120000))
+        // Generous: before the fix a scan slowed as memory grew, and the machine may be shared.
+        if (!QTest::qWaitFor([&] { return c.session()->status() == ScanSession::ScanStatus::done; }, 600000)) {
+            std::fprintf(stderr, "scan %d did not finish within 10 minutes\n", scan);
             return 1;
+        }
         QTest::qWait(300);
-        std::printf("| %d | %.1f | %.0f |\n", scan, wall.elapsed() / 1000.0, residentKiB() / 1024.0);
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("| %d | %.1f | %.0f | %.0f |\n", scan, wall.elapsed() / 1000.0, residentKiB() / 1024.0,
+                    double(heap.uordblks + heap.hblkhd) / (1024 * 1024));
         std::fflush(stdout);
     }
     return 0;

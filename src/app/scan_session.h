@@ -58,11 +58,13 @@ class ScanSession : public QObject
     Q_PROPERTY(QString resultsAge READ resultsAge NOTIFY stateChanged)
     Q_PROPERTY(int selectedGroup READ selectedGroup NOTIFY stateChanged)
     Q_PROPERTY(QString groupProgressLabel READ groupProgressLabel NOTIFY stateChanged)
+    // The count matters only to a stopped scan's label, and a stopped scan's
+    // count no longer moves.
+    Q_PROPERTY(QString mainButtonLabel READ mainButtonLabel NOTIFY stateChanged)
+    Q_PROPERTY(QString mainButtonIcon READ mainButtonIcon NOTIFY stateChanged)
 
     Q_PROPERTY(int scanned READ scanned NOTIFY progressChanged)
     Q_PROPERTY(QString currentIp READ currentIpForView NOTIFY progressChanged)
-    Q_PROPERTY(QString mainButtonLabel READ mainButtonLabel NOTIFY progressChanged)
-    Q_PROPERTY(QString mainButtonIcon READ mainButtonIcon NOTIFY progressChanged)
 
     Q_PROPERTY(bool hasResults READ hasResults NOTIFY resultCountChanged)
     Q_PROPERTY(bool hasAnyResults READ hasAnyResults NOTIFY resultCountChanged)

@@ -7,6 +7,7 @@
 #include "ui/ui_setup.h"
 
 #include "lab_window.h"
+#include "resident_memory.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -23,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
 using namespace mosswick;
 using namespace mosswick::lab;
+using mosswick::testing::residentKiB;
 using Status = ScanSession::ScanStatus;
 
 namespace {
@@ -30,18 +32,6 @@ namespace {
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
 }
 
 } // namespace

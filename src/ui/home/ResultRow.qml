@@ -22,6 +22,12 @@ AbstractButton {
     property real t: 1
     readonly property bool settled: !entrance || (t >= 1 && Effects.liteRows)
 
+    // A clip makes the row a batch root of its own, so the scene graph never
+    // merges the text of many rows into one large vertex buffer. Qt 6.4 keeps
+    // every batch it has used, each with the largest buffer it ever carried,
+    // and rows re-made by every scan would raise that store by hundreds of MB
+    // per scan. Nothing the row draws reaches past its edges.
+    clip: true
     focusPolicy: Qt.StrongFocus
     implicitHeight: 13 + content.implicitHeight + 13
     leftPadding: 12

@@ -22,7 +22,7 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 560
     visible: true
-    color: "#06081a"
+    color: Theme.background
     locale: Qt.locale("en_US")
     font.family: Theme.sansFamily
     font.pixelSize: 14

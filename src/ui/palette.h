@@ -14,6 +14,7 @@ inline constexpr QRgb primaryText = 0xFFF2F6FF;
 inline constexpr QRgb secondaryText = 0xFFA9B8D8;
 inline constexpr QRgb mutedText = 0xFF7E8DB0;
 inline constexpr QRgb darkText = 0xFF080A1C;
+inline constexpr QRgb faintText = 0xFF55627F; // hints inside dark fields
 inline constexpr QRgb glassTint = 0xFF94AFDC;
 inline constexpr QRgb glassEdge = 0xFFAAC3EB;
 inline constexpr QRgb teal = 0xFF2DD4BF;
@@ -22,6 +23,19 @@ inline constexpr QRgb pink = 0xFFF472B6;
 inline constexpr QRgb amber = 0xFFFBBF77;
 inline constexpr QRgb rose = 0xFFF2778C;
 inline constexpr QRgb fieldFill = 0xFF0D1426;
+// Good news (the top pick, done, a check mark, a faster re-test) in the fast
+// tier's green; "stale" in the slow tier's gold. app/latency.cpp holds the
+// tier colours for the layer below.
+inline constexpr QRgb mint = 0xFF34E3B0;
+inline constexpr QRgb gold = 0xFFF5C26B;
+// The builder sheet's face, top to bottom.
+inline constexpr QRgb sheetTop = 0xFF121735;
+inline constexpr QRgb sheetBase = 0xFF0A0D22;
+// The toast: the one light surface.
+inline constexpr QRgb toastFill = 0xF5ECF2FF;
+// Drop shadows, and the glass cards' top highlight.
+inline constexpr QRgb shadow = 0xFF000000;
+inline constexpr QRgb highlight = 0xFFFFFFFF;
 
 // The brand gradient: teal, indigo, pink, amber. The ring and the gradient
 // button put the pink stop at 0.8, the segmented thumb and the best-result

@@ -8,7 +8,8 @@
 
 namespace mosswick {
 
-// The palette, fonts and small pure helpers of the design kit, for QML.
+// The design kit's tokens for QML: palette, fonts, motion, corner radii and
+// spacings, each named once here (colours in palette.h), and small pure helpers.
 class Theme : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor secondaryText MEMBER m_secondaryText CONSTANT)
     Q_PROPERTY(QColor mutedText MEMBER m_mutedText CONSTANT)
     Q_PROPERTY(QColor darkText MEMBER m_darkText CONSTANT)
+    Q_PROPERTY(QColor faintText MEMBER m_faintText CONSTANT)
     Q_PROPERTY(QColor glassTint MEMBER m_glassTint CONSTANT)
     Q_PROPERTY(QColor glassEdge MEMBER m_glassEdge CONSTANT)
     Q_PROPERTY(QColor teal MEMBER m_teal CONSTANT)
@@ -27,11 +29,53 @@ class Theme : public QObject
     Q_PROPERTY(QColor amber MEMBER m_amber CONSTANT)
     Q_PROPERTY(QColor rose MEMBER m_rose CONSTANT)
     Q_PROPERTY(QColor fieldFill MEMBER m_fieldFill CONSTANT)
+    Q_PROPERTY(QColor mint MEMBER m_mint CONSTANT)
+    Q_PROPERTY(QColor gold MEMBER m_gold CONSTANT)
+    Q_PROPERTY(QColor sheetTop MEMBER m_sheetTop CONSTANT)
+    Q_PROPERTY(QColor sheetBase MEMBER m_sheetBase CONSTANT)
+    Q_PROPERTY(QColor toastFill MEMBER m_toastFill CONSTANT)
+    Q_PROPERTY(QColor shadow MEMBER m_shadow CONSTANT)
+    Q_PROPERTY(QColor highlight MEMBER m_highlight CONSTANT)
     Q_PROPERTY(QList<QColor> brandColors MEMBER m_brandColors CONSTANT)
     Q_PROPERTY(QList<double> rampStops MEMBER m_rampStops CONSTANT)
     Q_PROPERTY(QList<double> thumbStops MEMBER m_thumbStops CONSTANT)
     Q_PROPERTY(QString sansFamily MEMBER m_sansFamily CONSTANT)
     Q_PROPERTY(QString monoFamily MEMBER m_monoFamily CONSTANT)
+
+    // Motion, in ms. The standard curve eases out quickly and settles softly:
+    // for everything that moves, folds or slides. The ring's progress keeps
+    // its own gentler curve.
+    Q_PROPERTY(QList<double> standardCurve MEMBER m_standardCurve CONSTANT)
+    Q_PROPERTY(QList<double> progressCurve MEMBER m_progressCurve CONSTANT)
+    Q_PROPERTY(int quickDuration MEMBER m_quickDuration CONSTANT)
+    Q_PROPERTY(int fadeDuration MEMBER m_fadeDuration CONSTANT)
+    Q_PROPERTY(int moveDuration MEMBER m_moveDuration CONSTANT)
+    Q_PROPERTY(int unfoldDuration MEMBER m_unfoldDuration CONSTANT)
+    Q_PROPERTY(int slideDuration MEMBER m_slideDuration CONSTANT)
+    Q_PROPERTY(int entranceDuration MEMBER m_entranceDuration CONSTANT)
+    Q_PROPERTY(int progressDuration MEMBER m_progressDuration CONSTANT)
+    // Decorations (the drifting backdrop, the orbit) move in steps of 1/30 s,
+    // so an idle window draws at most 30 frames a second.
+    Q_PROPERTY(int decorationFps MEMBER m_decorationFps CONSTANT)
+
+    // Corner radii, small to large; pills and dots round by half their height.
+    Q_PROPERTY(double controlRadius MEMBER m_controlRadius CONSTANT)
+    Q_PROPERTY(double insetRadius MEMBER m_insetRadius CONSTANT)
+    Q_PROPERTY(double rowRadius MEMBER m_rowRadius CONSTANT)
+    Q_PROPERTY(double panelRadius MEMBER m_panelRadius CONSTANT)
+    Q_PROPERTY(double dockRadius MEMBER m_dockRadius CONSTANT)
+    Q_PROPERTY(double buttonRadius MEMBER m_buttonRadius CONSTANT)
+    Q_PROPERTY(double cardRadius MEMBER m_cardRadius CONSTANT)
+    Q_PROPERTY(double sheetRadius MEMBER m_sheetRadius CONSTANT)
+
+    // Gaps between laid-out items, and the side margin of every screen.
+    Q_PROPERTY(double spacingXs MEMBER m_spacingXs CONSTANT)
+    Q_PROPERTY(double spacingS MEMBER m_spacingS CONSTANT)
+    Q_PROPERTY(double spacingM MEMBER m_spacingM CONSTANT)
+    Q_PROPERTY(double spacingL MEMBER m_spacingL CONSTANT)
+    Q_PROPERTY(double spacingXl MEMBER m_spacingXl CONSTANT)
+    Q_PROPERTY(double spacingXxl MEMBER m_spacingXxl CONSTANT)
+    Q_PROPERTY(double pageMargin MEMBER m_pageMargin CONSTANT)
 
 public:
     explicit Theme(QObject *parent = nullptr);
@@ -55,6 +99,7 @@ private:
     QColor m_secondaryText;
     QColor m_mutedText;
     QColor m_darkText;
+    QColor m_faintText;
     QColor m_glassTint;
     QColor m_glassEdge;
     QColor m_teal;
@@ -63,11 +108,47 @@ private:
     QColor m_amber;
     QColor m_rose;
     QColor m_fieldFill;
+    QColor m_mint;
+    QColor m_gold;
+    QColor m_sheetTop;
+    QColor m_sheetBase;
+    QColor m_toastFill;
+    QColor m_shadow;
+    QColor m_highlight;
     QList<QColor> m_brandColors;
     QList<double> m_rampStops;
     QList<double> m_thumbStops;
     QString m_sansFamily;
     QString m_monoFamily;
+
+    // QML wants a bezier curve with its end point (1, 1).
+    QList<double> m_standardCurve{0.22, 1.0, 0.36, 1.0, 1.0, 1.0};
+    QList<double> m_progressCurve{0.215, 0.61, 0.355, 1.0, 1.0, 1.0};
+    int m_quickDuration = 200;    // a switch flipping
+    int m_fadeDuration = 250;     // fading in or out
+    int m_moveDuration = 350;     // a small move or turn
+    int m_unfoldDuration = 400;   // a card unfolding
+    int m_slideDuration = 450;    // a selector's thumb sliding
+    int m_entranceDuration = 500; // a new row entering
+    int m_progressDuration = 600; // the ring catching up with the progress
+    int m_decorationFps = 30;
+
+    double m_controlRadius = 12; // icon buttons, keys, small fields
+    double m_insetRadius = 14;   // fields, chips and thumbs set into a card
+    double m_rowRadius = 16;     // builder rows, the count stepper
+    double m_panelRadius = 18;   // dialogs, tracks, secondary buttons
+    double m_dockRadius = 19;    // the dock's buttons
+    double m_buttonRadius = 20;  // primary buttons, result rows, preset cards
+    double m_cardRadius = 26;    // glass cards
+    double m_sheetRadius = 32;   // the bottom sheet
+
+    double m_spacingXs = 4;
+    double m_spacingS = 6;
+    double m_spacingM = 8;
+    double m_spacingL = 10;
+    double m_spacingXl = 12;
+    double m_spacingXxl = 16;
+    double m_pageMargin = 18;
 };
 
 } // namespace mosswick

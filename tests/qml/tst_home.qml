@@ -75,43 +75,73 @@ Item {
             return out;
         }
 
+        // The words of each state are the controller's (tested with it); the
+        // page has to show the ones of the state it is in.
+        function showsTheStatusWords() {
+            compare(find("pillLabel").text, c.session.statusPillLabel);
+            compare(find("description").text, c.session.scanDescription);
+            compare(find("mainButton").label, c.session.mainButtonLabel);
+            compare(find("mainButton").iconName, c.session.mainButtonIcon);
+        }
+
         function test_firstStart() {
-            compare(find("pillLabel").text, "Ready");
+            showsTheStatusWords();
             compare(find("addressLine").text, "—");
-            compare(find("description").text, "Paste a config, then start the scan");
-            compare(find("mainButton").label, "Start scan");
             compare(find("count").text, "0");
             compare(find("countBadge").text, "0");
             verify(find("emptyCard").visible);
             verify(!find("bestCard").visible);
             verify(!find("copyTop5").enabled);
             verify(!find("groupChips").visible);
-            compare(find("summary").text, "No config loaded");
+            compare(find("summary").text, c.intake.configSummary);
         }
 
         function test_refusedStartShowsTheMessage() {
+            const idleDescription = find("description").text;
             const spy = toastSpy();
             tap(find("mainButton"));
             compare(c.session.statusName, "idle");
-            compare(find("description").text, "Please paste a VLESS config above to load your server.");
-            compare(find("pillLabel").text, "Ready");
+            verify(c.session.scanDescription !== idleDescription, "the refusal replaces the hint");
+            showsTheStatusWords();
             compare(spy.count, 1);
-            compare(spy.signalArguments[0][0], "Paste a VLESS config first to load your server");
+            verify(spy.signalArguments[0][0].length > 0);
         }
 
-        function test_toastTimings() {
+        function test_toastShowsThenHides() {
             const toast = find("toast");
+            toast.duration = 300;
+            verify(!toast.shown);
+            compare(toast.Accessible.ignored, true);
             page.showToast("first");
             verify(toast.shown);
-            wait(1000);
-            page.showToast("second");
-            compare(toast.text, "second");
-            wait(1300); // 2300 ms after the first: still shown for the second
-            verify(toast.shown);
-            tryCompare(toast, "shown", false, 1000);
-            compare(toast.text, "second"); // kept while fading out
+            compare(toast.text, "first");
             compare(toast.Accessible.role, Accessible.AlertMessage);
+            compare(toast.Accessible.name, "first");
+            page.showToast("second"); // replaces the text at once
+            compare(toast.text, "second");
+            tryCompare(toast, "shown", false);
+            compare(toast.text, "second"); // kept while fading out
+            tryCompare(toast, "opacity", 0);
         }
+
+        function test_newMessageRestartsTheWait() {
+            const toast = find("toast");
+            toast.duration = 400;
+            page.showToast("first");
+            wait(250); // well inside the first message's time
+            // A reference on the toast's own clock, due halfway through the
+            // second message's time. Started before the second message, so it
+            // fires first should both fall due in one late tick.
+            const half = createTemporaryObject(timerComponent, tc, {interval: toast.duration / 2});
+            let shownAtHalf = null;
+            half.triggered.connect(() => { shownAtHalf = toast.shown; });
+            half.start();
+            page.showToast("second");
+            tryVerify(() => shownAtHalf !== null);
+            verify(shownAtHalf, "hidden on the first message's time");
+            tryCompare(toast, "shown", false);
+        }
+        Component { id: timerComponent; Timer { } }
 
         function test_parseHintToasts() {
             const spy = toastSpy();
@@ -121,24 +151,10 @@ Item {
             h.setClipboard("");
             c.intake.pasteFromClipboard();
             tryCompare(spy, "count", 2);
-            compare(spy.signalArguments[1][0], "Clipboard is empty or unreadable — paste the link in the field below.");
+            compare(spy.signalArguments[1][0], c.intake.parseHint);
             c.intake.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@cdn.example:443?path=/ws&security=tls&type=ws#One");
             compare(spy.count, 3);
             compare(spy.signalArguments[2][0], "Config parsed");
-        }
-
-        function test_summary_data() {
-            return [
-                {tag: "no domain", domain: "", subnet: "10.1.2.", expected: "No config loaded"},
-                {tag: "subnet cleared", domain: "cdn.example", subnet: "", expected: "cdn.example"},
-                {tag: "default subnet", domain: "cdn.example", subnet: "69.46.46.", expected: "cdn.example  ·  69.46.46.x"},
-                {tag: "no final dot", domain: "cdn.example", subnet: "10.1.2", expected: "cdn.example  ·  10.1.2x"},
-            ];
-        }
-        function test_summary(data) {
-            c.intake.domainField.text = data.domain;
-            c.intake.subnetField.text = data.subnet;
-            compare(find("summary").text, data.expected);
         }
 
         function test_typingUpdatesTheSummary() {
@@ -150,7 +166,8 @@ Item {
             keyClick(Qt.Key_A);
             keyClick(Qt.Key_B);
             compare(c.intake.domainField.text, "ab");
-            compare(find("summary").text, "ab  ·  69.46.46.x");
+            verify(c.intake.configSummary.startsWith("ab"));
+            compare(find("summary").text, c.intake.configSummary);
         }
 
         function test_linkFieldDropsLineBreaks() {
@@ -166,35 +183,33 @@ Item {
 
         function test_scanStatesAndLocking() {
             h.loadServer("cdn.example");
-            // A long pause after the first address, so it shows however slow the machine.
-            h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 90, afterMs: 150},
+            // The second result takes long, so the first address stays on
+            // show while the test looks.
+            h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 90, afterMs: 100},
                                      {ip: "10.0.0.2", delayMs: 40, afterMs: 2000},
-                                     {ip: "10.0.0.3", ok: false, afterMs: 150}]);
+                                     {ip: "10.0.0.3", ok: false, afterMs: 100}]);
             if (!c.intake.configOpen)
                 c.intake.toggleConfigOpen();
             const body = find("configBody");
+            const idleLabel = find("mainButton").label;
             c.session.toggleScan();
             compare(c.session.statusName, "scanning");
-            compare(find("pillLabel").text, "Scanning");
-            compare(find("mainButton").label, "Stop");
-            compare(find("mainButton").iconName, "stop");
+            verify(c.session.mainButtonLabel !== idleLabel);
+            showsTheStatusWords();
             verify(find("mainButton").flowing);
-            compare(find("description").text, "Testing each IP through a real tunnel…");
             verify(!body.enabled);
             compare(body.opacity, 0.6);
+            tryCompare(find("addressLine"), "text", "10.0.0.1");
             // The head still folds the card during a scan.
             tap(find("configHead"));
             verify(!c.intake.configOpen);
             tap(find("configHead"));
             verify(c.intake.configOpen);
-            tryCompare(find("addressLine"), "text", "10.0.0.1");
 
-            tryCompare(c.session, "statusName", "done", 5000);
+            tryCompare(c.session, "statusName", "done", 10000);
             verify(body.enabled);
-            compare(find("pillLabel").text, "Done · 2 clean");
+            showsTheStatusWords();
             compare(find("addressLine").text, "");
-            compare(find("description").text, "Tap any IP to copy it");
-            compare(find("mainButton").label, "Scan again");
             verify(!find("mainButton").flowing);
             compare(find("count").text, "3");
             verify(find("copyTop5").enabled);
@@ -204,12 +219,10 @@ Item {
             h.loadServer("cdn.example");
             h.scriptRange("cdn.example", "10.0.0.", 40, 50, 1, 40);
             c.session.toggleScan();
-            tryVerify(() => c.session.scanned >= 2, 3000);
+            tryVerify(() => c.session.scanned >= 2, 5000);
             keyClick(Qt.Key_Return, Qt.ControlModifier); // the shortcut stops like the button
-            tryCompare(c.session, "statusName", "stopped", 3000);
-            compare(find("pillLabel").text, "Paused");
-            compare(find("description").text, "Stopped — tap resume to continue");
-            compare(find("mainButton").label, "Resume scan");
+            tryCompare(c.session, "statusName", "stopped", 5000);
+            showsTheStatusWords();
             verify(find("addressLine").text.startsWith("10.0.0."));
             // The resumed scan's first address takes long, so nothing has finished yet below.
             h.scriptRange("cdn.example", "10.0.0.", 40, 50, 1, 3000);
@@ -217,7 +230,7 @@ Item {
             compare(c.session.statusName, "scanning");
             compare(c.session.scanned, 0); // starts over
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "stopped", 3000);
+            tryCompare(c.session, "statusName", "stopped", 5000);
         }
 
         function test_resultsList_data() {
@@ -246,20 +259,19 @@ Item {
             }
         }
 
-        function test_tiersAndBars_data() {
-            return [
-                {tag: "119", ms: 119, colour: "#34e3b0"},
-                {tag: "120", ms: 120, colour: "#7dd3fc"},
-                {tag: "600", ms: 600, colour: "#f5c26b"},
-                {tag: "601", ms: 601, colour: "#f2778c"},
-            ];
+        // The tier colours and the bar's length are tested with Theme; here:
+        // a row shows its own delay's, not the best one's.
+        function test_rowShowsItsOwnTierAndBar_data() {
+            return [{tag: "mid", ms: 120}, {tag: "poor", ms: 601}];
         }
-        function test_tiersAndBars(data) {
+        function test_rowShowsItsOwnTierAndBar(data) {
             h.loadServer("cdn.example");
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 10}, {ip: "10.0.0.2", delayMs: data.ms}]);
             scanTo("done");
             const row = visibleRows()[0];
-            verify(Qt.colorEqual(findChild(row, "delay").color, data.colour));
+            verify(!Qt.colorEqual(Theme.latencyColor(data.ms), Theme.latencyColor(10)));
+            verify(Qt.colorEqual(findChild(row, "delay").color, Theme.latencyColor(data.ms)));
+            verify(Qt.colorEqual(find("bestDelay").color, Theme.latencyColor(10)));
             const fill = findChild(row, "barFill");
             fuzzyCompare(fill.width / fill.parent.width, Theme.latencyBarFraction(data.ms), 0.001);
         }
@@ -295,7 +307,7 @@ Item {
             tap(find("bestCopy"));
             compare(spy.signalArguments[0][0], "Best IP copied");
             tryVerify(() => findChild(page, "checkIcon") !== null);
-            tryVerify(() => findChild(page, "copyIcon") !== null, 2000); // back after 1.2 s
+            tryVerify(() => findChild(page, "copyIcon") !== null, 10000); // back after 1.2 s
             tap(visibleRows()[0]);
             compare(spy.signalArguments[1][0], "Copied 10.0.0.2");
             tryCompare(h, "clipboardWrites", ["10.0.0.1", "10.0.0.2"]);

@@ -159,13 +159,10 @@ Item {
             compare(c.appearance.fpsLimit, 0);
         }
 
-        function test_texts() {
+        function test_everySwitchReachesItsOwnFlag() {
             const page = openPage();
             const toggles = page.toggles;
             compare(toggles.length, 11);
-            compare(toggles[0][1], "The slow drift of the aurora lights. Off freezes the backdrop \u2014 the GPU stops redrawing it.");
-            compare(toggles[10][1], "Drops each result row\u2019s extra layer once its entrance ends. Invisible \u2014 pure speed with many results.");
-            // Every switch reaches its own flag and only that one.
             for (const t of toggles) {
                 const before = toggles.map(u => c.appearance[u[2]]);
                 c.appearance.setFx({[t[2]]: !c.appearance[t[2]]});

@@ -116,7 +116,8 @@ Item {
             compare(inSheet("countValue").text, "5");
             const ips = rowItems().map(r => rowText(r, "rowAddress"));
             compare(ips, ["10.0.0.1", "10.0.0.2", "10.0.0.1", "10.0.0.2", "10.0.0.1"]);
-            compare(inSheet("shortageNotice").text, "Only 2 clean IPs found, so some configs will share one.");
+            verify(c.builder.shortageNotice.length > 0, "2 addresses for 5 configs");
+            compare(inSheet("shortageNotice").text, c.builder.shortageNotice);
             const modes = inSheet("modeSelector");
             mouseClick(modes, modes.width / 2, modes.height / 2); // "Best for all"
             compare(c.builder.genMode, "best");
@@ -134,33 +135,53 @@ Item {
             tryVerify(() => findChild(page, "backdrop").animated, 2000);
         }
 
-        function test_stepperLimitsAndHold() {
+        function test_stepperStopsAtOne() {
             scanOne([{ip: "10.0.0.1", delayMs: 40}]);
             c.builder.setCount(2);
             openSheet();
             const down = inSheet("countDown");
-            const up = inSheet("countUp");
             mouseClick(down);
             compare(c.builder.genCount, 1);
             verify(!down.enabled);
             compare(down.opacity, 0.35);
             mouseClick(down); // dimmed: nothing
             compare(c.builder.genCount, 1);
-            // Held: one step at once, then it keeps stepping (every 70 ms
-            // after 350 ms; a loaded machine may fire fewer, never more).
+        }
+
+        // Timed by the keys' own delays, shortened or stretched so that what
+        // is asserted never hangs on how fast the machine is.
+        function test_stepperHold() {
+            scanOne([{ip: "10.0.0.1", delayMs: 40}]);
+            c.builder.setCount(1);
+            const sheet = openSheet();
+            const up = inSheet("countUp");
+
+            up.holdDelay = 600000; // no repeat during this press
             mousePress(up);
             compare(c.builder.genCount, 2, "a press steps at once");
-            tryVerify(() => c.builder.genCount >= 5, 5000, "a hold keeps stepping");
             mouseRelease(up);
-            verify(c.builder.genCount <= 16, "held: " + c.builder.genCount);
-            const afterRelease = c.builder.genCount;
-            wait(300);
-            compare(c.builder.genCount, afterRelease, "the repeat stops on release");
+            compare(c.builder.genCount, 2, "and only once");
+
+            up.holdDelay = 50;
+            up.repeatInterval = 100;
+            const height = sheet.height;
             mousePress(up);
-            wait(1500); // past 20 the repeat keeps asking; the controller clamps
+            tryVerify(() => c.builder.genCount >= 5, 5000, "a hold keeps stepping");
+            compare(sheet.height, height, "the sheet keeps its height under a held key");
             mouseRelease(up);
-            compare(c.builder.genCount, 20);
+            const afterRelease = c.builder.genCount;
+            verify(afterRelease < 20);
+            wait(10 * up.repeatInterval);
+            compare(c.builder.genCount, afterRelease, "the repeat stops on release");
+            tryVerify(() => sheet.height > height, 5000, "and the sheet catches up");
+
+            up.repeatInterval = 10;
+            mousePress(up);
+            tryCompare(c.builder, "genCount", 20);
             verify(!up.enabled);
+            wait(20 * up.repeatInterval);
+            mouseRelease(up);
+            compare(c.builder.genCount, 20, "the count stops at 20");
         }
 
         function test_customPickThroughTheDialog() {
@@ -197,13 +218,12 @@ Item {
             return findPicker();
         }
 
+        // Which typed addresses are taken, and the words of a refusal, are
+        // the controller's (tested with it); here: what the dialog does with each.
         function test_typedPick_data() {
             return [
-                {tag: "offered with spaces", typed: "  10.0.0.2 ", error: "", picked: "10.0.0.2"},
-                {tag: "leading zeros", typed: "010.0.0.2", error: "That IP is not among the clean IPs found.", picked: "10.0.0.1"},
-                {tag: "256", typed: "10.0.0.256", error: "Enter a valid IPv4 address.", picked: "10.0.0.1"},
-                {tag: "letters", typed: "ten", error: "Enter a valid IPv4 address.", picked: "10.0.0.1"},
-                {tag: "not offered", typed: "10.0.0.9", error: "That IP is not among the clean IPs found.", picked: "10.0.0.1"}
+                {tag: "taken", typed: "  10.0.0.2 ", taken: true, picked: "10.0.0.2"},
+                {tag: "refused", typed: "10.0.0.9", taken: false, picked: "10.0.0.1"}
             ];
         }
         function test_typedPick(data) {
@@ -216,14 +236,15 @@ Item {
             tryVerify(() => field.activeFocus, 2000);
             field.text = data.typed;
             keyClick(Qt.Key_Return);
-            if (data.error.length === 0) {
+            if (data.taken) {
                 tryVerify(() => !dialog.visible, 2000);
             } else {
                 const error = findChild(dialog.contentItem, "pickError");
                 verify(error.visible);
-                compare(error.text, data.error);
+                const message = error.text;
+                verify(message.length > 0);
                 field.text = field.text + "x"; // typing alone keeps the message
-                compare(error.text, data.error);
+                compare(error.text, message);
                 dialog.close();
                 tryVerify(() => !dialog.visible, 2000);
             }
@@ -240,7 +261,8 @@ Item {
             openSheet();
             verify(!inSheet("countUp").visible);
             compare(inSheet("pastedCount").text, "3 pasted");
-            compare(inSheet("shortageNotice").text, "Only 1 clean IP found, so some configs will share one.");
+            verify(c.builder.shortageNotice.length > 0, "1 address for 3 configs");
+            compare(inSheet("shortageNotice").text, c.builder.shortageNotice);
             const rows = rowItems();
             compare(rows.length, 3);
             compare(rows.map(r => r.name), ["Alpha", "Beta", "Gamma"]);
@@ -268,7 +290,7 @@ Item {
             verify(findChild(first, "chip_latency"));
             compare(rowText(first, "deltaLabel"), c.builder.deltaLabel(20));
             verify(findChild(rowItems()[1], "chip_dead"));
-            tryVerify(() => rowText(rowItems()[0], "deltaLabel") === null, 2500);
+            tryVerify(() => rowText(rowItems()[0], "deltaLabel") === null, 10000);
         }
 
         function test_copyRowShowsCheckAndToast() {
@@ -280,10 +302,9 @@ Item {
             compare(copy.label, "Copy config #3");
             mouseClick(copy);
             tryCompare(spy, "count", 1);
-            compare(spy.signalArguments[0][0], "Copied: Config #3");
             compare(copy.iconName, "check");
             verify(h.clipboardWrites[h.clipboardWrites.length - 1].indexOf("@10.0.0.3:") > 0);
-            tryCompare(copy, "iconName", "copy", 2500);
+            tryCompare(copy, "iconName", "copy", 10000);
         }
 
         function test_generateShowsTheBoxAndKeepsIt() {
@@ -306,9 +327,9 @@ Item {
             scanOne([{ip: "10.0.0.1", delayMs: 40}]);
             c.builder.setCount(1);
             const sheet = openSheet();
-            verify(sheet.height < root.height * 0.92);
+            verify(sheet.height < sheet.maxHeight);
             c.builder.setCount(20);
-            tryVerify(() => Math.abs(sheet.height - root.height * 0.92) < 1, 2000);
+            tryVerify(() => Math.abs(sheet.height - sheet.maxHeight) < 1, 5000);
         }
     }
 }

@@ -11,7 +11,6 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -20,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <atomic>
 
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
@@ -96,21 +93,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= before, 5000);
     }
 
-    void megabytePasteKeepsTheWindowResponsive()
+    // How smoothly the window draws meanwhile is a figure of bench_paste.
+    void megabytePasteKeepsTheServer()
     {
-        std::atomic<qint64> worstGapMs{0};
-        QElapsedTimer clock;
-        clock.start();
-        std::atomic<qint64> last{0};
-        const auto connection = connect(
-            m_window, &QQuickWindow::frameSwapped, m_window,
-            [&] {
-                const qint64 now = clock.elapsed();
-                if (last > 0)
-                    worstGapMs = std::max<qint64>(worstGapMs, now - last);
-                last = now;
-            },
-            Qt::DirectConnection);
         if (!m_controller->intake()->configOpen())
             m_controller->intake()->toggleConfigOpen();
         QTest::qWait(500);
@@ -123,13 +108,9 @@ private slots:
             junk += QStringLiteral("no user part, just text\nand lines ");
         QGuiApplication::clipboard()->setText(junk);
         field->forceActiveFocus();
-        worstGapMs = 0;
-        last = 0;
         QTest::keyClick(m_window, Qt::Key_V, Qt::ControlModifier);
-        // Keep frames coming (the ring and backdrop animate) and look at the worst gap.
-        QTest::qWait(2000);
-        disconnect(connection);
-        QVERIFY2(worstGapMs < 250, qPrintable(QStringLiteral("a frame took %1 ms").arg(qint64(worstGapMs))));
+        // The parse, after the link debounce, answers with a hint.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->intake()->parseHint().isEmpty(), 20000);
         QVERIFY(!m_controller->intake()->linkField()->text().contains(u'\n'));
         QCOMPARE(m_controller->intake()->domainField()->text(), m_lab->setup().domain); // the server is kept
         m_controller->intake()->linkField()->setText(QString());

@@ -41,14 +41,14 @@ Item {
                     BoxShadow {
                         anchors.fill: parent
                         radius: height / 2
-                        color: Theme.alpha("#ff34e3b0", 0.6)
+                        color: Theme.alpha(Theme.mint, 0.6)
                         spread: -2
                         blur: Effects.richShadows ? 18 : 8
                     }
                     Rectangle {
                         anchors.fill: parent
                         radius: height / 2
-                        color: "#ff34e3b0"
+                        color: Theme.mint
                     }
                     Text {
                         id: pick
@@ -76,11 +76,11 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Theme.spacingXl
 
                 ColumnLayout {
                     Layout.alignment: Qt.AlignBottom
-                    spacing: 12
+                    spacing: Theme.spacingXl
                     Row {
                         Text {
                             objectName: "bestDelay"
@@ -101,10 +101,10 @@ Item {
                         }
                     }
                     Row {
-                        spacing: 10
+                        spacing: Theme.spacingL
                         Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 6
+                        spacing: Theme.spacingS
                         Repeater {
                             model: 3
                             Item {
@@ -153,7 +153,7 @@ Item {
                     ToolTip.delay: 400
                     background: RippleSurface {
                         control: copyButton
-                        radius: 12
+                        radius: Theme.controlRadius
                         fillColor: Theme.alpha(Theme.glassTint, 0.08)
                         edgeColor: Theme.alpha(Theme.glassEdge, 0.14)
                     }
@@ -163,7 +163,7 @@ Item {
                             anchors.centerIn: parent
                             name: best.copied ? "check" : "copy"
                             size: 16
-                            color: best.copied ? "#ff34e3b0" : Theme.secondaryText
+                            color: best.copied ? Theme.mint : Theme.secondaryText
                         }
                     }
                 }

@@ -37,15 +37,15 @@ GlassCard {
 
             background: RippleSurface {
                 control: head
-                radius: 26
+                radius: Theme.cardRadius
             }
 
             contentItem: RowLayout {
-                spacing: 12
+                spacing: Theme.spacingXl
 
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Theme.spacingS
                     SectionLabel { label: "Config" }
                     Text {
                         objectName: "summary"
@@ -62,7 +62,7 @@ GlassCard {
                 Rectangle {
                     Layout.preferredWidth: 34
                     Layout.preferredHeight: 34
-                    radius: 12
+                    radius: Theme.controlRadius
                     color: Theme.alpha(Theme.glassTint, 0.08)
                     border.width: 1
                     border.color: Theme.alpha(Theme.glassEdge, 0.14)
@@ -74,7 +74,7 @@ GlassCard {
                         color: Theme.secondaryText
                         rotation: card.open ? 180 : 0
                         Behavior on rotation {
-                            NumberAnimation { duration: 350; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
+                            EasedAnimation { duration: Theme.moveDuration }
                         }
                     }
                 }
@@ -89,7 +89,7 @@ GlassCard {
             clip: true
             visible: height > 0
             Behavior on height {
-                NumberAnimation { duration: 400; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
+                EasedAnimation { duration: Theme.unfoldDuration }
             }
 
             ColumnLayout {
@@ -106,7 +106,7 @@ GlassCard {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Theme.spacingM
                     CardField {
                         id: linkInput
                         objectName: "linkField"
@@ -142,7 +142,7 @@ GlassCard {
                 Item { Layout.preferredHeight: 10 }
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 10
+                    spacing: Theme.spacingL
                     LabelledField {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
@@ -175,7 +175,7 @@ GlassCard {
         // Why the text was refused; shown under the field, which turns rose.
         property string error: ""
         Layout.fillWidth: true
-        spacing: 6
+        spacing: Theme.spacingS
         Text {
             text: labelled.label
             color: Theme.secondaryText
@@ -229,7 +229,7 @@ GlassCard {
             visible: field.cursorVisible
         }
         background: Rectangle {
-            radius: 14
+            radius: Theme.insetRadius
             color: Theme.alpha(Theme.background, 0.6)
             border.width: 1
             border.color: field.invalid ? Theme.rose

@@ -90,10 +90,10 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.leftMargin: 18
-        anchors.rightMargin: 18
+        anchors.leftMargin: Theme.pageMargin
+        anchors.rightMargin: Theme.pageMargin
         anchors.bottomMargin: 14
-        spacing: 10
+        spacing: Theme.spacingL
 
         TintButton {
             objectName: "copyTop5"
@@ -101,8 +101,7 @@ Item {
             Layout.preferredWidth: 100
             Layout.preferredHeight: 54
             label: "Copy top 5"
-            tint: "#ffa9b8d8"
-            radius: 19
+            radius: Theme.dockRadius
             enabled: dock.controller.session.results.count > 0
             onClicked: dock.controller.builder.copyTop5()
         }
@@ -113,7 +112,7 @@ Item {
             Layout.preferredHeight: 54
             label: "Build configs"
             iconName: "add"
-            radius: 19
+            radius: Theme.dockRadius
             fontSize: 15
             flowing: false
             hint: "Ctrl+Shift+C generates and copies the configs at once"

@@ -124,10 +124,10 @@ FocusScope {
 
             Column {
                 id: content
-                x: (scroller.width - page.columnWidth) / 2 + 18
+                x: (scroller.width - page.columnWidth) / 2 + Theme.pageMargin
                 y: 20
-                width: page.columnWidth - 36
-                spacing: 16
+                width: page.columnWidth - 2 * Theme.pageMargin
+                spacing: Theme.spacingXxl
 
                 Header { width: parent.width }
                 ConfigCard { width: parent.width; controller: page.controller }
@@ -163,11 +163,11 @@ FocusScope {
         baseY: page.activeSheet
                ? Math.max(12, page.height - page.activeSheet.height - height - 12)
                : page.height - 112 - height
-        maxWidth: page.columnWidth - 36
+        maxWidth: page.columnWidth - 2 * Theme.pageMargin
     }
 
     component Header: RowLayout {
-        spacing: 12
+        spacing: Theme.spacingXl
 
         Logo { }
 
@@ -218,7 +218,7 @@ FocusScope {
 
         GradientRect {
             anchors.fill: parent
-            radius: 14
+            radius: Theme.insetRadius
             colors: Theme.brandColors
             stops: Theme.thumbStops
             begin: Qt.point(-1, -1)
@@ -240,7 +240,7 @@ FocusScope {
     }
 
     component Footer: Column {
-        spacing: 4
+        spacing: Theme.spacingXs
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

@@ -5,7 +5,7 @@ import Mosswick.Ui
 
 // One further clean address: rank, address with its latency bar, and delay
 // in its tier colour. A tap copies the address. When told to, it enters once:
-// fading in, rising 10 px and growing from 98 % over 500 ms.
+// fading in, rising 10 px and growing from 98 %.
 AbstractButton {
     id: row
 
@@ -45,19 +45,17 @@ AbstractButton {
     scale: settled ? 1 : 0.98 + 0.02 * t
 
     onEntranceChanged: if (entrance) enter.restart()
-    NumberAnimation {
+    EasedAnimation {
         id: enter
         target: row
         property: "t"
         from: 0
         to: 1
-        duration: 500
-        easing.type: Easing.BezierSpline
-        easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1]
+        duration: Theme.entranceDuration
     }
 
     background: Rectangle {
-        radius: 20
+        radius: Theme.buttonRadius
         border.width: row.visualFocus ? 2 : 1
         border.color: row.visualFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.12)
         gradient: Gradient {
@@ -69,7 +67,7 @@ AbstractButton {
 
     contentItem: RowLayout {
         id: content
-        spacing: 12
+        spacing: Theme.spacingXl
 
         Text {
             objectName: "rank"

@@ -28,7 +28,7 @@ Column {
 
     RowLayout {
         width: parent.width
-        spacing: 10
+        spacing: Theme.spacingL
         Text {
             text: "Clean IPs"
             color: Theme.primaryText
@@ -40,7 +40,7 @@ Column {
         Rectangle {
             Layout.preferredWidth: Math.max(28, badgeText.implicitWidth + 14)
             Layout.preferredHeight: 24
-            radius: 12
+            radius: height / 2
             color: Theme.alpha(Theme.teal, 0.14)
             border.width: 1
             border.color: Theme.alpha(Theme.teal, 0.35)
@@ -87,7 +87,7 @@ Column {
         height: 32
         visible: section.controller.intake.groupLeaders.count > 1
         orientation: ListView.Horizontal
-        spacing: 8
+        spacing: Theme.spacingM
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: section.controller.intake.groupLeaders
@@ -127,7 +127,7 @@ Column {
     Column {
         objectName: "rows"
         width: parent.width
-        spacing: 10
+        spacing: Theme.spacingL
         topPadding: section.results.count > 1 ? 14 : 0
 
         Repeater {
@@ -226,7 +226,7 @@ Column {
                 width: Math.min(300, parent.width)
                 visible: empty.failures !== null
                 topPadding: 14
-                spacing: 4
+                spacing: Theme.spacingXs
                 Repeater {
                     objectName: "failureLines"
                     model: empty.failures ? empty.failures.breakdown : []

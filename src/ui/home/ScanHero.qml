@@ -31,7 +31,7 @@ GlassCard {
             Accessible.name: hero.session.scanned + " of " + hero.session.hostCount + " probed"
 
             Column {
-                spacing: 6
+                spacing: Theme.spacingS
                 Text {
                     objectName: "count"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -91,7 +91,7 @@ GlassCard {
             objectName: "mainButton"
             width: parent.width
             height: 58
-            radius: 20
+            radius: Theme.buttonRadius
             fontSize: 16
             label: hero.controller.session.mainButtonLabel
             iconName: hero.controller.session.mainButtonIcon

@@ -20,7 +20,7 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 8
+        spacing: Theme.spacingM
 
         Item {
             width: 7
@@ -38,14 +38,14 @@ Rectangle {
                 anchors.fill: parent
                 visible: pill.session.done
                 radius: 3.5
-                color: "#ff34e3b0"
+                color: Theme.mint
                 blur: 10
             }
             Rectangle {
                 anchors.fill: parent
                 visible: !pill.session.scanning
                 radius: 3.5
-                color: pill.session.done ? "#ff34e3b0" : "#ff7e8db0"
+                color: pill.session.done ? Theme.mint : Theme.mutedText
             }
         }
 

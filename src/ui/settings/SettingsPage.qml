@@ -89,13 +89,13 @@ FocusScope {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.topMargin: 16
-        spacing: 8
+        spacing: Theme.spacingM
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 18
-            Layout.rightMargin: 18
-            spacing: 12
+            Layout.leftMargin: Theme.pageMargin
+            Layout.rightMargin: Theme.pageMargin
+            spacing: Theme.spacingXl
             IconTap {
                 objectName: "backButton"
                 iconName: "back"
@@ -148,10 +148,10 @@ FocusScope {
 
             ColumnLayout {
                 id: list
-                x: 18
+                x: Theme.pageMargin
                 y: 12
-                width: scroller.width - 36
-                spacing: 12
+                width: scroller.width - 2 * Theme.pageMargin
+                spacing: Theme.spacingXl
 
                 SectionLabel { label: "Preset" }
                 Repeater {
@@ -166,7 +166,7 @@ FocusScope {
                     Column {
                         id: toggleColumn
                         width: parent.width
-                        spacing: 10
+                        spacing: Theme.spacingL
                         Repeater {
                             model: page.toggles
                             Column {
@@ -174,7 +174,7 @@ FocusScope {
                                 required property var modelData
                                 required property int index
                                 width: toggleColumn.width
-                                spacing: 10
+                                spacing: Theme.spacingL
                                 RowDivider { visible: toggleEntry.index > 0; width: parent.width }
                                 ToggleRow {
                                     width: parent.width
@@ -195,7 +195,7 @@ FocusScope {
                     ColumnLayout {
                         id: fpsColumn
                         width: parent.width
-                        spacing: 8
+                        spacing: Theme.spacingM
                         Text {
                             text: "Refresh-rate cap"
                             color: Theme.primaryText
@@ -251,17 +251,17 @@ FocusScope {
 
         background: RippleSurface {
             control: card
-            radius: 20
+            radius: Theme.buttonRadius
             fillColor: card.selected ? Theme.alpha(Theme.teal, 0.10) : Theme.alpha(Theme.glassTint, 0.05)
             edgeColor: card.selected ? Theme.alpha(Theme.teal, 0.55) : Theme.alpha(Theme.glassEdge, 0.14)
             border.width: card.selected ? 1.4 : 1
         }
         contentItem: RowLayout {
-            spacing: 12
+            spacing: Theme.spacingXl
             ColumnLayout {
                 id: cardText
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: Theme.spacingXs
                 Text {
                     text: card.modelData[0]
                     color: card.selected ? Theme.teal : Theme.primaryText
@@ -294,7 +294,7 @@ FocusScope {
         property bool value
 
         objectName: "toggle_" + flag
-        spacing: 12
+        spacing: Theme.spacingXl
 
         ColumnLayout {
             Layout.fillWidth: true

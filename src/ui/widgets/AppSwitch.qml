@@ -23,7 +23,7 @@ KitButton {
         color: appSwitch.value ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.18)
         border.width: appSwitch.visualFocus ? 2 : 0
         border.color: Theme.teal
-        Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Linear } }
+        Behavior on color { ColorAnimation { duration: Theme.quickDuration; easing.type: Easing.Linear } }
     }
 
     contentItem: Item {
@@ -35,7 +35,7 @@ KitButton {
             y: (appSwitch.height - height) / 2
             x: Theme.switchKnobX(appSwitch.value)
             color: Theme.primaryText
-            Behavior on x { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
+            Behavior on x { NumberAnimation { duration: Theme.quickDuration; easing.type: Easing.Linear } }
         }
     }
 }

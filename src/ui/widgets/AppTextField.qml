@@ -26,7 +26,7 @@ TextField {
     }
 
     background: Rectangle {
-        radius: 12
+        radius: Theme.controlRadius
         color: Theme.fieldFill
         border.width: 1
         border.color: field.activeFocus ? Theme.teal : Theme.alpha(Theme.glassEdge, 0.16)

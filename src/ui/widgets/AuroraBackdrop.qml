@@ -12,15 +12,17 @@ Item {
     property bool washes: true
     property bool halfRes: false
 
-    // 290 s clock; paused (not reset) when the animation is switched off.
+    // The drift's cycle in seconds.
+    readonly property real cycle: 290
+    // 0..1 over the cycle; paused (not reset) when the animation is switched off.
     property real clockValue: 0
-    // Seconds into the cycle, in steps of 1/30 s; 0 while not animated.
-    readonly property real time: animated ? Math.floor(clockValue * 290 * 30) / 30 : 0
+    // Seconds into the cycle, in decoration frame steps; 0 while not animated.
+    readonly property real time: animated ? Math.floor(clockValue * cycle * Theme.decorationFps) / Theme.decorationFps : 0
 
     LoopClock {
         target: backdrop
         property: "clockValue"
-        duration: 290000
+        duration: backdrop.cycle * 1000
         // A page hidden under another (the home page under the appearance
         // page) keeps its picture but stops its clock.
         active: backdrop.animated && backdrop.blobs && backdrop.visible

@@ -14,7 +14,7 @@ KitButton {
 
     background: RippleSurface {
         control: button
-        radius: 14
+        radius: Theme.insetRadius
         fillColor: Theme.alpha(Theme.glassTint, 0.09)
         edgeColor: Theme.alpha(Theme.glassEdge, 0.14)
     }

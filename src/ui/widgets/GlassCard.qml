@@ -16,15 +16,15 @@ Item {
 
     BoxShadow {
         anchors.fill: parent
-        radius: 26
-        color: Theme.alpha("black", Effects.richShadows ? 0.55 : 0.45)
+        radius: Theme.cardRadius
+        color: Theme.alpha(Theme.shadow, Effects.richShadows ? 0.55 : 0.45)
         offsetY: Effects.richShadows ? 20 : 12
         blur: Effects.richShadows ? 44 : 20
     }
 
     GradientRect {
         anchors.fill: parent
-        radius: 26
+        radius: Theme.cardRadius
         colors: [Theme.alpha(Theme.glassTint, 0.10), Theme.alpha(Theme.glassTint, 0.03)]
         stops: [0, 1]
         begin: Qt.point(-0.94, -0.34)
@@ -33,17 +33,17 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 26
+        radius: Theme.cardRadius
         color: "transparent"
         border.width: 1
         border.color: Theme.alpha(Theme.glassEdge, 0.14)
     }
 
     Rectangle {
-        x: 26
-        width: Math.max(0, card.width - 52)
+        x: Theme.cardRadius
+        width: Math.max(0, card.width - 2 * Theme.cardRadius)
         height: 1
-        color: Theme.alpha("white", 0.07)
+        color: Theme.alpha(Theme.highlight, 0.07)
     }
 
     Item {

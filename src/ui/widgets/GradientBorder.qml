@@ -4,7 +4,7 @@ import Mosswick.Ui
 // Thin brand-gradient outline laid over a GlassCard of the same size; it takes
 // no input and repaints only when its size changes.
 GradientRect {
-    radius: 26
+    radius: Theme.cardRadius
     outlineWidth: 1
     colors: Theme.brandWithAlpha(0.55)
     stops: Theme.thumbStops

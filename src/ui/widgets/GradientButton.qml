@@ -8,7 +8,7 @@ KitButton {
     id: button
 
     property string iconName: ""
-    property real radius: 20
+    property real radius: Theme.buttonRadius
     property real fontSize: 16
     property bool flowing: false
 
@@ -80,7 +80,7 @@ KitButton {
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: 10
+            spacing: Theme.spacingL
 
             Icon {
                 anchors.verticalCenter: parent.verticalCenter

@@ -22,7 +22,7 @@ KitButton {
 
     background: RippleSurface {
         control: button
-        radius: 12
+        radius: Theme.controlRadius
         fillColor: Theme.alpha(Theme.glassTint, 0.08)
         edgeColor: Theme.alpha(Theme.glassEdge, 0.14)
     }

@@ -9,6 +9,8 @@ Item {
     property bool spinning: true
     property real size: 112
     property real spin: 0
+    // One turn of the satellites, in seconds.
+    readonly property real cycle: 14
 
     implicitWidth: size
     implicitHeight: size
@@ -16,14 +18,13 @@ Item {
     LoopClock {
         target: art
         property: "spin"
-        duration: 14000
+        duration: art.cycle * 1000
         active: art.spinning
     }
 
     OrbitPainter {
         anchors.fill: parent
-        // In steps of 1/30 s, as the backdrop drifts: an idle window draws
-        // no more than 30 frames a second for its decorations.
-        spin: Math.floor(art.spin * 14 * 30) / (14 * 30)
+        // In decoration frame steps, as the backdrop drifts.
+        spin: Math.floor(art.spin * art.cycle * Theme.decorationFps) / (art.cycle * Theme.decorationFps)
     }
 }

@@ -3,7 +3,7 @@ import Qt5Compat.GraphicalEffects
 import Mosswick.Ui
 
 // Circular progress gauge with content on its centre. The shown value eases to
-// each new target over 600 ms, retargeting from wherever it is.
+// each new target, retargeting from wherever it is.
 Item {
     id: ring
 
@@ -23,7 +23,11 @@ Item {
     Component.onCompleted: shownProgress = Qt.binding(() => ring.target)
 
     Behavior on shownProgress {
-        NumberAnimation { duration: 600; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
+        NumberAnimation {
+            duration: Theme.progressDuration
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Theme.progressCurve
+        }
     }
 
     // Cheap forms: one painter draws track, stepped halo (or none) and arc.

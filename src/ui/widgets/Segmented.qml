@@ -16,13 +16,13 @@ Rectangle {
     // a resize or the first layout moves the thumb with the track at once.
     property real slide: selectedIndex
     Behavior on slide {
-        NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
+        EasedAnimation { duration: Theme.slideDuration }
     }
     readonly property rect thumbRect: Theme.segmentedThumb(width, height, options.length, slide)
 
     implicitWidth: 300
     implicitHeight: 48
-    radius: 18
+    radius: Theme.panelRadius
     color: Theme.alpha(Theme.background, 0.6)
     border.width: 1
     border.color: Theme.alpha(Theme.glassEdge, 0.14)
@@ -38,7 +38,7 @@ Rectangle {
 
         BoxShadow {
             anchors.fill: parent
-            radius: 14
+            radius: Theme.insetRadius
             color: Theme.alpha(Theme.indigo, 0.55)
             spread: -6
             offsetY: 6
@@ -47,7 +47,7 @@ Rectangle {
 
         GradientRect {
             anchors.fill: parent
-            radius: 14
+            radius: Theme.insetRadius
             colors: Theme.brandColors
             stops: Theme.thumbStops
             begin: Qt.point(-1.0, -0.35)
@@ -76,7 +76,7 @@ Rectangle {
 
                 background: RippleSurface {
                     control: option
-                    radius: 14
+                    radius: Theme.insetRadius
                 }
 
                 contentItem: Text {

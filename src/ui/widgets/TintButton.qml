@@ -7,7 +7,7 @@ KitButton {
     id: button
 
     property color tint: Theme.secondaryText
-    property real radius: 18
+    property real radius: Theme.panelRadius
 
     readonly property bool defaultTint: Qt.colorEqual(tint, Theme.secondaryText)
 

@@ -51,14 +51,14 @@ Dialog {
     }
 
     background: Rectangle {
-        radius: 18
-        color: "#ff0d1426"
+        radius: Theme.panelRadius
+        color: Theme.fieldFill
         border.width: 1
         border.color: Theme.alpha(Theme.glassEdge, 0.14)
     }
 
     contentItem: ColumnLayout {
-        spacing: 12
+        spacing: Theme.spacingXl
         Accessible.role: Accessible.Dialog
         Accessible.name: "Choose an IP for config #" + (dialog.rowIndex + 1)
 
@@ -70,7 +70,7 @@ Dialog {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacingM
             AppTextField {
                 id: field
                 objectName: "typedIp"
@@ -85,7 +85,7 @@ Dialog {
                     verticalAlignment: Text.AlignVCenter
                     visible: field.length === 0 && !field.preeditText
                     text: "Type an IP \u2014 69.46.46.7"
-                    color: "#ff55627f"
+                    color: Theme.faintText
                     font.family: Theme.monoFamily
                     font.pixelSize: 12
                     elide: Text.ElideRight
@@ -95,10 +95,10 @@ Dialog {
                 Accessible.name: "Type an IP"
                 onAccepted: dialog.applyTyped()
                 background: Rectangle {
-                    radius: 12
-                    color: "#9906081a"
+                    radius: Theme.controlRadius
+                    color: Theme.alpha(Theme.background, 0.6)
                     border.width: 1
-                    border.color: field.activeFocus ? Theme.alpha(Theme.teal, 0.7) : "#29aac3eb"
+                    border.color: field.activeFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.16)
                 }
             }
             ChipButton {
@@ -113,7 +113,7 @@ Dialog {
             visible: dialog.error.length > 0
             Layout.fillWidth: true
             text: dialog.error
-            color: "#fff2778c"
+            color: Theme.rose
             font.pixelSize: 12
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
@@ -145,7 +145,7 @@ Dialog {
                 onClicked: dialog.pick(ip)
                 background: RippleSurface {
                     control: entry
-                    radius: 12
+                    radius: Theme.controlRadius
                 }
                 contentItem: RowLayout {
                     spacing: 0
@@ -158,7 +158,7 @@ Dialog {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "check"
                             size: 16
-                            color: "#ff34e3b0"
+                            color: Theme.mint
                         }
                     }
                     IpText {

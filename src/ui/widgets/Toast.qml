@@ -1,9 +1,9 @@
 import QtQuick
 import Mosswick.Ui
 
-// A light pill near the bottom that shows a short message for 1800 ms after
-// the last one; a new message replaces the text at once and restarts the wait.
-// The text stays while it fades out. It never takes pointer input.
+// A light pill near the bottom that shows a short message for `duration` ms
+// after the last one; a new message replaces the text at once and restarts the
+// wait. The text stays while it fades out. It never takes pointer input.
 Item {
     id: toast
 
@@ -11,6 +11,8 @@ Item {
     property real maxWidth: 400
     property string text: ""
     property bool shown: false
+    // How long a message stays; tests shorten it.
+    property int duration: 1800
 
     // Every message shown, also one equal to the last (for listeners and tests).
     signal shownMessage(string message)
@@ -31,21 +33,19 @@ Item {
     Accessible.name: text
     Accessible.ignored: !shown
 
-    Behavior on opacity { NumberAnimation { duration: 250 } }
-    Behavior on y {
-        NumberAnimation { duration: 350; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
-    }
+    Behavior on opacity { NumberAnimation { duration: Theme.fadeDuration } }
+    Behavior on y { EasedAnimation { duration: Theme.moveDuration } }
 
     Timer {
         id: hideTimer
-        interval: 1800
+        interval: toast.duration
         onTriggered: toast.shown = false
     }
 
     BoxShadow {
         anchors.fill: parent
         radius: height / 2
-        color: Theme.alpha("black", 0.5)
+        color: Theme.alpha(Theme.shadow, 0.5)
         offsetY: 12
         spread: -6
         blur: Effects.richShadows ? 30 : 16
@@ -54,7 +54,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: "#f5ecf2ff"
+        color: Theme.toastFill
     }
 
     Text {

@@ -2,14 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Mosswick.Ui
 
-// A key that steps once when pressed and, held, keeps stepping: after 350 ms
-// once every 70 ms until release. The repeat never looks at `enabled` again,
-// so a held "+" past the limit keeps asking and the controller clamps.
+// A key that steps once when pressed and, held, keeps stepping: after
+// `holdDelay` ms once every `repeatInterval` ms until release. The repeat never
+// looks at `enabled` again, so a held "+" past the limit keeps asking and the
+// controller clamps.
 KitButton {
     id: key
 
     // The glyph on the key; `label` stays its accessible name.
     property string face: ""
+    // Tests shorten these.
+    property int holdDelay: 350
+    property int repeatInterval: 70
 
     // Emitted once on press and at every repeat tick.
     signal step()
@@ -41,19 +45,19 @@ KitButton {
 
     Timer {
         id: startDelay
-        interval: 350
+        interval: key.holdDelay
         onTriggered: ticker.start()
     }
     Timer {
         id: ticker
-        interval: 70
+        interval: key.repeatInterval
         repeat: true
         onTriggered: key.step()
     }
 
     background: RippleSurface {
         control: key
-        radius: 12
+        radius: Theme.controlRadius
         fillColor: Theme.alpha(Theme.glassTint, 0.09)
     }
     contentItem: Text {

@@ -1,0 +1,168 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mosswick.Ui
+
+// The builder sheet's body: mode, description, count, one row per config and
+// the generated text scrolling above its two fixed buttons.
+ColumnLayout {
+    id: panel
+
+    required property AppController controller
+    // Several links: one config per link, so no count to choose.
+    property bool severalLinks: false
+    // True while a count key is held.
+    readonly property bool countHeld: stepper.held
+
+    // A tap on the pick field of config `row`.
+    signal pickRequested(int row)
+
+    spacing: Theme.spacingXl
+
+    Flickable {
+        id: scroller
+        objectName: "builderScroller"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.preferredHeight: column.implicitHeight
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { }
+
+        ColumnLayout {
+            id: column
+            width: scroller.width
+            spacing: Theme.spacingXl
+
+            Segmented {
+                objectName: "modeSelector"
+                Layout.fillWidth: true
+                options: ["Top N", "Best for all", "Custom"]
+                selectedIndex: panel.controller.builder.modeIndex
+                onActivated: (index) => panel.controller.builder.chooseMode(index)
+            }
+
+            Text {
+                objectName: "modeDescription"
+                Layout.fillWidth: true
+                text: panel.controller.builder.genModeDescription
+                color: Theme.secondaryText
+                font.pixelSize: 13
+                lineHeight: 1.5
+                wrapMode: Text.WordWrap
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                SectionLabel { label: "Configs" }
+                Item { Layout.fillWidth: true }
+                CountStepper {
+                    id: stepper
+                    visible: !panel.severalLinks
+                    controller: panel.controller
+                }
+                Text {
+                    objectName: "pastedCount"
+                    visible: panel.severalLinks
+                    text: panel.controller.intake.linkCount + " pasted"
+                    color: Theme.secondaryText
+                    font.family: Theme.monoFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+            }
+
+            Text {
+                objectName: "shortageNotice"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 16
+                text: panel.controller.builder.shortageNotice
+                color: Theme.amber
+                font.pixelSize: 12
+                elide: Text.ElideRight
+            }
+
+            Column {
+                Layout.fillWidth: true
+                spacing: Theme.spacingM
+                Repeater {
+                    objectName: "previewRows"
+                    model: panel.controller.builder.rows
+                    PreviewRow {
+                        width: column.width
+                        controller: panel.controller
+                        severalLinks: panel.severalLinks
+                        onPickRequested: panel.pickRequested(index)
+                    }
+                }
+            }
+
+            SectionLabel {
+                visible: panel.controller.builder.generatedText.length > 0
+                label: "Generated configs"
+            }
+            Rectangle {
+                objectName: "generatedBox"
+                visible: panel.controller.builder.generatedText.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(160, generated.implicitHeight + 24)
+                radius: Theme.insetRadius
+                color: Theme.alpha(Theme.background, 0.7)
+                border.width: 1
+                border.color: Theme.alpha(Theme.glassEdge, 0.14)
+
+                Flickable {
+                    id: generatedScroller
+                    anchors.fill: parent
+                    anchors.margins: Theme.spacingXl
+                    contentWidth: width
+                    contentHeight: generated.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    ScrollBar.vertical: ScrollBar { }
+                    TextEdit {
+                        id: generated
+                        objectName: "generatedText"
+                        width: generatedScroller.width
+                        text: panel.controller.builder.generatedText
+                        readOnly: true
+                        selectByMouse: true
+                        selectByKeyboard: true
+                        activeFocusOnTab: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        color: Theme.secondaryText
+                        selectionColor: Theme.alpha(Theme.teal, 0.35)
+                        font.family: Theme.monoFamily
+                        font.pixelSize: 11
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: "Generated configs"
+                    }
+                }
+            }
+        }
+    }
+
+    TintButton {
+        objectName: "testThese"
+        Layout.fillWidth: true
+        implicitHeight: 50
+        radius: Theme.panelRadius
+        label: panel.controller.builder.testing ? "Testing…" : "Test these"
+        enabled: !panel.controller.builder.testing
+        onClicked: panel.controller.builder.testThese()
+    }
+    GradientButton {
+        objectName: "generateAndCopy"
+        Layout.fillWidth: true
+        implicitHeight: 58
+        radius: Theme.buttonRadius
+        fontSize: 16
+        flowing: false
+        label: "Generate & copy"
+        hint: "Ctrl+Shift+C"
+        onClicked: panel.controller.builder.generateAndCopy()
+    }
+}

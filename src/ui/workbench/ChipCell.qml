@@ -1,0 +1,53 @@
+import QtQuick
+import Mosswick.Ui
+
+// A builder row's chip: measuring, dead, stale, or the delay with the change
+// from the last re-test beside it.
+Row {
+    id: chip
+
+    required property AppController controller
+    property string kind: "stale"
+    property int ms: 0
+    property int delta: 0
+
+    objectName: "chip_" + kind
+    spacing: Theme.spacingS
+
+    Pill {
+        visible: chip.kind === "measuring"
+        anchors.verticalCenter: parent.verticalCenter
+        text: "\u00b7\u00b7\u00b7"
+        tint: Theme.mutedText
+        mono: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Measuring"
+    }
+    Pill {
+        visible: chip.kind === "dead"
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Dead"
+        tint: Theme.rose
+    }
+    Pill {
+        visible: chip.kind === "stale"
+        anchors.verticalCenter: parent.verticalCenter
+        text: "stale"
+        tint: Theme.gold
+    }
+    Text {
+        objectName: "deltaLabel"
+        visible: chip.kind === "latency" && chip.delta !== 0
+        anchors.verticalCenter: parent.verticalCenter
+        text: visible ? chip.controller.builder.deltaLabel(chip.delta) : ""
+        color: chip.delta > 0 ? Theme.mint : Theme.rose
+        font.family: Theme.monoFamily
+        font.pixelSize: 11
+        font.weight: Font.Bold
+    }
+    LatencyChip {
+        visible: chip.kind === "latency"
+        anchors.verticalCenter: parent.verticalCenter
+        delayMs: chip.ms
+    }
+}

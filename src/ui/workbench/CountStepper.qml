@@ -1,0 +1,55 @@
+import QtQuick
+import Mosswick.Ui
+
+// The count of configs: "−" and "+" keys that repeat while held, the value
+// between.
+Rectangle {
+    id: stepper
+
+    required property AppController controller
+    // True while either key is held down.
+    readonly property bool held: countDown.pressed || countUp.pressed
+
+    implicitWidth: keys.implicitWidth + 8
+    implicitHeight: keys.implicitHeight + 8
+    radius: Theme.rowRadius
+    color: Theme.alpha(Theme.background, 0.6)
+    border.width: 1
+    border.color: Theme.alpha(Theme.glassEdge, 0.14)
+
+    Row {
+        id: keys
+        anchors.centerIn: parent
+        spacing: Theme.spacingS
+        HoldRepeatButton {
+            id: countDown
+            objectName: "countDown"
+            face: "\u2212"
+            label: "Fewer configs"
+            enabled: stepper.controller.builder.genCount > 1
+            onStep: stepper.controller.builder.setCount(stepper.controller.builder.genCount - 1)
+        }
+        Text {
+            objectName: "countValue"
+            width: 40
+            height: 40
+            text: stepper.controller.builder.genCount
+            color: Theme.primaryText
+            font.family: Theme.monoFamily
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text + " configs"
+        }
+        HoldRepeatButton {
+            id: countUp
+            objectName: "countUp"
+            face: "+"
+            label: "More configs"
+            enabled: stepper.controller.builder.genCount < stepper.controller.builder.maxCount
+            onStep: stepper.controller.builder.setCount(stepper.controller.builder.genCount + 1)
+        }
+    }
+}

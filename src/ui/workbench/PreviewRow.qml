@@ -1,0 +1,164 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mosswick.Ui
+
+// One config in the builder: number, link name (several links), address or
+// pick field, hand-pick dot, STALE badge, chip, copy button.
+Rectangle {
+    id: row
+
+    required property int index
+    required property string ip
+    required property bool hasIp
+    required property bool overridden
+    required property bool pickStale
+    required property string name
+    required property string chipKind
+    required property var chipMs
+    required property int chipDelta
+
+    required property AppController controller
+    // Several links: each row shows its link's name.
+    property bool severalLinks: false
+
+    // A tap on the pick field.
+    signal pickRequested()
+
+    readonly property bool pickable: row.controller.builder.customMode && hasIp
+
+    implicitHeight: line.implicitHeight + 20
+    radius: Theme.rowRadius
+    color: Theme.alpha(Theme.glassTint, 0.06)
+    border.width: 1
+    border.color: Theme.alpha(Theme.glassEdge, 0.08)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: "Config " + (index + 1) + ", " + (hasIp ? ip : "no address")
+
+    RowLayout {
+        id: line
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: Theme.spacingM
+
+        Text {
+            Layout.preferredWidth: 20
+            text: (row.index + 1 < 10 ? "0" : "") + (row.index + 1)
+            color: Theme.mutedText
+            font.family: Theme.monoFamily
+            font.pixelSize: 11
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+            Text {
+                visible: row.severalLinks
+                Layout.fillWidth: true
+                text: row.name
+                color: Theme.mutedText
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "rowAddress"
+                visible: !row.pickable
+                Layout.fillWidth: true
+                text: row.hasIp ? row.ip : "\u2014"
+                color: row.hasIp ? Theme.primaryText : Theme.mutedText
+                font.family: Theme.monoFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            KitButton {
+                id: pickField
+                objectName: "pickField"
+                visible: row.pickable
+                Layout.fillWidth: true
+                implicitHeight: 38
+                label: "Choose the IP for config " + (row.index + 1) + ": " + row.ip
+                onClicked: row.pickRequested()
+                background: RippleSurface {
+                    control: pickField
+                    radius: Theme.controlRadius
+                    fillColor: Theme.alpha(Theme.background, 0.6)
+                    edgeColor: Theme.alpha(Theme.glassEdge, 0.16)
+                }
+                contentItem: RowLayout {
+                    spacing: Theme.spacingS
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 10
+                        text: row.ip
+                        color: Theme.primaryText
+                        font.family: Theme.monoFamily
+                        font.pixelSize: 13
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Icon {
+                        Layout.rightMargin: 8
+                        name: "expand"
+                        size: 16
+                        color: Theme.mutedText
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "overrideDot"
+            visible: row.overridden
+            implicitWidth: 7
+            implicitHeight: 7
+            radius: 3.5
+            color: Theme.pink
+            Accessible.role: Accessible.Indicator
+            Accessible.name: "Picked by hand"
+        }
+
+        Rectangle {
+            objectName: "staleBadge"
+            visible: row.pickStale
+            implicitWidth: staleText.implicitWidth + 12
+            implicitHeight: staleText.implicitHeight + 4
+            radius: height / 2
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.alpha(Theme.amber, 0.4)
+            Text {
+                id: staleText
+                anchors.centerIn: parent
+                text: "STALE"
+                color: Theme.amber
+                font.pixelSize: 10
+                font.weight: Font.ExtraBold
+                font.letterSpacing: 0.6
+            }
+        }
+
+        ChipCell {
+            controller: row.controller
+            kind: row.chipKind
+            ms: row.chipMs === undefined || row.chipMs === null ? 0 : row.chipMs
+            delta: row.chipDelta
+        }
+
+        IconTap {
+            objectName: "rowCopy"
+            iconName: row.controller.builder.copiedRow === row.index ? "check" : "copy"
+            tooltip: "Copy config #" + (row.index + 1)
+            onClicked: row.controller.builder.copyRowConfig(row.index)
+        }
+    }
+}

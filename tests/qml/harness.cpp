@@ -45,6 +45,11 @@ void Harness::answerRetest(const QString &ip, bool ok, int delayMs)
     m_fixture.engine.answers.insert(ip, ScanResult{ip, ok, delayMs});
 }
 
+void Harness::answerSpeed(const QString &ip, double mbPerSecond)
+{
+    m_fixture.engine.speeds.insert(ip, mbPerSecond);
+}
+
 void Harness::setRetestPause(int ms)
 {
     m_fixture.engine.pause = std::chrono::milliseconds(ms);

@@ -36,6 +36,8 @@ public:
     // What a re-test of `ip` finds (not clean when never answered), and how long a re-test takes.
     Q_INVOKABLE void answerRetest(const QString &ip, bool ok, int delayMs);
     Q_INVOKABLE void setRetestPause(int ms);
+    // What a download through `ip` measures after its re-test (none: it fails).
+    Q_INVOKABLE void answerSpeed(const QString &ip, double mbPerSecond);
     // Loads the server fields of a single server with no links.
     Q_INVOKABLE void loadServer(const QString &domain);
 

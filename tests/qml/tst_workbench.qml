@@ -277,6 +277,7 @@ Item {
             c.builder.setCount(2);
             h.answerRetest("10.0.0.1", true, 60);
             h.answerRetest("10.0.0.2", false, 0);
+            h.answerSpeed("10.0.0.1", 12.5);
             h.setRetestPause(300);
             openSheet();
             const button = inSheet("testThese");
@@ -289,7 +290,9 @@ Item {
             const first = rowItems()[0];
             verify(findChild(first, "chip_latency"));
             compare(rowText(first, "deltaLabel"), c.builder.deltaLabel(20));
+            compare(rowText(first, "speedChip"), "12.5 MB/s"); // beside the delay
             verify(findChild(rowItems()[1], "chip_dead"));
+            verify(!findChild(rowItems()[1], "speedChip").visible); // a dead address carries nothing
             tryVerify(() => rowText(rowItems()[0], "deltaLabel") === null, 10000);
         }
 

@@ -18,6 +18,8 @@ Rectangle {
     required property string chipKind
     required property var chipMs
     required property int chipDelta
+    required property string speedKind
+    required property real speedMbps
 
     required property AppController controller
     // Several links: each row shows its link's name.
@@ -152,6 +154,8 @@ Rectangle {
             kind: row.chipKind
             ms: row.chipMs === undefined || row.chipMs === null ? 0 : row.chipMs
             delta: row.chipDelta
+            speedKind: row.speedKind
+            speedMbps: row.speedMbps
         }
 
         IconTap {

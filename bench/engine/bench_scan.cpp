@@ -139,8 +139,8 @@ QHash<QString, double> engineScan(const RealLab &lab, const QString &subnet, Cal
     QElapsedTimer wall;
     wall.start();
     const QList<ScanResult> clean = QCoro::waitFor(ScanEngine::instance().scanSubnet(
-        std::make_shared<ScanAbort>(), s.domain, [](int, int, const ScanResult &) {}, s.path, lab.port(),
-        [] { return false; }, subnet, s.uuid));
+        subnet, ProbeTarget{s.domain, s.uuid, s.path, lab.port()}, std::make_shared<ScanAbort>(), ScanOptions{},
+        ScanEvents{}));
     if (wallMs)
         *wallMs = double(wall.nsecsElapsed()) / 1e6;
     QHash<QString, double> out;

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <openssl/crypto.h>
+
 namespace mosswick {
 
 namespace {
@@ -31,6 +33,10 @@ ScanEngine::ScanEngine()
 {
     m_thread->setObjectName(QStringLiteral("mosswick-engine"));
     m_context->moveToThread(m_thread);
+    // OpenSSL keeps per-thread state (its random generators): released on the
+    // thread itself as it ends, rather than left to a thread-exit hook that
+    // does not always find it.
+    QObject::connect(m_thread, &QThread::finished, m_thread, [] { OPENSSL_thread_stop(); }, Qt::DirectConnection);
     m_thread->start();
     post([] { probeTlsContext(); }); // the roots load before the first probe, off the caller's thread
 }

@@ -142,8 +142,9 @@ SslCtxPtr buildContext(const std::vector<X509Ptr> &addedRoots, VerifiedChains *c
 BIO_METHOD *buildNoSignalSocketMethod()
 {
     const BIO_METHOD *socket = BIO_s_socket();
-    BIO_METHOD *method = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
-                                      "probe socket");
+    const int index = BIO_get_new_index();
+    BIO_METHOD *method = index == -1 ? nullptr
+                                     : BIO_meth_new(index | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "probe socket");
     if (!method)
         return nullptr;
     BIO_meth_set_create(method, BIO_meth_get_create(socket));

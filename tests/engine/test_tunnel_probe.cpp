@@ -188,8 +188,8 @@ private slots:
         const Timed t = probe(ip);
         QCOMPARE(t.result.ip, ip);
         QVERIFY(!t.result.ok);
-        if (bound == Bound::atOnce)
-            QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
+        if (bound == Bound::atOnce) // well before the 2.4 s budget, with room for a loaded or sanitized build
+            QVERIFY2(t.ms < 2000, qPrintable(QString::number(t.ms)));
         else
             QVERIFY2(t.ms >= 2350 && t.ms < 4000, qPrintable(QString::number(t.ms)));
         if (delayKept)

@@ -4,6 +4,9 @@
 //   bench_home notify      cost of one progress notification with 254 results:
 //                          a list property rebuilt per notification versus the
 //                          results model's single insert
+//   bench_home tick        cost of one progress tick of a running scan on the
+//                          real home page with 254 results: µs per tick and
+//                          the QML bindings its notifications reach
 //   bench_home startup     process start to the first frame of the home page,
 //                          beside a bare Qt Quick window
 // Each prints a Markdown table.
@@ -12,6 +15,7 @@
 
 #include "ui/ui_setup.h"
 
+#include "notify_counter.h"
 #include "process_usage.h"
 
 #include <QElapsedTimer>
@@ -192,6 +196,74 @@ int notifyCost()
     return 0;
 }
 
+// Times the delivery of the progress timer's events: one tick of a running
+// scan, from the timer to the last binding it re-evaluated.
+class TickTimingApp : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    NotifyCounter *counter = nullptr;
+    QList<double> tickUs;
+    QList<long long> tickReached, tickNotifications;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!counter || event->type() != QEvent::Timer || receiver->objectName() != QLatin1String("progressTick"))
+            return QGuiApplication::notify(receiver, event);
+        const long long reached = counter->reached, notifications = counter->notifications;
+        QElapsedTimer t;
+        t.start();
+        const bool handled = QGuiApplication::notify(receiver, event);
+        tickUs.append(t.nsecsElapsed() / 1000.0);
+        tickReached.append(counter->reached - reached);
+        tickNotifications.append(counter->notifications - notifications);
+        return handled;
+    }
+};
+
+int tickCost()
+{
+    auto *app = static_cast<TickTimingApp *>(QCoreApplication::instance());
+    Fixture f;
+    QList<ScriptedScan::Step> steps;
+    for (int i = 1; i <= 254; ++i)
+        steps.append({QStringLiteral("10.0.0.%1").arg(i), true, 20 + (i * 37) % 500, 0});
+    // Then refused addresses, closer together than the 90 ms notification
+    // window, so each tick is the progress timer's.
+    for (int i = 1; i <= 300; ++i)
+        steps.append({QStringLiteral("10.0.%1.%2").arg(1 + i / 250).arg(1 + i % 250), false, 0, 30});
+    f.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
+    AppController &c = f.make();
+    c.domainField()->setText(QStringLiteral("cdn.example"));
+    c.uuidField()->setText(QStringLiteral("id"));
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = loadScannerApp(engine, c);
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return 1;
+    NotifyCounter counter;
+    counter.watch(&c);
+    for (QObject *child : c.findChildren<QObject *>(Qt::FindDirectChildrenOnly))
+        counter.watch(child);
+    c.toggleScan();
+    if (!QTest::qWaitFor([&] { return c.scanned() >= 260; }, 30000))
+        return 1;
+    app->counter = &counter;
+    QTest::qWait(8000);
+    app->counter = nullptr;
+    c.toggleScan();
+
+    QList<double> reached, notifications;
+    for (long long n : app->tickReached)
+        reached.append(double(n));
+    for (long long n : app->tickNotifications)
+        notifications.append(double(n));
+    std::printf("| ticks | µs per tick (median) | notifications per tick | bindings reached per tick |\n"
+                "|---|---|---|---|\n| %lld | %.0f | %.0f | %.0f |\n",
+                (long long)app->tickUs.size(), median(app->tickUs), median(notifications), median(reached));
+    return 0;
+}
+
 // Child side of the start-up measure: opens the window and exits on its first frame.
 int firstFrame(const QString &kind)
 {
@@ -246,7 +318,7 @@ int startup(const QString &self)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    TickTimingApp app(argc, argv);
     setUpUi();
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
@@ -254,11 +326,13 @@ int main(int argc, char *argv[])
         return grow();
     if (mode == QLatin1String("notify"))
         return notifyCost();
+    if (mode == QLatin1String("tick"))
+        return tickCost();
     if (mode == QLatin1String("startup"))
         return startup(args.first());
     if (mode == QLatin1String("first-frame"))
         return firstFrame(args.value(2));
-    std::fprintf(stderr, "usage: bench_home grow|notify|startup\n");
+    std::fprintf(stderr, "usage: bench_home grow|notify|tick|startup\n");
     return 2;
 }
 

@@ -57,6 +57,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
         timer->setSingleShot(true);
     m_linkDebounce.setInterval(450);
     m_progressTimer.setInterval(90);
+    m_progressTimer.setObjectName(QStringLiteral("progressTick")); // found by bench_home
     m_genSaveDebounce.setInterval(250);
     m_testTimer.setInterval(1900);
     connect(&m_linkDebounce, &QTimer::timeout, this, [this] { parseLink(m_pendingParse); });

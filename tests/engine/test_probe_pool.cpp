@@ -78,8 +78,9 @@ private slots:
             finished << index;
             finishedIps << r.ip;
         };
-        QCoro::waitFor(onEngine ? testInOrderOnEngine(AddressSequence::of(list), workers, tests.test(), nullptr, onResult)
-                                : testInOrder(AddressSequence::of(list), workers, tests.test(), nullptr, onResult));
+        const AddressSequence sequence = AddressSequence::of(list);
+        QCoro::waitFor(onEngine ? testInOrderOnEngine(sequence, workers, tests.test(), nullptr, onResult)
+                                : testInOrder(sequence, workers, tests.test(), nullptr, onResult));
         QCOMPARE(tests.started, list);
         QCOMPARE(tests.mostAtOnce.load(), mostAtOnce);
         QCOMPARE(finished.size(), list.size());
@@ -111,8 +112,9 @@ private slots:
                 stop = true;
         };
         const ShouldStop shouldStop = [&stop] { return stop.load(); };
-        QCoro::waitFor(onEngine ? testInOrderOnEngine(AddressSequence::of(list), 2, tests.test(), shouldStop, onResult)
-                                : testInOrder(AddressSequence::of(list), 2, tests.test(), shouldStop, onResult));
+        const AddressSequence sequence = AddressSequence::of(list);
+        QCoro::waitFor(onEngine ? testInOrderOnEngine(sequence, 2, tests.test(), shouldStop, onResult)
+                                : testInOrder(sequence, 2, tests.test(), shouldStop, onResult));
         QCOMPARE(handed, addresses({5, 6}));
         QVERIFY(!tests.started.contains(QStringLiteral("10.0.0.8")));
     }

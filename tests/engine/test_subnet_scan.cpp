@@ -232,7 +232,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const ScanResult r =
-            QCoro::waitFor(runSingleProbe(m_clean.first(), ProbeTarget{kDomain, kUuid, "/ws", m_mixed->port()}, handle));
+            QCoro::waitFor(runSingleProbe(m_clean.first(), ProbeTarget{kDomain, kUuid, "/ws", m_mixed->port()},
+                                          handle));
         QCOMPARE(r, (ScanResult{m_clean.first(), false, 0}));
         QCOMPARE(r.failure, ProbeFailure::aborted);
         QVERIFY(timer.elapsed() < 1000);

@@ -102,8 +102,9 @@ private slots:
         QVERIFY(probeTlsContext()); // built with all the memory it wants
         ClosingListener peer;
         QVERIFY(peer.port() > 0);
-        const ProbeTarget target{QStringLiteral("edge.lab.test"), QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"),
-                                 QStringLiteral("/ws"), peer.port()};
+        const ProbeTarget target{QStringLiteral("edge.lab.test"),
+                                 QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"), QStringLiteral("/ws"),
+                                 peer.port()};
         // With all the memory it wants first: OpenSSL's lazily made state
         // (the random generator, the thread's error queue) is then in place.
         const ScanResult unlimited = QCoro::waitFor(runSingleProbe(QStringLiteral("127.0.0.1"), target));

@@ -220,7 +220,8 @@ private slots:
         QVERIFY(edge.listen(QHostAddress("127.0.0.241")));
         QElapsedTimer timer;
         timer.start();
-        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.241", ProbeTarget{kDomain, kUuid, "/ws", edge.port()}));
+        const ScanResult r =
+            QCoro::waitFor(testIpRealDelay("127.0.0.241", ProbeTarget{kDomain, kUuid, "/ws", edge.port()}));
         QVERIFY(!r.ok);
         QCOMPARE(edge.renegotiations(), 1);
         QCOMPARE(r.failure, ProbeFailure::tlsOther);
@@ -235,7 +236,8 @@ private slots:
         const QString name = QStringLiteral("127.0.0.9");
         FakeEdge byAddress(m_ca, name);
         QVERIFY(byAddress.serve(QHostAddress("127.0.0.240"), EdgeBehaviour::clean));
-        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.240", ProbeTarget{name, kUuid, "/ws", byAddress.port()}));
+        const ScanResult r =
+            QCoro::waitFor(testIpRealDelay("127.0.0.240", ProbeTarget{name, kUuid, "/ws", byAddress.port()}));
         QVERIFY(r.ok);
         QCOMPARE(byAddress.hellos().last().serverName, QString());
 
@@ -333,7 +335,8 @@ private slots:
         QFETCH(QString, domain);
         FakeEdge everywhere(m_ca, kDomain);
         QVERIFY(everywhere.serve(QHostAddress::AnyIPv4, EdgeBehaviour::clean));
-        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.77", ProbeTarget{domain, kUuid, "/ws", everywhere.port()}));
+        const ScanResult r =
+            QCoro::waitFor(testIpRealDelay("127.0.0.77", ProbeTarget{domain, kUuid, "/ws", everywhere.port()}));
         QCOMPARE(r, (ScanResult{"127.0.0.77", false, 0}));
         QCOMPARE(r.failure, ProbeFailure::badServerName);
         QTest::qWait(50); // a connect, had one started, would be accepted by now

@@ -1,17 +1,15 @@
 #include "command_line.h"
 #include "display_guard.h"
-#include "fps_host.h"
 
 #include "app/controller.h"
-#include "app/fps.h"
 #include "app/prefs_store.h"
 #include "app/probe_engine.h"
 #include "app/system_clipboard.h"
 #include "history/history_location.h"
 #include "history/history_writer.h"
+#include "ui/frame_pacer.h"
 #include "ui/ui_setup.h"
 
-#include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -37,7 +35,8 @@ int main(int argc, char *argv[])
     // Lets the desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.mosswick.Mosswick"));
     setUpUi();
-    registerFpsHost();
+    // Before the first window, so the paced clock is the one animations use.
+    FramePacer::instance().install();
 
     // Nothing is torn down at the end: these live as long as the program.
     const PrefsStore prefs = PrefsStore::locate(QCoreApplication::applicationFilePath());
@@ -50,10 +49,10 @@ int main(int argc, char *argv[])
     QObject::connect(&history, &history::HistoryWriter::unavailable, &controller, [&controller](const QString &problem) {
         emit controller.toast(QStringLiteral("Scan history unavailable: ") + problem);
     });
-    controller.setHistory(&history);
+    controller.session()->setHistory(&history);
 
-    // The cap reaches the host before the first frame; a failure is absorbed.
-    QCoro::waitFor(applyFpsLimit(controller.fpsLimit()));
+    // The stored cap is in place before the first frame.
+    controller.appearance()->setFrameRateHost(&FramePacer::instance());
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, app.get(),

@@ -49,9 +49,9 @@ struct Scene {
             steps.append({QStringLiteral("10.0.0.%1").arg(i), true, 20 + (i * 37) % 500, 2000});
         f.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
         AppController &c = f.make();
-        c.applyPreset(preset);
-        c.domainField()->setText(QStringLiteral("cdn.example"));
-        c.uuidField()->setText(QStringLiteral("id"));
+        c.appearance()->applyPreset(preset);
+        c.intake()->domainField()->setText(QStringLiteral("cdn.example"));
+        c.intake()->uuidField()->setText(QStringLiteral("id"));
         window = loadScannerApp(engine, c);
         if (!window || !QTest::qWaitForWindowExposed(window)) {
             window = nullptr;
@@ -59,7 +59,7 @@ struct Scene {
         }
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; }, Qt::DirectConnection);
         if (scanning)
-            c.toggleScan();
+            c.session()->toggleScan();
         QTest::qWait(1000);
     }
 

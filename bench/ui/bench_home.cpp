@@ -53,9 +53,9 @@ void growOnce(const char *preset)
         steps.append({QStringLiteral("10.0.0.%1").arg(i), true, 20 + (i * 37) % 500, 20});
     f.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
     AppController &c = f.make();
-    c.applyPreset(QString::fromLatin1(preset));
-    c.domainField()->setText(QStringLiteral("cdn.example"));
-    c.uuidField()->setText(QStringLiteral("id"));
+    c.appearance()->applyPreset(QString::fromLatin1(preset));
+    c.intake()->domainField()->setText(QStringLiteral("cdn.example"));
+    c.intake()->uuidField()->setText(QStringLiteral("id"));
 
     QQmlApplicationEngine engine;
     QQuickWindow *window = loadScannerApp(engine, c);
@@ -69,8 +69,8 @@ void growOnce(const char *preset)
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = cpuSeconds();
-    c.toggleScan();
-    QTRY_VERIFY_WITH_TIMEOUT(c.status() == AppController::ScanStatus::done, 60000);
+    c.session()->toggleScan();
+    QTRY_VERIFY_WITH_TIMEOUT(c.session()->status() == ScanSession::ScanStatus::done, 60000);
     const double seconds = wall.elapsed() / 1000.0;
     const double cpu = cpuSeconds() - cpu0;
     std::printf("| %s | %.1f | %d | %.1f | %.1f |\n", preset, seconds, frames, frames / seconds,
@@ -234,8 +234,8 @@ int tickCost()
         steps.append({QStringLiteral("10.0.%1.%2").arg(1 + i / 250).arg(1 + i % 250), false, 0, 30});
     f.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
     AppController &c = f.make();
-    c.domainField()->setText(QStringLiteral("cdn.example"));
-    c.uuidField()->setText(QStringLiteral("id"));
+    c.intake()->domainField()->setText(QStringLiteral("cdn.example"));
+    c.intake()->uuidField()->setText(QStringLiteral("id"));
 
     QQmlApplicationEngine engine;
     QQuickWindow *window = loadScannerApp(engine, c);
@@ -245,13 +245,13 @@ int tickCost()
     counter.watch(&c);
     for (QObject *child : c.findChildren<QObject *>(Qt::FindDirectChildrenOnly))
         counter.watch(child);
-    c.toggleScan();
-    if (!QTest::qWaitFor([&] { return c.scanned() >= 260; }, 30000))
+    c.session()->toggleScan();
+    if (!QTest::qWaitFor([&] { return c.session()->scanned() >= 260; }, 30000))
         return 1;
     app->counter = &counter;
     QTest::qWait(8000);
     app->counter = nullptr;
-    c.toggleScan();
+    c.session()->toggleScan();
 
     QList<double> reached, notifications;
     for (long long n : app->tickReached)

@@ -50,10 +50,10 @@ int main(int argc, char *argv[])
         steps.append({QStringLiteral("127.0.0.%1").arg(i), true, 1 + (i * 37) % 600, 1});
     f.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
     AppController &c = f.make();
-    c.applyPreset(QString::fromLatin1(argc > 2 ? argv[2] : "original"));
-    c.domainField()->setText(QStringLiteral("cdn.example"));
-    c.uuidField()->setText(QStringLiteral("id"));
-    c.subnetField()->setText(QStringLiteral("127.0.0."));
+    c.appearance()->applyPreset(QString::fromLatin1(argc > 2 ? argv[2] : "original"));
+    c.intake()->domainField()->setText(QStringLiteral("cdn.example"));
+    c.intake()->uuidField()->setText(QStringLiteral("id"));
+    c.intake()->subnetField()->setText(QStringLiteral("127.0.0."));
     QQmlApplicationEngine engine;
     QQuickWindow *window = loadScannerApp(engine, c);
     if (!window || !QTest::qWaitForWindowExposed(window))
@@ -62,8 +62,8 @@ int main(int argc, char *argv[])
     for (int scan = 1; scan <= scans; ++scan) {
         QElapsedTimer wall;
         wall.start();
-        c.toggleScan();
-        if (!QTest::qWaitFor([&] { return c.status() == AppController::ScanStatus::done; }, 120000))
+        c.session()->toggleScan();
+        if (!QTest::qWaitFor([&] { return c.session()->status() == ScanSession::ScanStatus::done; }, 120000))
             return 1;
         QTest::qWait(300);
         std::printf("| %d | %.1f | %.0f |\n", scan, wall.elapsed() / 1000.0, residentKiB() / 1024.0);

@@ -10,6 +10,9 @@ namespace mosswick {
 
 class ProbePacer;
 
+// A subnet scan probes .1 to .254 of one /24.
+inline constexpr int kHostsPerSubnet = 254;
+
 struct ScanOptions {
     // Addresses in test at once.
     int workers = 12;

@@ -6,7 +6,7 @@ namespace mosswick {
 
 namespace {
 
-constexpr int kHostCount = 254;
+constexpr int kHostCount = kHostsPerSubnet;
 
 struct RankedResult {
     ScanResult result;

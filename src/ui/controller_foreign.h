@@ -19,6 +19,38 @@ struct AppControllerForeign
     QML_UNCREATABLE("Created once at start-up and handed to the root view.")
 };
 
+struct ServerIntakeForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::ServerIntake)
+    QML_NAMED_ELEMENT(ServerIntake)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
+struct ScanSessionForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::ScanSession)
+    QML_NAMED_ELEMENT(ScanSession)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
+struct ConfigBuilderForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::ConfigBuilder)
+    QML_NAMED_ELEMENT(ConfigBuilder)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
+struct AppearanceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::Appearance)
+    QML_NAMED_ELEMENT(Appearance)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
 struct ResultsModelForeign
 {
     Q_GADGET

@@ -8,6 +8,8 @@
 // to be in place before the first window: the toolkit's render loop brings its
 // own and keeps whichever was installed first.
 
+#include "app/frame_rate_host.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -22,7 +24,7 @@ namespace mosswick {
 
 class PacedAnimationDriver;
 
-class FramePacer : public QObject
+class FramePacer : public QObject, public FrameRateHost
 {
     Q_OBJECT
 
@@ -33,6 +35,7 @@ public:
     void install();
     // 0 lifts the cap. Applies at once.
     void setCap(int framesPerSecond);
+    void setFrameRateCap(FpsCap cap) override { setCap(int(cap)); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,10 +1,8 @@
-// Effect flags, presets, the frame-rate cap and its channel to the host.
+// Effect flags, presets, and the frame-rate cap on its way to the window.
 
 #include "controller_fixture.h"
 
 #include "app/effect_switches.h"
-#include "app/fps.h"
-#include "app/method_channel.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -17,8 +15,6 @@ class TestControllerAppearance : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { MethodChannels::instance().setHandler(kFpsChannel, {}); }
-
     void presets_data()
     {
         QTest::addColumn<QString>("preset");
@@ -41,18 +37,18 @@ private slots:
         Fixture f;
         AppController &c = f.make();
         if (!preset.isEmpty())
-            c.applyPreset(preset);
+            c.appearance()->applyPreset(preset);
         if (!then.isEmpty())
-            c.setFx(then);
-        QTEST(c.uiPreset(), "expected");
+            c.appearance()->setFx(then);
+        QTEST(c.appearance()->uiPreset(), "expected");
     }
 
     void unknownPresetChangesNothing()
     {
         Fixture f;
         AppController &c = f.make();
-        QSignalSpy changed(&c, &AppController::changed);
-        c.applyPreset("turbo");
+        QSignalSpy changed(c.appearance(), &Appearance::changed);
+        c.appearance()->applyPreset("turbo");
         QCOMPARE(changed.size(), 0);
         QVERIFY(!QFile::exists(f.prefsPath()));
     }
@@ -61,75 +57,76 @@ private slots:
     {
         Fixture f;
         AppController &c = f.make();
-        c.setFx({{"liteRows", false}});
-        c.applyPreset("performance");
-        QVERIFY(!c.fxLiteRows()); // presets leave it alone
+        c.appearance()->setFx({{"liteRows", false}});
+        c.appearance()->applyPreset("performance");
+        QVERIFY(!c.appearance()->liteRows()); // presets leave it alone
         QVERIFY(!globalRichShadows());
         QVERIFY(!globalLiteRows());
         QCOMPARE(QByteArray::fromStdString(f.prefs().dump()),
                  QByteArray(R"({"aurora_anim":false,"fx_blobs":false,"fx_washes":false,"fx_dock_blur":false,)"
                             R"("fx_button_flow":false,"fx_ring_glow":false,"fx_row_anim":false,"fx_rich_shadows":false,)"
                             R"("fx_glow_blur":false,"fx_half_res":true,"fx_lite_rows":false})"));
-        c.setFx({{"rowAnimations", true}, {"richShadows", true}});
-        QVERIFY(c.fxRowAnim());
+        c.appearance()->setFx({{"rowAnimations", true}, {"richShadows", true}});
+        QVERIFY(c.appearance()->rowAnimations());
         QVERIFY(globalRichShadows());
 
         // What was saved loads back.
         Fixture g;
         QFile::copy(f.prefsPath(), g.prefsPath());
         AppController &d = g.make();
-        QCOMPARE(d.fx(), c.fx());
+        QCOMPARE(d.appearance()->fx(), c.appearance()->fx());
     }
 
-    void fpsLimitWithoutHandler()
+    void fpsLimitWithoutHost()
     {
         Fixture f;
         AppController &c = f.make();
-        c.setFpsLimit(60);
-        QCOMPARE(c.fpsLimit(), 60);
+        c.appearance()->setFpsLimit(60);
+        QCOMPARE(c.appearance()->fpsLimit(), 60);
         QCOMPARE(QByteArray::fromStdString(f.prefs().dump()), QByteArray(R"({"fps_limit":60})"));
-        QTest::qWait(20); // the failed call is absorbed
         QVERIFY(f.toasts.isEmpty());
     }
 
-    void fpsLimitReachesHost()
+    void fpsCapReachesHost_data()
     {
-        QList<std::pair<QString, QVariantMap>> calls;
-        MethodChannels::instance().setHandler(kFpsChannel, [&](QString method, QVariantMap args) -> QCoro::Task<QVariant> {
-            calls.append({method, args});
-            co_return QVariant();
-        });
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("30") << 30 << 30;
+        QTest::newRow("60") << 60 << 60;
+        QTest::newRow("max") << 0 << 0;
+        QTest::newRow("not a cap") << 45 << 0;
+        QTest::newRow("negative") << -1 << 0;
+    }
+    void fpsCapReachesHost()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, applied);
+        struct Host : FrameRateHost {
+            QList<FpsCap> caps;
+            void setFrameRateCap(FpsCap cap) override { caps.append(cap); }
+        } host;
         Fixture f;
         AppController &c = f.make();
-        c.setFpsLimit(30);
-        QVERIFY(calls.isEmpty()); // not awaited: the reply comes later
-        c.setFpsLimit(0);
-        QTRY_COMPARE(calls.size(), 2);
-        QCOMPARE(calls[0].first, QStringLiteral("set"));
-        QCOMPARE(calls[0].second, (QVariantMap{{"fps", 30}}));
-        QCOMPARE(calls[1].second, (QVariantMap{{"fps", 0}}));
+        c.appearance()->setFrameRateHost(&host); // the stored cap goes first
+        c.appearance()->setFpsLimit(asked);
+        QCOMPARE(host.caps, (QList<FpsCap>{FpsCap::max, FpsCap(applied)}));
+        QCOMPARE(c.appearance()->fpsLimit(), applied);
+        QCOMPARE(f.prefs()["fps_limit"].get<int>(), applied);
+        c.appearance()->setFrameRateHost(nullptr);
     }
 
-    void channelErrorsReachCallerButNotApplyFps()
+    void fpsOptions()
     {
-        MethodChannels::instance().setHandler(kFpsChannel, [](QString, QVariantMap) -> QCoro::Task<QVariant> {
-            throw ChannelError("host refused");
-            co_return QVariant();
-        });
-        // QCoro's waitFor does not pass exceptions on, so catch inside a coroutine.
-        const auto threw = []() -> QCoro::Task<bool> {
-            try {
-                auto call = MethodChannels::instance().invoke(kFpsChannel, kFpsSetMethod, {});
-                co_await call;
-            } catch (const ChannelError &) {
-                co_return true;
-            }
-            co_return false;
-        };
-        QVERIFY(QCoro::waitFor(threw()));
-        QCoro::waitFor(applyFpsLimit(60)); // absorbed
-        MethodChannels::instance().setHandler(kFpsChannel, {});
-        QCoro::waitFor(applyFpsLimit(60)); // no handler: absorbed too
+        Fixture f;
+        AppController &c = f.make();
+        const QList<int> caps{0, 60, 30}; // "Max", "60", "30"
+        for (int i = 0; i < caps.size(); ++i) {
+            c.appearance()->chooseFpsOption(i);
+            QCOMPARE(c.appearance()->fpsLimit(), caps[i]);
+            QCOMPARE(c.appearance()->fpsOption(), i);
+        }
+        c.appearance()->chooseFpsOption(3); // no such option
+        QCOMPARE(c.appearance()->fpsLimit(), 30);
     }
 };
 

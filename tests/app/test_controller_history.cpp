@@ -18,10 +18,10 @@ class TestControllerHistory : public QObject
 
     static void loadServer(AppController &c, const QString &domain)
     {
-        c.domainField()->setText(domain);
-        c.uuidField()->setText(QStringLiteral("4f6a0b8e-1c2d-4e5f-8a9b-0c1d2e3f4a5b"));
-        c.pathField()->setText(QStringLiteral("/ws"));
-        c.subnetField()->setText(QStringLiteral("127.0.0."));
+        c.intake()->domainField()->setText(domain);
+        c.intake()->uuidField()->setText(QStringLiteral("4f6a0b8e-1c2d-4e5f-8a9b-0c1d2e3f4a5b"));
+        c.intake()->pathField()->setText(QStringLiteral("/ws"));
+        c.intake()->subnetField()->setText(QStringLiteral("127.0.0."));
     }
 
 private slots:
@@ -37,10 +37,10 @@ private slots:
                                    {QStringLiteral("127.0.0.8"), false, 0},
                                    {QStringLiteral("127.0.0.3"), true, 18}});
             AppController &c = f.make();
-            c.setHistory(&writer);
+            c.session()->setHistory(&writer);
             loadServer(c, QStringLiteral("cdn.example"));
-            c.toggleScan();
-            QTRY_COMPARE(c.status(), AppController::ScanStatus::done);
+            c.session()->toggleScan();
+            QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::done);
             writer.waitForIdle();
             QVERIFY2(writer.problem().isEmpty(), qPrintable(writer.problem()));
         }
@@ -50,29 +50,29 @@ private slots:
         f.scan.scripts.insert(QStringLiteral("cdn.example"), {{QStringLiteral("127.0.0.9"), true, 30}});
         AppController &c = f.make();
         loadServer(c, QStringLiteral("cdn.example"));
-        c.setHistory(&writer);
-        QTRY_COMPARE(c.results().size(), 2);
-        QCOMPARE(c.results().at(0).ip, QStringLiteral("127.0.0.3"));
-        QCOMPARE(c.results().at(1).ip, QStringLiteral("127.0.0.7"));
-        QCOMPARE(c.resultsAge(), QStringLiteral("from just now"));
-        QCOMPARE(c.status(), AppController::ScanStatus::idle);
-        QVERIFY(c.hasAnyResults()); // the builder works from them
+        c.session()->setHistory(&writer);
+        QTRY_COMPARE(c.session()->results().size(), 2);
+        QCOMPARE(c.session()->results().at(0).ip, QStringLiteral("127.0.0.3"));
+        QCOMPARE(c.session()->results().at(1).ip, QStringLiteral("127.0.0.7"));
+        QCOMPARE(c.session()->resultsAge(), QStringLiteral("from just now"));
+        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::idle);
+        QVERIFY(c.session()->hasAnyResults()); // the builder works from them
 
-        c.toggleScan(); // a new scan replaces them
-        QCOMPARE(c.resultsAge(), QString());
-        QTRY_COMPARE(c.status(), AppController::ScanStatus::done);
-        QCOMPARE(c.results().size(), 1);
-        QCOMPARE(c.results().at(0).ip, QStringLiteral("127.0.0.9"));
+        c.session()->toggleScan(); // a new scan replaces them
+        QCOMPARE(c.session()->resultsAge(), QString());
+        QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::done);
+        QCOMPARE(c.session()->results().size(), 1);
+        QCOMPARE(c.session()->results().at(0).ip, QStringLiteral("127.0.0.9"));
 
         // Another server starts empty.
         Fixture other;
         AppController &o = other.make();
         loadServer(o, QStringLiteral("other.example"));
-        o.setHistory(&writer);
+        o.session()->setHistory(&writer);
         writer.waitForIdle();
         QTest::qWait(100);
-        QVERIFY(o.results().isEmpty());
-        QCOMPARE(o.resultsAge(), QString());
+        QVERIFY(o.session()->results().isEmpty());
+        QCOMPARE(o.session()->resultsAge(), QString());
     }
 };
 

@@ -26,19 +26,19 @@ private slots:
     {
         Fixture f;
         AppController &c = f.make();
-        QCOMPARE(c.domainField()->text(), QString());
-        QCOMPARE(c.subnetField()->text(), QStringLiteral("69.46.46."));
-        QCOMPARE(c.port(), 443);
-        QCOMPARE(c.fx(), FxFlags{});
-        QVERIFY(!c.fxHalfRes());
-        QCOMPARE(c.fpsLimit(), 0);
-        QCOMPARE(c.genCount(), 5);
-        QCOMPARE(c.genMode(), QStringLiteral("top"));
-        QVERIFY(c.configOpen());
-        QCOMPARE(c.status(), AppController::ScanStatus::idle);
-        QCOMPARE(c.statusLine(), QStringLiteral("Ready — paste a VLESS config to begin."));
-        QCOMPARE(c.configSummary(), QStringLiteral("No config loaded"));
-        QCOMPARE(c.rows().size(), 5);
+        QCOMPARE(c.intake()->domainField()->text(), QString());
+        QCOMPARE(c.intake()->subnetField()->text(), QStringLiteral("69.46.46."));
+        QCOMPARE(c.intake()->port(), 443);
+        QCOMPARE(c.appearance()->fx(), FxFlags{});
+        QVERIFY(!c.appearance()->halfRes());
+        QCOMPARE(c.appearance()->fpsLimit(), 0);
+        QCOMPARE(c.builder()->genCount(), 5);
+        QCOMPARE(c.builder()->genMode(), QStringLiteral("top"));
+        QVERIFY(c.intake()->configOpen());
+        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::idle);
+        QCOMPARE(c.session()->statusLine(), QStringLiteral("Ready — paste a VLESS config to begin."));
+        QCOMPARE(c.intake()->configSummary(), QStringLiteral("No config loaded"));
+        QCOMPARE(c.builder()->rows().size(), 5);
         QVERIFY(!QFile::exists(f.prefsPath())); // reading writes nothing
     }
 
@@ -67,11 +67,11 @@ private slots:
         Fixture f;
         writePrefs(f, json);
         AppController &c = f.make();
-        QTEST(c.port(), "port");
-        QTEST(c.fpsLimit(), "fps");
-        QTEST(c.genCount(), "count");
-        QTEST(c.genMode(), "mode");
-        QTEST(c.subnetField()->text(), "subnet");
+        QTEST(c.intake()->port(), "port");
+        QTEST(c.appearance()->fpsLimit(), "fps");
+        QTEST(c.builder()->genCount(), "count");
+        QTEST(c.builder()->genMode(), "mode");
+        QTEST(c.intake()->subnetField()->text(), "subnet");
     }
 
     void savedServerCollapsesCardAndSummarises()
@@ -79,31 +79,31 @@ private slots:
         Fixture f;
         writePrefs(f, R"({"domain":"cdn.example","uuid":"id","fx_rich_shadows":false,"fx_lite_rows":false})");
         AppController &c = f.make();
-        QVERIFY(!c.configOpen());
-        QCOMPARE(c.configSummary(), QStringLiteral("cdn.example  ·  69.46.46.x"));
+        QVERIFY(!c.intake()->configOpen());
+        QCOMPARE(c.intake()->configSummary(), QStringLiteral("cdn.example  ·  69.46.46.x"));
         QVERIFY(!EffectSwitches::instance()->richShadows());
         QVERIFY(!EffectSwitches::instance()->liteRows());
-        c.subnetField()->setText(" ");
-        QCOMPARE(c.configSummary(), QStringLiteral("cdn.example"));
-        c.domainField()->setText("");
-        QCOMPARE(c.configSummary(), QStringLiteral("No config loaded"));
-        c.toggleConfigOpen();
-        QVERIFY(c.configOpen());
+        c.intake()->subnetField()->setText(" ");
+        QCOMPARE(c.intake()->configSummary(), QStringLiteral("cdn.example"));
+        c.intake()->domainField()->setText("");
+        QCOMPARE(c.intake()->configSummary(), QStringLiteral("No config loaded"));
+        c.intake()->toggleConfigOpen();
+        QVERIFY(c.intake()->configOpen());
     }
 
     void parseOneLink()
     {
         Fixture f;
         AppController &c = f.make();
-        QSignalSpy changed(&c, &AppController::changed);
-        c.parseLink("  vless://U@h.example:8443?path=%2Fws&sni=cdn.example#My%20Server \n");
-        QCOMPARE(c.parseHint(), QStringLiteral("Parsed VLESS: My Server"));
-        QVERIFY(c.parseHintOk());
-        QCOMPARE(c.domainField()->text(), QStringLiteral("cdn.example"));
-        QCOMPARE(c.uuidField()->text(), QStringLiteral("U"));
-        QCOMPARE(c.pathField()->text(), QStringLiteral("/ws"));
-        QCOMPARE(c.port(), 8443);
-        QCOMPARE(c.configs().size(), 1);
+        QSignalSpy changed(c.intake(), &ServerIntake::changed);
+        c.intake()->parseLink("  vless://U@h.example:8443?path=%2Fws&sni=cdn.example#My%20Server \n");
+        QCOMPARE(c.intake()->parseHint(), QStringLiteral("Parsed VLESS: My Server"));
+        QVERIFY(c.intake()->parseHintOk());
+        QCOMPARE(c.intake()->domainField()->text(), QStringLiteral("cdn.example"));
+        QCOMPARE(c.intake()->uuidField()->text(), QStringLiteral("U"));
+        QCOMPARE(c.intake()->pathField()->text(), QStringLiteral("/ws"));
+        QCOMPARE(c.intake()->port(), 8443);
+        QCOMPARE(c.intake()->configs().size(), 1);
         QVERIFY(!changed.isEmpty());
         // Exactly the six parse keys, in order, on a fresh start.
         QCOMPARE(QByteArray::fromStdString(f.prefs().dump()),
@@ -134,22 +134,22 @@ private slots:
         QFETCH(int, leaders);
         Fixture f;
         AppController &c = f.make();
-        c.parseLink(text);
-        QCOMPARE(c.parseHint(), hint);
-        QCOMPARE(c.groupLeaders().size(), leaders);
+        c.intake()->parseLink(text);
+        QCOMPARE(c.intake()->parseHint(), hint);
+        QCOMPARE(c.intake()->groupLeaders().size(), leaders);
     }
 
     void failedParseKeepsWhatWasLoaded()
     {
         Fixture f;
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "One"));
-        c.parseLink("no link at all");
-        QCOMPARE(c.parseHint(), QStringLiteral("No valid vless:// link found."));
-        QVERIFY(!c.parseHintOk());
-        QCOMPARE(c.domainField()->text(), QStringLiteral("a.example"));
-        QCOMPARE(c.configs().size(), 1);
-        QVERIFY(c.config());
+        c.intake()->parseLink(link("U", "a.example", "One"));
+        c.intake()->parseLink("no link at all");
+        QCOMPARE(c.intake()->parseHint(), QStringLiteral("No valid vless:// link found."));
+        QVERIFY(!c.intake()->parseHintOk());
+        QCOMPARE(c.intake()->domainField()->text(), QStringLiteral("a.example"));
+        QCOMPARE(c.intake()->configs().size(), 1);
+        QVERIFY(c.intake()->config());
     }
 
     void severalLinksEmptyResultsSingleKeepsThem()
@@ -157,13 +157,13 @@ private slots:
         Fixture f;
         f.scan.scripts["a.example"] = {{"69.46.46.1", true, 80}};
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "One"));
-        QCoro::waitFor(c.toggleScanTask());
-        QCOMPARE(c.results().size(), 1);
-        c.parseLink(link("U", "a.example", "Again"));
-        QCOMPARE(c.results().size(), 1); // one link: results stay on screen
-        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
-        QVERIFY(c.results().isEmpty());
+        c.intake()->parseLink(link("U", "a.example", "One"));
+        QCoro::waitFor(c.session()->toggleScanTask());
+        QCOMPARE(c.session()->results().size(), 1);
+        c.intake()->parseLink(link("U", "a.example", "Again"));
+        QCOMPARE(c.session()->results().size(), 1); // one link: results stay on screen
+        c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
+        QVERIFY(c.session()->results().isEmpty());
     }
 
     void domainEditDropsLinks()
@@ -171,50 +171,52 @@ private slots:
         Fixture f;
         f.scan.scripts["a.example"] = {{"69.46.46.1", true, 80}};
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two"));
-        QCoro::waitFor(c.toggleScanTask());
-        QCOMPARE(c.groupResults().size(), 1);
-        c.domainField()->setText(" a.example "); // same after trimming: kept
-        QCOMPARE(c.configs().size(), 2);
-        c.domainField()->setText("other.example");
-        QVERIFY(c.configs().isEmpty());
-        QVERIFY(c.groupResults().isEmpty());
-        QCOMPARE(c.results().size(), 1); // the list on screen stays
-        c.domainField()->setText("a.example");
-        QVERIFY(c.configs().isEmpty()); // not restored
+        c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two"));
+        QCoro::waitFor(c.session()->toggleScanTask());
+        QCOMPARE(c.session()->groupResults().size(), 1);
+        c.intake()->domainField()->setText(" a.example "); // same after trimming: kept
+        QCOMPARE(c.intake()->configs().size(), 2);
+        c.intake()->domainField()->setText("other.example");
+        QVERIFY(c.intake()->configs().isEmpty());
+        QVERIFY(c.session()->groupResults().isEmpty());
+        QCOMPARE(c.session()->results().size(), 1); // the list on screen stays
+        c.intake()->domainField()->setText("a.example");
+        QVERIFY(c.intake()->configs().isEmpty()); // not restored
     }
 
     void typedLinkParsesOnceAfterPause()
     {
         Fixture f;
         AppController &c = f.make();
-        QSignalSpy hints(&c, &AppController::changed);
+        // Long enough that a slow machine's waits below stay well inside it.
+        c.intake()->setLinkDebounceMs(1500);
+        QSignalSpy toasts(&c, &AppController::toast);
         const QString text = link("U", "a.example", "Typed");
         for (int i = 1; i <= text.size(); i += 8) {
-            c.linkField()->userEdit(text.left(i));
+            c.intake()->linkField()->userEdit(text.left(i));
             QTest::qWait(20);
         }
-        c.linkField()->userEdit(text);
+        c.intake()->linkField()->userEdit(text);
         QTest::qWait(250);
-        QVERIFY(!c.parseHintValue()); // still waiting
-        QTRY_COMPARE_WITH_TIMEOUT(c.parseHint(), QStringLiteral("Parsed VLESS: Typed"), 2000);
-        const QString before = c.domainField()->text();
-        QTest::qWait(600);
-        QCOMPARE(c.domainField()->text(), before);
+        QVERIFY(!c.intake()->parseHintValue()); // still waiting
+        QTRY_COMPARE_WITH_TIMEOUT(c.intake()->parseHint(), QStringLiteral("Parsed VLESS: Typed"), 5000);
+        QTest::qWait(1700);
+        QCOMPARE(toasts.size(), 1); // parsed once
+        QCOMPARE(toasts.first().first().toString(), QStringLiteral("Config parsed"));
     }
 
     void nonLinkEditCancelsPendingParse()
     {
         Fixture f;
         AppController &c = f.make();
-        c.linkField()->userEdit(link("U", "a.example", "One"));
-        c.linkField()->userEdit("hello");
+        c.intake()->linkField()->userEdit(link("U", "a.example", "One"));
+        c.intake()->linkField()->userEdit("hello");
         QTest::qWait(700);
-        QVERIFY(!c.parseHintValue());
+        QVERIFY(!c.intake()->parseHintValue());
         // Text set from code is no edit either.
-        c.linkField()->setText(link("U", "a.example", "One"));
+        c.intake()->linkField()->setText(link("U", "a.example", "One"));
         QTest::qWait(700);
-        QVERIFY(!c.parseHintValue());
+        QVERIFY(!c.intake()->parseHintValue());
     }
 
     void paste_data()
@@ -240,10 +242,10 @@ private slots:
         if (!clipboard.isNull())
             f.clipboard.content = clipboard.toString();
         AppController &c = f.make();
-        QCoro::waitFor(c.pasteFromClipboardTask());
-        QTEST(c.linkField()->text(), "field");
-        QTEST(c.parseHint(), "hint");
-        QTEST(c.parseHintOk(), "ok");
+        QCoro::waitFor(c.intake()->pasteFromClipboardTask());
+        QTEST(c.intake()->linkField()->text(), "field");
+        QTEST(c.intake()->parseHint(), "hint");
+        QTEST(c.intake()->parseHintOk(), "ok");
     }
 
     void selectGroup()
@@ -252,20 +254,20 @@ private slots:
         f.scan.scripts["a.example"] = {{"69.46.46.1", true, 80}};
         f.scan.scripts["c.example"] = {{"69.46.46.3", true, 90}};
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "A") + "\n" + link("U", "b.example", "B") + "\n" + link("U", "c.example", "C"));
-        QCoro::waitFor(c.toggleScanTask());
-        QCOMPARE(c.selectedGroup(), 0);
-        QSignalSpy changed(&c, &AppController::changed);
+        c.intake()->parseLink(link("U", "a.example", "A") + "\n" + link("U", "b.example", "B") + "\n" + link("U", "c.example", "C"));
+        QCoro::waitFor(c.session()->toggleScanTask());
+        QCOMPARE(c.session()->selectedGroup(), 0);
+        QSignalSpy changed(c.session(), &ScanSession::stateChanged);
         for (int index : {0, -1, 3})
-            c.selectGroup(index);
+            c.session()->selectGroup(index);
         QCOMPARE(changed.size(), 0);
-        c.selectGroup(1);
-        QCOMPARE(c.selectedGroup(), 1);
-        QVERIFY(c.results().isEmpty());
-        QVERIFY(!c.hasResults());
-        QVERIFY(c.hasAnyResults());
-        c.selectGroup(2);
-        QCOMPARE(c.results().first().ip, QStringLiteral("69.46.46.3"));
+        c.session()->selectGroup(1);
+        QCOMPARE(c.session()->selectedGroup(), 1);
+        QVERIFY(c.session()->results().isEmpty());
+        QVERIFY(!c.session()->hasResults());
+        QVERIFY(c.session()->hasAnyResults());
+        c.session()->selectGroup(2);
+        QCOMPARE(c.session()->results().first().ip, QStringLiteral("69.46.46.3"));
         QCOMPARE(changed.size(), 2);
     }
 };

@@ -40,33 +40,33 @@ private slots:
         QStringList toasts;
         connect(&c, &AppController::toast, [&](const QString &m) { toasts.append(m); });
 
-        c.subnetField()->setText("127.0.0.");
-        c.parseLink(m_lab->link());
-        QVERIFY(c.parseHintOk());
-        QCoro::waitFor(c.toggleScanTask());
+        c.intake()->subnetField()->setText("127.0.0.");
+        c.intake()->parseLink(m_lab->link());
+        QVERIFY(c.intake()->parseHintOk());
+        QCoro::waitFor(c.session()->toggleScanTask());
 
-        QCOMPARE(c.status(), AppController::ScanStatus::done);
-        QCOMPARE(c.scanned(), 254);
+        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::done);
+        QCOMPARE(c.session()->scanned(), 254);
         QStringList found;
-        for (const ScanResult &r : c.results())
+        for (const ScanResult &r : c.session()->results())
             found.append(r.ip);
         QStringList expectedFound = m_served;
         std::sort(found.begin(), found.end());
         std::sort(expectedFound.begin(), expectedFound.end());
         QCOMPARE(found, expectedFound);
 
-        QCoro::waitFor(c.generateAndCopyTask());
+        QCoro::waitFor(c.builder()->generateAndCopyTask());
         const VlessConfig config = *parseFirst(m_lab->link()).config;
         QStringList expected;
         for (int i = 0; i < 5; ++i) // five configs over two clean addresses, fastest first
-            expected.append(buildConfigLink(config, c.results().at(i % 2).ip));
+            expected.append(buildConfigLink(config, c.session()->results().at(i % 2).ip));
         QCOMPARE(clipboard.content.value_or(""), expected.join(u'\n'));
         QCOMPARE(toasts.last(), QStringLiteral("5 configs copied"));
 
         // Re-testing the rows probes the same addresses through the real tunnel.
-        QCoro::waitFor(c.testTheseTask());
-        for (const ConfigRow &row : c.rows())
-            QCOMPARE(c.chipForRow(row).kind, ChipKind::latency);
+        QCoro::waitFor(c.builder()->testTheseTask());
+        for (const ConfigRow &row : c.builder()->rows())
+            QCOMPARE(c.builder()->chipForRow(row).kind, ChipKind::latency);
     }
 };
 

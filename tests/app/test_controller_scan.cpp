@@ -7,7 +7,7 @@
 
 using namespace mosswick;
 using namespace mosswick::testing;
-using Status = AppController::ScanStatus;
+using Status = ScanSession::ScanStatus;
 
 namespace {
 
@@ -29,8 +29,8 @@ QList<ScriptedScan::Step> steps(const QString &prefix, int count, int afterMs)
 
 void loadServer(AppController &c)
 {
-    c.domainField()->setText("a.example");
-    c.uuidField()->setText("id");
+    c.intake()->domainField()->setText("a.example");
+    c.intake()->uuidField()->setText("id");
 }
 
 // Starts a scan of a.example from the fields, replaying `script`.
@@ -39,7 +39,7 @@ QCoro::Task<> startScan(Fixture &f, const QList<ScriptedScan::Step> &script)
     f.scan.scripts["a.example"] = script;
     AppController &c = f.make();
     loadServer(c);
-    return c.toggleScanTask();
+    return c.session()->toggleScanTask();
 }
 
 } // namespace
@@ -53,11 +53,11 @@ private slots:
     {
         Fixture f;
         AppController &c = f.make();
-        c.domainField()->setText("cdn.example"); // UUID still empty
-        QCoro::waitFor(c.toggleScanTask());
-        QCOMPARE(c.status(), Status::idle);
+        c.intake()->domainField()->setText("cdn.example"); // UUID still empty
+        QCoro::waitFor(c.session()->toggleScanTask());
+        QCOMPARE(c.session()->status(), Status::idle);
         QCOMPARE(f.toasts, QStringList{"Paste a VLESS config first to load your server"});
-        QCOMPARE(c.statusLine(), QStringLiteral("Please paste a VLESS config above to load your server."));
+        QCOMPARE(c.session()->statusLine(), QStringLiteral("Please paste a VLESS config above to load your server."));
         QVERIFY(f.scan.calls.isEmpty());
     }
 
@@ -68,12 +68,12 @@ private slots:
         f.scan.scripts["cdn.example"] = {{"10.0.0.9", true, 150}, {"10.0.0.3", false, 0}, {"10.0.0.4", true, 150},
                                          {"10.0.0.7", true, 90}};
         AppController &c = f.make();
-        c.domainField()->setText(" cdn.example ");
-        c.uuidField()->setText("id");
-        c.subnetField()->setText(" ");
+        c.intake()->domainField()->setText(" cdn.example ");
+        c.intake()->uuidField()->setText("id");
+        c.intake()->subnetField()->setText(" ");
         QStringList seen; // results as the views saw them at each notification
-        connect(&c, &AppController::changed, [&] { seen = ips(c.results()); });
-        QCoro::waitFor(c.toggleScanTask());
+        connect(c.session(), &ScanSession::progressChanged, [&] { seen = ips(c.session()->results()); });
+        QCoro::waitFor(c.session()->toggleScanTask());
 
         QCOMPARE(f.scan.calls.size(), 1);
         const ScriptedScan::Call call = f.scan.calls.first();
@@ -83,13 +83,13 @@ private slots:
         QCOMPARE(call.port, 443);
         QCOMPARE(call.subnet, QStringLiteral("69.46.46."));
 
-        QCOMPARE(c.status(), Status::done);
-        QCOMPARE(ips(c.results()), (QStringList{"10.0.0.7", "10.0.0.9", "10.0.0.4"}));
-        QCOMPARE(seen, ips(c.results()));
-        QCOMPARE(c.scanned(), 4);
-        QCOMPARE(c.currentIp().value_or(""), QStringLiteral("10.0.0.7"));
-        QVERIFY(c.groupResults().isEmpty()); // no parsed links
-        QCOMPARE(c.rows().first().ip.value_or(""), QStringLiteral("10.0.0.7"));
+        QCOMPARE(c.session()->status(), Status::done);
+        QCOMPARE(ips(c.session()->results()), (QStringList{"10.0.0.7", "10.0.0.9", "10.0.0.4"}));
+        QCOMPARE(seen, ips(c.session()->results()));
+        QCOMPARE(c.session()->scanned(), 4);
+        QCOMPARE(c.session()->currentIp().value_or(""), QStringLiteral("10.0.0.7"));
+        QVERIFY(c.session()->groupResults().isEmpty()); // no parsed links
+        QCOMPARE(c.builder()->rows().first().ip.value_or(""), QStringLiteral("10.0.0.7"));
     }
 
     void sameServerLinksStoreGroupResults()
@@ -97,13 +97,13 @@ private slots:
         Fixture f;
         f.scan.scripts["a.example"] = {{"1.1.1.1", true, 50}};
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two"));
-        c.subnetField()->setText("104.16.2");
-        QCoro::waitFor(c.toggleScanTask());
+        c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two"));
+        c.intake()->subnetField()->setText("104.16.2");
+        QCoro::waitFor(c.session()->toggleScanTask());
         QCOMPARE(f.scan.calls.size(), 1);
         QCOMPARE(f.scan.calls.first().path, QStringLiteral("/ws"));
         QCOMPARE(f.scan.calls.first().subnet, QStringLiteral("104.16.2."));
-        QCOMPARE(ips(c.groupResults().value(groupKeyOf(c.configs().first()))), QStringList{"1.1.1.1"});
+        QCOMPARE(ips(c.session()->groupResults().value(groupKeyOf(c.intake()->configs().first()))), QStringList{"1.1.1.1"});
     }
 
     void linksParsedDuringScanKeepItsResults()
@@ -111,13 +111,13 @@ private slots:
         Fixture f;
         auto scan = startScan(f, steps("7.7.7.", 3, 30));
         AppController &c = *f.controller;
-        QTRY_VERIFY(c.scanned() >= 1);
+        QTRY_VERIFY(c.session()->scanned() >= 1);
         // A typed link whose pause ends while the scan runs.
-        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
+        c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
         QCoro::waitFor(scan);
-        QCOMPARE(ips(c.groupResults().value(groupKeyOf(c.configs().first()))),
+        QCOMPARE(ips(c.session()->groupResults().value(groupKeyOf(c.intake()->configs().first()))),
                  (QStringList{"7.7.7.1", "7.7.7.2", "7.7.7.3"}));
-        QCOMPARE(c.rows().first().ip.value_or(""), QStringLiteral("7.7.7.1"));
+        QCOMPARE(c.builder()->rows().first().ip.value_or(""), QStringLiteral("7.7.7.1"));
     }
 
     void stopWhileScanning()
@@ -125,22 +125,22 @@ private slots:
         Fixture f;
         auto scan = startScan(f, steps("9.9.9.", 40, 20));
         AppController &c = *f.controller;
-        QTRY_VERIFY(c.results().size() >= 2);
-        QCoro::waitFor(c.toggleScanTask()); // second press: a stop request
-        QVERIFY(c.stopRequested());
-        QVERIFY(c.scanAbort()->isAborted());
-        QCOMPARE(c.status(), Status::scanning); // until the in-flight tests end
+        QTRY_VERIFY(c.session()->results().size() >= 2);
+        QCoro::waitFor(c.session()->toggleScanTask()); // second press: a stop request
+        QVERIFY(c.session()->stopRequested());
+        QVERIFY(c.session()->scanAbort()->isAborted());
+        QCOMPARE(c.session()->status(), Status::scanning); // until the in-flight tests end
         QCoro::waitFor(scan);
-        QCOMPARE(c.status(), Status::stopped);
-        QVERIFY(c.results().size() < 40);
-        QCOMPARE(c.results().size(), c.scanned());
-        QVERIFY(!c.statusMessage());
+        QCOMPARE(c.session()->status(), Status::stopped);
+        QVERIFY(c.session()->results().size() < 40);
+        QCOMPARE(c.session()->results().size(), c.session()->scanned());
+        QVERIFY(!c.session()->statusMessage());
 
         // Starting again is a new scan from the first address.
         f.scan.scripts["a.example"] = steps("8.8.8.", 1, 1);
-        QCoro::waitFor(c.toggleScanTask());
-        QCOMPARE(c.status(), Status::done);
-        QCOMPARE(ips(c.results()), QStringList{"8.8.8.1"});
+        QCoro::waitFor(c.session()->toggleScanTask());
+        QCOMPARE(c.session()->status(), Status::done);
+        QCOMPARE(ips(c.session()->results()), QStringList{"8.8.8.1"});
     }
 
     void fourServersStoppedInThirdGroup()
@@ -151,33 +151,33 @@ private slots:
         f.scan.scripts["c.example"] = steps("3.0.0.", 50, 20);
         f.scan.scripts["d.example"] = steps("4.0.0.", 2, 5);
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "A") + "\n" + link("U", "b.example", "B") + "\n"
+        c.intake()->parseLink(link("U", "a.example", "A") + "\n" + link("U", "b.example", "B") + "\n"
                     + link("U", "c.example", "C") + "\n" + link("U", "d.example", "D"));
         QStringList labels;
-        connect(&c, &AppController::changed, [&] {
-            if (labels.isEmpty() || labels.last() != c.groupProgressLabel())
-                labels.append(c.groupProgressLabel());
+        connect(c.session(), &ScanSession::stateChanged, [&] {
+            if (labels.isEmpty() || labels.last() != c.session()->groupProgressLabel())
+                labels.append(c.session()->groupProgressLabel());
         });
-        auto scan = c.toggleScanTask();
-        QTRY_VERIFY(c.groupProgressLabel() == QStringLiteral("Server 3 of 4") && !c.results().isEmpty());
-        QCoro::waitFor(c.toggleScanTask());
+        auto scan = c.session()->toggleScanTask();
+        QTRY_VERIFY(c.session()->groupProgressLabel() == QStringLiteral("Server 3 of 4") && !c.session()->results().isEmpty());
+        QCoro::waitFor(c.session()->toggleScanTask());
         QCoro::waitFor(scan);
 
-        QCOMPARE(c.status(), Status::stopped);
+        QCOMPARE(c.session()->status(), Status::stopped);
         QCOMPARE(f.scan.calls.size(), 3);
-        QCOMPARE(c.groupResults().size(), 3);
-        const QList<VlessConfig> leaders = c.groupLeaders();
-        QVERIFY(!c.groupResults().contains(groupKeyOf(leaders[3])));
-        QCOMPARE(c.groupResults().value(groupKeyOf(leaders[1])).size(), 3);
-        QVERIFY(!c.groupResults().value(groupKeyOf(leaders[2])).isEmpty());
-        QCOMPARE(c.selectedGroup(), 0);
-        QCOMPARE(ips(c.results()), (QStringList{"1.0.0.1", "1.0.0.2"}));
-        QCOMPARE(c.groupProgressLabel(), QString());
+        QCOMPARE(c.session()->groupResults().size(), 3);
+        const QList<VlessConfig> leaders = c.intake()->groupLeaders();
+        QVERIFY(!c.session()->groupResults().contains(groupKeyOf(leaders[3])));
+        QCOMPARE(c.session()->groupResults().value(groupKeyOf(leaders[1])).size(), 3);
+        QVERIFY(!c.session()->groupResults().value(groupKeyOf(leaders[2])).isEmpty());
+        QCOMPARE(c.session()->selectedGroup(), 0);
+        QCOMPARE(ips(c.session()->results()), (QStringList{"1.0.0.1", "1.0.0.2"}));
+        QCOMPARE(c.session()->groupProgressLabel(), QString());
         QCOMPARE(labels.mid(1, 3), (QStringList{"Server 1 of 4", "Server 2 of 4", "Server 3 of 4"}));
         // One row per pasted link, each from its own group's results.
-        QCOMPARE(c.rows().size(), 4);
-        QCOMPARE(c.rows()[1].ip.value_or(""), QStringLiteral("2.0.0.1"));
-        QVERIFY(!c.rows()[3].ip);
+        QCOMPARE(c.builder()->rows().size(), 4);
+        QCOMPARE(c.builder()->rows()[1].ip.value_or(""), QStringLiteral("2.0.0.1"));
+        QVERIFY(!c.builder()->rows()[3].ip);
     }
 
     void progressIsThrottled()
@@ -192,12 +192,12 @@ private slots:
 
         QElapsedTimer clock;
         QList<std::pair<qint64, int>> notes; // (ms since start, scanned) while scanning
-        connect(&c, &AppController::changed, [&] {
-            if (c.status() == Status::scanning && c.scanned() > 0)
-                notes.append({clock.elapsed(), c.scanned()});
+        connect(c.session(), &ScanSession::progressChanged, [&] {
+            if (c.session()->status() == Status::scanning && c.session()->scanned() > 0)
+                notes.append({clock.elapsed(), c.session()->scanned()});
         });
         clock.start();
-        QCoro::waitFor(c.toggleScanTask());
+        QCoro::waitFor(c.session()->toggleScanTask());
 
         QVERIFY(!notes.isEmpty());
         QCOMPARE(notes.first().second, 1); // the first result notifies at once
@@ -206,7 +206,7 @@ private slots:
         // The end of the burst reached the views before the last result arrived.
         QVERIFY(std::any_of(notes.cbegin(), notes.cend(), [](const auto &n) { return n.second == 60; }));
         QVERIFY(notes.size() < 20);
-        QCOMPARE(c.scanned(), 61);
+        QCOMPARE(c.session()->scanned(), 61);
     }
 };
 

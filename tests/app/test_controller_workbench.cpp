@@ -12,20 +12,20 @@ namespace {
 
 void loadServer(AppController &c)
 {
-    c.domainField()->setText("cdn.example");
-    c.uuidField()->setText("id");
+    c.intake()->domainField()->setText("cdn.example");
+    c.intake()->uuidField()->setText("id");
 }
 
 void scan(Fixture &f, AppController &c, const QList<ScriptedScan::Step> &steps, const QString &domain = "cdn.example")
 {
     f.scan.scripts[domain] = steps;
-    QCoro::waitFor(c.toggleScanTask());
+    QCoro::waitFor(c.session()->toggleScanTask());
 }
 
 QStringList rowIps(const AppController &c)
 {
     QStringList out;
-    for (const ConfigRow &row : c.rows())
+    for (const ConfigRow &row : c.builder()->rows())
         out.append(row.ip.value_or("-"));
     return out;
 }
@@ -41,29 +41,29 @@ private slots:
     {
         Fixture f;
         AppController &c = f.make();
-        QSignalSpy changed(&c, &AppController::changed);
-        c.setMode("top");
-        c.setMode("fast");
+        QSignalSpy changed(c.builder(), &ConfigBuilder::changed);
+        c.builder()->setMode("top");
+        c.builder()->setMode("fast");
         QCOMPARE(changed.size(), 0);
-        c.setMode("best");
-        QCOMPARE(c.genMode(), QStringLiteral("best"));
-        c.setCount(0);
-        QCOMPARE(c.genCount(), 1);
-        c.setCount(25);
-        QCOMPARE(c.genCount(), 20);
-        QCOMPARE(c.rows().size(), 20);
+        c.builder()->setMode("best");
+        QCOMPARE(c.builder()->genMode(), QStringLiteral("best"));
+        c.builder()->setCount(0);
+        QCOMPARE(c.builder()->genCount(), 1);
+        c.builder()->setCount(25);
+        QCOMPARE(c.builder()->genCount(), 20);
+        QCOMPARE(c.builder()->rows().size(), 20);
     }
 
     void heldStepperWritesOnce()
     {
         Fixture f;
         AppController &c = f.make();
-        c.setCount(18);
+        c.builder()->setCount(18);
         QTRY_VERIFY(QFile::exists(f.prefsPath()));
         QFile::remove(f.prefsPath());
-        QSignalSpy changed(&c, &AppController::changed);
+        QSignalSpy changed(c.builder(), &ConfigBuilder::changed);
         for (int i = 0; i < 6; ++i) { // 19, 20, then clamped repeats
-            c.setCount(c.genCount() + 1);
+            c.builder()->setCount(c.builder()->genCount() + 1);
             QTest::qWait(70);
         }
         QCOMPARE(changed.size(), 6); // every step recomputes and notifies
@@ -81,16 +81,16 @@ private slots:
         AppController &c = f.make();
         loadServer(c);
         scan(f, c, {{"A", true, 100, 1}, {"B", true, 110, 1}, {"C", true, 120, 1}});
-        c.setMode("custom");
-        c.pickIp(3, "C");
+        c.builder()->setMode("custom");
+        c.builder()->pickIp(3, "C");
         QCOMPARE(rowIps(c), (QStringList{"A", "B", "C", "C", "B"}));
-        QVERIFY(c.rows()[3].overridden);
-        c.setMode("top");
+        QVERIFY(c.builder()->rows()[3].overridden);
+        c.builder()->setMode("top");
         QCOMPARE(rowIps(c), (QStringList{"A", "B", "C", "A", "B"}));
-        c.setCount(2);
-        c.setMode("custom");
-        c.setCount(5);
-        QCOMPARE(c.rows()[3].ip.value_or(""), QStringLiteral("C"));
+        c.builder()->setCount(2);
+        c.builder()->setMode("custom");
+        c.builder()->setCount(5);
+        QCOMPARE(c.builder()->rows()[3].ip.value_or(""), QStringLiteral("C"));
     }
 
     void retestShowsDeltasThenClearsThem()
@@ -102,46 +102,46 @@ private slots:
         QCOMPARE(rowIps(c), (QStringList{"A", "B", "A", "B", "A"}));
 
         f.engine.answers = {{"A", {"A", true, 95}}};
-        auto test = c.testTheseTask();
-        QVERIFY(c.testing());
-        QCOMPARE(c.chipForRow(c.rows()[2]).kind, ChipKind::measuring);
+        auto test = c.builder()->testTheseTask();
+        QVERIFY(c.builder()->testing());
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[2]).kind, ChipKind::measuring);
         QCoro::waitFor(test);
-        QVERIFY(!c.testing());
+        QVERIFY(!c.builder()->testing());
         QCOMPARE(f.engine.calls.size(), 1); // one group, each address once
         QCOMPARE(f.engine.calls[0].ips, (QStringList{"A", "B"}));
         QCOMPARE(f.engine.calls[0].config.domain, QStringLiteral("cdn.example"));
-        QCOMPARE(c.chipForRow(c.rows()[4]), (ChipInfo{ChipKind::latency, 95, 25}));
-        QCOMPARE(c.chipForRow(c.rows()[1]).kind, ChipKind::dead);
-        QTRY_COMPARE_WITH_TIMEOUT(c.chipForRow(c.rows()[0]), (ChipInfo{ChipKind::latency, 95, 0}), 2500);
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[4]), (ChipInfo{ChipKind::latency, 95, 25}));
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[1]).kind, ChipKind::dead);
+        QTRY_COMPARE_WITH_TIMEOUT(c.builder()->chipForRow(c.builder()->rows()[0]), (ChipInfo{ChipKind::latency, 95, 0}), 2500);
 
         // Compared with the last outcome; a dead one falls back to the scan's delay.
         f.engine.answers = {{"A", {"A", true, 110}}, {"B", {"B", true, 140}}};
-        QCoro::waitFor(c.testTheseTask());
-        QCOMPARE(c.chipForRow(c.rows()[0]).delta, -15);
-        QCOMPARE(c.chipForRow(c.rows()[1]).delta, 10);
-        QCOMPARE(c.deltaLabel(-15), QStringLiteral("↑15"));
+        QCoro::waitFor(c.builder()->testTheseTask());
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[0]).delta, -15);
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[1]).delta, 10);
+        QCOMPARE(c.builder()->deltaLabel(-15), QStringLiteral("↑15"));
     }
 
     void retestRefusals()
     {
         Fixture f;
         AppController &c = f.make();
-        QCoro::waitFor(c.testTheseTask());
+        QCoro::waitFor(c.builder()->testTheseTask());
         QCOMPARE(f.toasts.last(), QStringLiteral("Nothing to test yet"));
 
         loadServer(c);
         scan(f, c, {{"A", true, 120, 1}});
-        c.linkField()->setText("vless://broken");
-        QCoro::waitFor(c.testTheseTask());
+        c.intake()->linkField()->setText("vless://broken");
+        QCoro::waitFor(c.builder()->testTheseTask());
         QCOMPARE(f.toasts.last(), QStringLiteral("No valid vless:// link found"));
         QVERIFY(f.engine.calls.isEmpty());
 
-        c.linkField()->setText("");
+        c.intake()->linkField()->setText("");
         f.engine.fail = true;
-        QCoro::waitFor(c.testTheseTask());
+        QCoro::waitFor(c.builder()->testTheseTask());
         QCOMPARE(f.toasts.last(), QStringLiteral("Test failed"));
-        QVERIFY(!c.testing());
-        QVERIFY(c.testingKeys().isEmpty());
+        QVERIFY(!c.builder()->testing());
+        QVERIFY(c.builder()->testingKeys().isEmpty());
     }
 
     void secondPressWhileTestingDoesNothing()
@@ -150,8 +150,8 @@ private slots:
         AppController &c = f.make();
         loadServer(c);
         scan(f, c, {{"A", true, 120, 1}});
-        auto first = c.testTheseTask();
-        QCoro::waitFor(c.testTheseTask());
+        auto first = c.builder()->testTheseTask();
+        QCoro::waitFor(c.builder()->testTheseTask());
         QCoro::waitFor(first);
         QCOMPARE(f.engine.calls.size(), 1);
     }
@@ -160,57 +160,57 @@ private slots:
     {
         Fixture f;
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two") + "\n"
+        c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two") + "\n"
                     + link("V", "b.example", "Three"));
         f.scan.scripts["a.example"] = {{"A", true, 120, 1}};
         f.scan.scripts["b.example"] = {{"A", true, 90, 1}};
-        QCoro::waitFor(c.toggleScanTask());
+        QCoro::waitFor(c.session()->toggleScanTask());
         QCOMPARE(rowIps(c), (QStringList{"A", "A", "A"}));
-        QCOMPARE(c.testKey(2, "A"), QStringLiteral("2|A"));
+        QCOMPARE(c.builder()->testKey(2, "A"), QStringLiteral("2|A"));
 
         f.engine.answers = {{"A", {"A", true, 100}}};
-        QCoro::waitFor(c.testTheseTask());
+        QCoro::waitFor(c.builder()->testTheseTask());
         QCOMPARE(f.engine.calls.size(), 3); // keys 0|A, 1|A and 2|A, one after another
         QCOMPARE(f.engine.calls[2].config.uuid, QStringLiteral("V"));
         QCOMPARE(f.engine.calls[2].config.domain, QStringLiteral("b.example"));
-        QCOMPARE(c.chipForRow(c.rows()[0]).delta, 20);
-        QCOMPARE(c.chipForRow(c.rows()[2]).delta, -10); // against its own group's delay
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[0]).delta, 20);
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[2]).delta, -10); // against its own group's delay
     }
 
     void linksReplacedDuringRetest()
     {
         Fixture f;
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "One") + "\n" + link("V", "b.example", "Two"));
+        c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("V", "b.example", "Two"));
         f.scan.scripts["a.example"] = {{"A", true, 120, 1}};
         f.scan.scripts["b.example"] = {{"B", true, 90, 1}};
-        QCoro::waitFor(c.toggleScanTask());
+        QCoro::waitFor(c.session()->toggleScanTask());
         f.engine.answers = {{"A", {"A", true, 100}}, {"B", {"B", true, 80}}};
-        auto test = c.testTheseTask();
-        c.parseLink(link("W", "c.example", "Three")); // while the first link is probed
+        auto test = c.builder()->testTheseTask();
+        c.intake()->parseLink(link("W", "c.example", "Three")); // while the first link is probed
         QCoro::waitFor(test);
         QCOMPARE(f.engine.calls.size(), 1); // the second link is gone
         QCOMPARE(f.toasts.last(), QStringLiteral("Test failed"));
-        QVERIFY(!c.testing());
+        QVERIFY(!c.builder()->testing());
     }
 
     void shortageAcrossGroups()
     {
         Fixture f;
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two") + "\n"
+        c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("U", "a.example", "Two") + "\n"
                     + link("V", "b.example", "Three"));
         f.scan.scripts["a.example"] = {{"A", true, 100, 1}, {"B", true, 110, 1}, {"C", true, 120, 1}};
-        QCoro::waitFor(c.toggleScanTask());
-        QVERIFY(!c.anyShortage());
-        QCOMPARE(c.shortageResultCount(), 3);
+        QCoro::waitFor(c.session()->toggleScanTask());
+        QVERIFY(!c.builder()->anyShortage());
+        QCOMPARE(c.builder()->shortageResultCount(), 3);
 
         f.scan.scripts["a.example"] = {{"A", true, 100, 1}};
-        QCoro::waitFor(c.toggleScanTask());
-        QVERIFY(c.anyShortage());
-        QCOMPARE(c.shortageText(), QStringLiteral("Only 1 clean IP found, so some configs will share one."));
-        c.setMode("best");
-        QVERIFY(!c.anyShortage());
+        QCoro::waitFor(c.session()->toggleScanTask());
+        QVERIFY(c.builder()->anyShortage());
+        QCOMPARE(c.builder()->shortageText(), QStringLiteral("Only 1 clean IP found, so some configs will share one."));
+        c.builder()->setMode("best");
+        QVERIFY(!c.builder()->anyShortage());
     }
 
     void shortageNoticeOneServer()
@@ -219,15 +219,15 @@ private slots:
         AppController &c = f.make();
         loadServer(c);
         scan(f, c, {{"A", true, 100, 1}, {"B", true, 110, 1}});
-        c.setCount(5);
-        c.setMode("top");
+        c.builder()->setCount(5);
+        c.builder()->setMode("top");
         QCOMPARE(rowIps(c), (QStringList{"A", "B", "A", "B", "A"}));
-        QCOMPARE(c.shortageNotice(), QStringLiteral("Only 2 clean IPs found, so some configs will share one."));
-        c.setMode("best");
-        QCOMPARE(c.shortageNotice(), QString());
-        c.setMode("custom");
-        c.setCount(2);
-        QCOMPARE(c.shortageNotice(), QString());
+        QCOMPARE(c.builder()->shortageNotice(), QStringLiteral("Only 2 clean IPs found, so some configs will share one."));
+        c.builder()->setMode("best");
+        QCOMPARE(c.builder()->shortageNotice(), QString());
+        c.builder()->setMode("custom");
+        c.builder()->setCount(2);
+        QCOMPARE(c.builder()->shortageNotice(), QString());
     }
 
     // With several links the picker offers the row's own group only.
@@ -235,19 +235,23 @@ private slots:
     {
         Fixture f;
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "One") + "\n" + link("V", "b.example", "Two"));
+        c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("V", "b.example", "Two"));
         f.scan.scripts["a.example"] = {{"10.0.0.1", true, 100, 1}};
         f.scan.scripts["b.example"] = {{"10.0.0.2", true, 90, 1}, {"10.0.0.3", true, 95, 1}};
-        QCoro::waitFor(c.toggleScanTask());
-        c.setMode("custom");
-        QCOMPARE(c.pickerChoices(1).size(), 2);
-        QCOMPARE(c.pickTyped(1, "10.0.0.1"), QStringLiteral("That IP is not among the clean IPs found."));
-        QCOMPARE(c.pickTyped(1, "10.0.0.999"), QStringLiteral("Enter a valid IPv4 address."));
-        QCOMPARE(c.rows()[1].ip.value_or(""), QStringLiteral("10.0.0.2"));
-        QCOMPARE(c.pickTyped(1, " 10.0.0.3 "), QString());
-        QCOMPARE(c.rows()[1].ip.value_or(""), QStringLiteral("10.0.0.3"));
-        QVERIFY(c.rows()[1].overridden);
-        QCOMPARE(c.pickerChoices(5), QVariantList());
+        QCoro::waitFor(c.session()->toggleScanTask());
+        c.builder()->setMode("custom");
+        c.builder()->showPickerFor(1);
+        QCOMPARE(c.builder()->pickerModel()->count(), 2);
+        QCOMPARE(c.builder()->pickerModel()->get(0, "ip").toString(), QStringLiteral("10.0.0.2"));
+        QCOMPARE(c.builder()->pickTyped(1, "10.0.0.1"), QStringLiteral("That IP is not among the clean IPs found."));
+        QCOMPARE(c.builder()->pickTyped(1, "10.0.0.999"), QStringLiteral("Enter a valid IPv4 address."));
+        QCOMPARE(c.builder()->rows()[1].ip.value_or(""), QStringLiteral("10.0.0.2"));
+        QCOMPARE(c.builder()->pickTyped(1, " 10.0.0.3 "), QString());
+        QCOMPARE(c.builder()->rows()[1].ip.value_or(""), QStringLiteral("10.0.0.3"));
+        QVERIFY(c.builder()->rows()[1].overridden);
+        QCOMPARE(c.builder()->pickerModel()->count(), 2); // kept current while shown
+        c.builder()->showPickerFor(5);
+        QCOMPARE(c.builder()->pickerModel()->count(), 0);
     }
 };
 

@@ -60,15 +60,15 @@ private slots:
         f.scan.scripts["cdn.example"] = {{"10.0.0.9", true, 150}, {"10.0.0.3", false, 0}, {"10.0.0.4", true, 150},
                                          {"10.0.0.7", true, 90}, {"10.0.0.8", true, 400}};
         AppController &c = f.make();
-        c.domainField()->setText("cdn.example");
-        c.uuidField()->setText("id");
-        ResultsModel &m = *c.resultsModel();
+        c.intake()->domainField()->setText("cdn.example");
+        c.intake()->uuidField()->setText("id");
+        ResultsModel &m = *c.session()->resultsModel();
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         ModelLog log(&m);
         QSignalSpy counts(&m, &ResultsModel::countChanged);
         QSignalSpy firsts(&m, &ResultsModel::firstChanged);
 
-        QCoro::waitFor(c.toggleScanTask());
+        QCoro::waitFor(c.session()->toggleScanTask());
         // The empty list is reset once for the new scan; after that every
         // clean address is exactly one insert at its rank as of the
         // notification that shows it (the rows follow the scan's count at
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(m.firstDelayMs(), 90);
 
         log.events.clear();
-        QCoro::waitFor(c.toggleScanTask()); // a new scan starts from an empty list
+        QCoro::waitFor(c.session()->toggleScanTask()); // a new scan starts from an empty list
         QCOMPARE(log.events.first(), QStringLiteral("reset"));
     }
 
@@ -96,18 +96,18 @@ private slots:
         f.scan.scripts["a.example"] = {{"1.1.1.1", true, 50}, {"1.1.1.2", true, 20}};
         f.scan.scripts["b.example"] = {{"2.2.2.2", true, 70}};
         AppController &c = f.make();
-        c.parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
-        QCOMPARE(c.groupLeadersModel()->count(), 2);
-        QCOMPARE(c.groupLeadersModel()->get(1, "name").toString(), QStringLiteral("Two"));
-        QCoro::waitFor(c.toggleScanTask());
-        ResultsModel &m = *c.resultsModel();
+        c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
+        QCOMPARE(c.intake()->groupLeadersModel()->count(), 2);
+        QCOMPARE(c.intake()->groupLeadersModel()->get(1, "name").toString(), QStringLiteral("Two"));
+        QCoro::waitFor(c.session()->toggleScanTask());
+        ResultsModel &m = *c.session()->resultsModel();
         QCOMPARE(modelIps(m), (QStringList{"1.1.1.2", "1.1.1.1"})); // first group shown at the end
 
         ModelLog log(&m);
-        c.selectGroup(1);
+        c.session()->selectGroup(1);
         QCOMPARE(log.events, QStringList{"reset"});
         QCOMPARE(modelIps(m), QStringList{"2.2.2.2"});
-        c.selectGroup(1); // already shown: nothing
+        c.session()->selectGroup(1); // already shown: nothing
         QCOMPARE(log.events, QStringList{"reset"});
     }
 
@@ -169,17 +169,17 @@ private slots:
         Fixture f;
         f.scan.scripts["cdn.example"] = {{"10.0.0.1", true, 80}, {"10.0.0.2", true, 40}};
         AppController &c = f.make();
-        c.domainField()->setText("cdn.example");
-        c.uuidField()->setText("id");
-        c.setCount(3);
-        QCoro::waitFor(c.toggleScanTask());
-        RowListModel &rows = *c.rowsModel();
+        c.intake()->domainField()->setText("cdn.example");
+        c.intake()->uuidField()->setText("id");
+        c.builder()->setCount(3);
+        QCoro::waitFor(c.session()->toggleScanTask());
+        RowListModel &rows = *c.builder()->rowsModel();
         QCOMPARE(rows.count(), 3);
         QCOMPARE(rows.get(0, "ip").toString(), QStringLiteral("10.0.0.2"));
         QCOMPARE(rows.get(0, "chipKind").toString(), QStringLiteral("latency"));
         QCOMPARE(rows.get(0, "chipMs").toInt(), 40);
         ModelLog log(&rows);
-        c.setCount(2);
+        c.builder()->setCount(2);
         QCOMPARE(log.events, QStringList{"remove 2"});
     }
 };

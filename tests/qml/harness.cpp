@@ -52,9 +52,9 @@ void Harness::setRetestPause(int ms)
 
 void Harness::loadServer(const QString &domain)
 {
-    controller()->domainField()->setText(domain);
-    controller()->uuidField()->setText(QStringLiteral("8f3c2a1e-5b7d-4e9f-a2c4-000000000001"));
-    controller()->pathField()->setText(QStringLiteral("/ws"));
+    controller()->intake()->domainField()->setText(domain);
+    controller()->intake()->uuidField()->setText(QStringLiteral("8f3c2a1e-5b7d-4e9f-a2c4-000000000001"));
+    controller()->intake()->pathField()->setText(QStringLiteral("/ws"));
 }
 
 } // namespace mosswick::testing

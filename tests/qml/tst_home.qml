@@ -35,8 +35,8 @@ Item {
             c = h.controller;
             page = pageComponent.createObject(root, {controller: c});
             verify(page);
-            if (c.configOpen) // a first start opens the card; fold it so the panel shows
-                c.toggleConfigOpen();
+            if (c.intake.configOpen) // a first start opens the card; fold it so the panel shows
+                c.intake.toggleConfigOpen();
             waitForRendering(page);
         }
 
@@ -59,8 +59,8 @@ Item {
         Component { id: spyComponent; SignalSpy { } }
 
         function scanTo(status) {
-            c.toggleScan();
-            tryCompare(c, "statusName", status, 5000);
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", status, 5000);
         }
 
         function visibleRows() {
@@ -92,7 +92,7 @@ Item {
         function test_refusedStartShowsTheMessage() {
             const spy = toastSpy();
             tap(find("mainButton"));
-            compare(c.statusName, "idle");
+            compare(c.session.statusName, "idle");
             compare(find("description").text, "Please paste a VLESS config above to load your server.");
             compare(find("pillLabel").text, "Ready");
             compare(spy.count, 1);
@@ -115,14 +115,14 @@ Item {
 
         function test_parseHintToasts() {
             const spy = toastSpy();
-            c.parseLink("not a link");
-            c.parseLink("not a link");
+            c.intake.parseLink("not a link");
+            c.intake.parseLink("not a link");
             compare(spy.count, 1);
             h.setClipboard("");
-            c.pasteFromClipboard();
+            c.intake.pasteFromClipboard();
             tryCompare(spy, "count", 2);
             compare(spy.signalArguments[1][0], "Clipboard is empty or unreadable — paste the link in the field below.");
-            c.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@cdn.example:443?path=/ws&security=tls&type=ws#One");
+            c.intake.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@cdn.example:443?path=/ws&security=tls&type=ws#One");
             compare(spy.count, 3);
             compare(spy.signalArguments[2][0], "Config parsed");
         }
@@ -136,44 +136,45 @@ Item {
             ];
         }
         function test_summary(data) {
-            c.domainField.text = data.domain;
-            c.subnetField.text = data.subnet;
+            c.intake.domainField.text = data.domain;
+            c.intake.subnetField.text = data.subnet;
             compare(find("summary").text, data.expected);
         }
 
         function test_typingUpdatesTheSummary() {
-            if (!c.configOpen)
-                c.toggleConfigOpen();
+            if (!c.intake.configOpen)
+                c.intake.toggleConfigOpen();
             const domain = find("domainField");
             tryCompare(find("configBody").parent, "height", find("configBody").implicitHeight + 18);
             tap(domain);
             keyClick(Qt.Key_A);
             keyClick(Qt.Key_B);
-            compare(c.domainField.text, "ab");
+            compare(c.intake.domainField.text, "ab");
             compare(find("summary").text, "ab  ·  69.46.46.x");
         }
 
         function test_linkFieldDropsLineBreaks() {
-            if (!c.configOpen)
-                c.toggleConfigOpen();
+            if (!c.intake.configOpen)
+                c.intake.toggleConfigOpen();
             const field = find("linkField");
             field.forceActiveFocus();
             field.insert(0, "vless://a@b:443#One\nvless://c@d:443#Two");
             field.textEdited();
-            compare(c.linkField.text, "vless://a@b:443#Onevless://c@d:443#Two");
-            compare(field.text, c.linkField.text);
+            compare(c.intake.linkField.text, "vless://a@b:443#Onevless://c@d:443#Two");
+            compare(field.text, c.intake.linkField.text);
         }
 
         function test_scanStatesAndLocking() {
             h.loadServer("cdn.example");
+            // A long pause after the first address, so it shows however slow the machine.
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 90, afterMs: 150},
-                                     {ip: "10.0.0.2", delayMs: 40, afterMs: 150},
+                                     {ip: "10.0.0.2", delayMs: 40, afterMs: 2000},
                                      {ip: "10.0.0.3", ok: false, afterMs: 150}]);
-            if (!c.configOpen)
-                c.toggleConfigOpen();
+            if (!c.intake.configOpen)
+                c.intake.toggleConfigOpen();
             const body = find("configBody");
-            c.toggleScan();
-            compare(c.statusName, "scanning");
+            c.session.toggleScan();
+            compare(c.session.statusName, "scanning");
             compare(find("pillLabel").text, "Scanning");
             compare(find("mainButton").label, "Stop");
             compare(find("mainButton").iconName, "stop");
@@ -183,12 +184,12 @@ Item {
             compare(body.opacity, 0.6);
             // The head still folds the card during a scan.
             tap(find("configHead"));
-            verify(!c.configOpen);
+            verify(!c.intake.configOpen);
             tap(find("configHead"));
-            verify(c.configOpen);
+            verify(c.intake.configOpen);
             tryCompare(find("addressLine"), "text", "10.0.0.1");
 
-            tryCompare(c, "statusName", "done", 5000);
+            tryCompare(c.session, "statusName", "done", 5000);
             verify(body.enabled);
             compare(find("pillLabel").text, "Done · 2 clean");
             compare(find("addressLine").text, "");
@@ -202,19 +203,21 @@ Item {
         function test_stopAndResume() {
             h.loadServer("cdn.example");
             h.scriptRange("cdn.example", "10.0.0.", 40, 50, 1, 40);
-            c.toggleScan();
-            tryVerify(() => c.scanned >= 2, 3000);
+            c.session.toggleScan();
+            tryVerify(() => c.session.scanned >= 2, 3000);
             keyClick(Qt.Key_Return, Qt.ControlModifier); // the shortcut stops like the button
-            tryCompare(c, "statusName", "stopped", 3000);
+            tryCompare(c.session, "statusName", "stopped", 3000);
             compare(find("pillLabel").text, "Paused");
             compare(find("description").text, "Stopped — tap resume to continue");
             compare(find("mainButton").label, "Resume scan");
             verify(find("addressLine").text.startsWith("10.0.0."));
+            // The resumed scan's first address takes long, so nothing has finished yet below.
+            h.scriptRange("cdn.example", "10.0.0.", 40, 50, 1, 3000);
             keyClick(Qt.Key_Enter, Qt.ControlModifier | Qt.KeypadModifier);
-            compare(c.statusName, "scanning");
-            compare(c.scanned, 0); // starts over
-            c.toggleScan();
-            tryCompare(c, "statusName", "stopped", 3000);
+            compare(c.session.statusName, "scanning");
+            compare(c.session.scanned, 0); // starts over
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", "stopped", 3000);
         }
 
         function test_resultsList_data() {
@@ -276,7 +279,7 @@ Item {
         }
 
         function test_rowAnimationsOff() {
-            c.setFx({rowAnimations: false});
+            c.appearance.setFx({rowAnimations: false});
             h.loadServer("cdn.example");
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 10}, {ip: "10.0.0.2", delayMs: 20}]);
             scanTo("done");
@@ -312,25 +315,25 @@ Item {
         }
 
         function test_severalGroups() {
-            c.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@a.example:443?path=/ws#Alpha\n"
+            c.intake.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@a.example:443?path=/ws#Alpha\n"
                         + "vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@b.example:443?path=/ws#Beta");
             h.script("a.example", [{ip: "10.0.0.1", delayMs: 10}]);
             h.script("b.example", []);
             const chips = find("groupChips");
-            compare(c.groupLeaders.count, 2);
+            compare(c.intake.groupLeaders.count, 2);
             verify(chips.visible);
             tryCompare(chips, "count", 2);
             scanTo("done");
             compare(find("countBadge").text, "1");
             compare(chips.itemAtIndex(0).selected, true);
             tap(chips.itemAtIndex(1));
-            compare(c.selectedGroup, 1);
+            compare(c.session.selectedGroup, 1);
             compare(chips.itemAtIndex(1).selected, true);
             compare(find("countBadge").text, "0");
             verify(find("emptyCard").visible);
             verify(!find("copyTop5").enabled);
             // Any group with results lets the workbench open (here: explains itself).
-            verify(c.hasAnyResults);
+            verify(c.session.hasAnyResults);
         }
 
         function test_buildConfigsFirstNeedsAScan() {
@@ -362,13 +365,13 @@ Item {
             const dock = find("dock");
             const backdrop = find("backdrop");
             verify(backdrop.animated);
-            c.applyPreset("performance");
-            verify(!c.fxDockBlur);
-            verify(!backdrop.animated || !c.fxAnim);
-            compare(backdrop.blobs, c.fxBlobs);
-            c.applyPreset("original");
+            c.appearance.applyPreset("performance");
+            verify(!c.appearance.dockBlur);
+            verify(!backdrop.animated || !c.appearance.anim);
+            compare(backdrop.blobs, c.appearance.blobs);
+            c.appearance.applyPreset("original");
             verify(backdrop.animated);
-            verify(c.fxDockBlur);
+            verify(c.appearance.dockBlur);
         }
     }
 }

@@ -35,8 +35,8 @@ Item {
             h = createTemporaryObject(harnessComponent, tc);
             c = h.controller;
             page = pageComponent.createObject(root, {controller: c});
-            if (c.configOpen) // later starts show the folded card
-                c.toggleConfigOpen();
+            if (c.intake.configOpen) // later starts show the folded card
+                c.intake.toggleConfigOpen();
             waitForRendering(page);
         }
 
@@ -50,50 +50,50 @@ Item {
         }
 
         function test_firstStart() {
-            c.toggleConfigOpen(); // a first start shows the open card
+            c.intake.toggleConfigOpen(); // a first start shows the open card
             shoot("home_first_start");
         }
 
         function test_scanning() {
             h.loadServer("edge.example.dev");
             h.scriptRange("edge.example.dev", "104.16.2.", 60, 40, 9, 60);
-            c.toggleScan();
-            tryVerify(() => c.scanned >= 12, 5000);
+            c.session.toggleScan();
+            tryVerify(() => c.session.scanned >= 12, 5000);
             shoot("home_scanning");
-            c.toggleScan();
-            tryCompare(c, "statusName", "stopped", 5000);
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", "stopped", 5000);
             shoot("home_stopped");
         }
 
         function test_done254() {
             h.loadServer("edge.example.dev");
             h.scriptRange("edge.example.dev", "104.16.2.", 254, 37, 3, 0);
-            c.toggleScan();
-            tryCompare(c, "statusName", "done", 10000);
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", "done", 10000);
             shoot("home_done_254");
             findChild(page, "scroller").contentY = 900;
             shoot("home_done_254_scrolled");
         }
 
         function test_groupsAndToast() {
-            c.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@a.example:443?path=/ws#Frankfurt\n"
+            c.intake.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@a.example:443?path=/ws#Frankfurt\n"
                         + "vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@b.example:443?path=/ws#Helsinki\n"
                         + "vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@c.example:443?path=/ws#Warsaw");
             h.script("a.example", [{ip: "104.16.2.7", delayMs: 87}, {ip: "104.16.2.19", delayMs: 140},
                                    {ip: "104.16.2.44", delayMs: 420}, {ip: "104.16.2.90", delayMs: 777}]);
             h.script("b.example", [{ip: "104.16.2.8", delayMs: 65}]);
-            c.toggleScan();
-            tryCompare(c, "statusName", "done", 5000);
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", "done", 5000);
             page.showToast("Copied 104.16.2.19");
             shoot("home_groups_toast");
         }
 
         function test_performancePreset() {
-            c.applyPreset("performance");
+            c.appearance.applyPreset("performance");
             h.loadServer("edge.example.dev");
             h.scriptRange("edge.example.dev", "104.16.2.", 8, 90, 40, 0);
-            c.toggleScan();
-            tryCompare(c, "statusName", "done", 5000);
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", "done", 5000);
             shoot("home_performance_preset");
         }
     }

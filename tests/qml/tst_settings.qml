@@ -49,8 +49,8 @@ Item {
             h = createTemporaryObject(harnessComponent, tc);
             c = h.controller;
             stack = shellComponent.createObject(root, {controller: c});
-            if (c.configOpen)
-                c.toggleConfigOpen();
+            if (c.intake.configOpen)
+                c.intake.toggleConfigOpen();
             waitForRendering(stack);
         }
 
@@ -104,7 +104,7 @@ Item {
         function test_toggleMakesCustomAndBack() {
             const page = openPage();
             tapSwitch(page, "rowAnimations");
-            verify(!c.fxRowAnim);
+            verify(!c.appearance.rowAnimations);
             compare(selectedPresets(page), []);
             verify(find(page, "customBadge").visible);
             if (h.artifactsDir.length > 0)
@@ -133,7 +133,7 @@ Item {
             const page = openPage();
             tapSwitch(page, "liteRows"); // off: the preset keeps it as it is
             tap(page, "preset_performance");
-            const on = page.toggles.filter(t => c[t[3]]).map(t => t[2]);
+            const on = page.toggles.filter(t => c.appearance[t[2]]).map(t => t[2]);
             compare(on, ["halfRes"]);
             const backdrop = find(page, "settingsBackdrop");
             verify(!backdrop.animated);
@@ -147,16 +147,16 @@ Item {
                     {tag: "stored 0", stored: 0, index: 0}];
         }
         function test_frameRateSelector(data) {
-            c.setFpsLimit(data.stored);
+            c.appearance.setFpsLimit(data.stored);
             const page = openPage();
             const selector = find(page, "fpsSelector");
             compare(selector.selectedIndex, data.index);
             page.revealItem(selector);
             waitForRendering(page);
             mouseClick(selector, selector.width * 5 / 6, selector.height / 2);
-            compare(c.fpsLimit, 30);
+            compare(c.appearance.fpsLimit, 30);
             mouseClick(selector, selector.width / 6, selector.height / 2);
-            compare(c.fpsLimit, 0);
+            compare(c.appearance.fpsLimit, 0);
         }
 
         function test_texts() {
@@ -167,9 +167,9 @@ Item {
             compare(toggles[10][1], "Drops each result row\u2019s extra layer once its entrance ends. Invisible \u2014 pure speed with many results.");
             // Every switch reaches its own flag and only that one.
             for (const t of toggles) {
-                const before = toggles.map(u => c[u[3]]);
-                c.setFx({[t[2]]: !c[t[3]]});
-                const after = toggles.map(u => c[u[3]]);
+                const before = toggles.map(u => c.appearance[u[2]]);
+                c.appearance.setFx({[t[2]]: !c.appearance[t[2]]});
+                const after = toggles.map(u => c.appearance[u[2]]);
                 compare(after.filter((v, i) => v !== before[i]).length, 1, t[2]);
                 verify(after[toggles.indexOf(t)] !== before[toggles.indexOf(t)], t[2]);
             }
@@ -207,7 +207,7 @@ Item {
             while (page.Window.activeFocusItem.Accessible.name !== "Rich shadows")
                 keyClick(Qt.Key_Tab);
             keyClick(Qt.Key_Space);
-            verify(!c.fxRichShadows);
+            verify(!c.appearance.richShadows);
         }
     }
 }

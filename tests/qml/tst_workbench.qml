@@ -44,8 +44,8 @@ Item {
             h = createTemporaryObject(harnessComponent, tc);
             c = h.controller;
             page = pageComponent.createObject(root, {controller: c});
-            if (c.configOpen)
-                c.toggleConfigOpen();
+            if (c.intake.configOpen)
+                c.intake.toggleConfigOpen();
             waitForRendering(page);
         }
 
@@ -91,8 +91,8 @@ Item {
         function scanOne(results) {
             h.loadServer("cdn.example");
             h.script("cdn.example", results);
-            c.toggleScan();
-            tryCompare(c, "statusName", "done", 5000);
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", "done", 5000);
         }
 
         function link(uuid, host, name) {
@@ -109,7 +109,7 @@ Item {
 
         function test_topModeAlternatesAndWarns() {
             scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}]);
-            c.setCount(5);
+            c.builder.setCount(5);
             const sheet = openSheet();
             verify(findChild(page, "backdrop").animated === false, "the backdrop pauses under the sheet");
             compare(inSheet("modeDescription").text, "Each config gets the next-best IP.");
@@ -119,7 +119,7 @@ Item {
             compare(inSheet("shortageNotice").text, "Only 2 clean IPs found, so some configs will share one.");
             const modes = inSheet("modeSelector");
             mouseClick(modes, modes.width / 2, modes.height / 2); // "Best for all"
-            compare(c.genMode, "best");
+            compare(c.builder.genMode, "best");
             compare(inSheet("shortageNotice").text, "");
             compare(inSheet("modeDescription").text, "Every config uses the fastest IP.");
             compare(rowItems().map(r => rowText(r, "rowAddress")), ["10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.1"]);
@@ -136,37 +136,37 @@ Item {
 
         function test_stepperLimitsAndHold() {
             scanOne([{ip: "10.0.0.1", delayMs: 40}]);
-            c.setCount(2);
+            c.builder.setCount(2);
             openSheet();
             const down = inSheet("countDown");
             const up = inSheet("countUp");
             mouseClick(down);
-            compare(c.genCount, 1);
+            compare(c.builder.genCount, 1);
             verify(!down.enabled);
             compare(down.opacity, 0.35);
             mouseClick(down); // dimmed: nothing
-            compare(c.genCount, 1);
+            compare(c.builder.genCount, 1);
             // Held: one step at once, then it keeps stepping (every 70 ms
             // after 350 ms; a loaded machine may fire fewer, never more).
             mousePress(up);
-            compare(c.genCount, 2, "a press steps at once");
-            tryVerify(() => c.genCount >= 5, 5000, "a hold keeps stepping");
+            compare(c.builder.genCount, 2, "a press steps at once");
+            tryVerify(() => c.builder.genCount >= 5, 5000, "a hold keeps stepping");
             mouseRelease(up);
-            verify(c.genCount <= 16, "held: " + c.genCount);
-            const afterRelease = c.genCount;
+            verify(c.builder.genCount <= 16, "held: " + c.builder.genCount);
+            const afterRelease = c.builder.genCount;
             wait(300);
-            compare(c.genCount, afterRelease, "the repeat stops on release");
+            compare(c.builder.genCount, afterRelease, "the repeat stops on release");
             mousePress(up);
             wait(1500); // past 20 the repeat keeps asking; the controller clamps
             mouseRelease(up);
-            compare(c.genCount, 20);
+            compare(c.builder.genCount, 20);
             verify(!up.enabled);
         }
 
         function test_customPickThroughTheDialog() {
             scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}, {ip: "10.0.0.3", delayMs: 80}]);
-            c.setCount(2);
-            c.setMode("custom");
+            c.builder.setCount(2);
+            c.builder.setMode("custom");
             openSheet();
             const field = findChild(rowItems()[1], "pickField");
             verify(field.visible);
@@ -182,7 +182,7 @@ Item {
             keepScreen("workbench_picker");
             mouseClick(list.itemAtIndex(2));
             tryVerify(() => !dialog.visible, 2000);
-            compare(c.rows.get(1, "ip"), "10.0.0.3");
+            compare(c.builder.rows.get(1, "ip"), "10.0.0.3");
             verify(findChild(rowItems()[1], "overrideDot").visible);
             verify(!findChild(rowItems()[0], "overrideDot").visible);
         }
@@ -208,8 +208,8 @@ Item {
         }
         function test_typedPick(data) {
             scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}]);
-            c.setCount(1);
-            c.setMode("custom");
+            c.builder.setCount(1);
+            c.builder.setMode("custom");
             openSheet();
             const dialog = openPicker(0);
             const field = findChild(dialog.contentItem, "typedIp");
@@ -227,16 +227,16 @@ Item {
                 dialog.close();
                 tryVerify(() => !dialog.visible, 2000);
             }
-            compare(c.rows.get(0, "ip"), data.picked);
+            compare(c.builder.rows.get(0, "ip"), data.picked);
         }
 
         function test_severalLinksNamesAndStale() {
-            c.parseLink(link(root.uuid, "a.example", "Alpha") + "\n" + link(root.uuid, "a.example", "Beta") + "\n"
+            c.intake.parseLink(link(root.uuid, "a.example", "Alpha") + "\n" + link(root.uuid, "a.example", "Beta") + "\n"
                         + link(root.uuid, "b.example", "Gamma"));
             h.script("a.example", [{ip: "10.0.0.1", delayMs: 40}]);
             h.script("b.example", [{ip: "10.0.1.1", delayMs: 70, ok: false}]);
-            c.toggleScan();
-            tryCompare(c, "statusName", "done", 5000);
+            c.session.toggleScan();
+            tryCompare(c.session, "statusName", "done", 5000);
             openSheet();
             verify(!inSheet("countUp").visible);
             compare(inSheet("pastedCount").text, "3 pasted");
@@ -252,7 +252,7 @@ Item {
 
         function test_retestShowsMeasuringThenDeltas() {
             scanOne([{ip: "10.0.0.1", delayMs: 80}, {ip: "10.0.0.2", delayMs: 90}]);
-            c.setCount(2);
+            c.builder.setCount(2);
             h.answerRetest("10.0.0.1", true, 60);
             h.answerRetest("10.0.0.2", false, 0);
             h.setRetestPause(300);
@@ -266,14 +266,14 @@ Item {
             tryCompare(button, "label", "Test these", 3000);
             const first = rowItems()[0];
             verify(findChild(first, "chip_latency"));
-            compare(rowText(first, "deltaLabel"), c.deltaLabel(20));
+            compare(rowText(first, "deltaLabel"), c.builder.deltaLabel(20));
             verify(findChild(rowItems()[1], "chip_dead"));
             tryVerify(() => rowText(rowItems()[0], "deltaLabel") === null, 2500);
         }
 
         function test_copyRowShowsCheckAndToast() {
             scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}, {ip: "10.0.0.3", delayMs: 80}]);
-            c.setCount(3);
+            c.builder.setCount(3);
             openSheet();
             const spy = createTemporaryObject(spyComponent, tc, {target: findChild(page, "toast"), signalName: "shownMessage"});
             const copy = findChild(rowItems()[2], "rowCopy");
@@ -288,7 +288,7 @@ Item {
 
         function test_generateShowsTheBoxAndKeepsIt() {
             scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}]);
-            c.setCount(2);
+            c.builder.setCount(2);
             let sheet = openSheet();
             verify(!inSheet("generatedBox").visible);
             mouseClick(inSheet("generateAndCopy"));
@@ -304,10 +304,10 @@ Item {
 
         function test_sheetHeightFollowsContentUpToTheCap() {
             scanOne([{ip: "10.0.0.1", delayMs: 40}]);
-            c.setCount(1);
+            c.builder.setCount(1);
             const sheet = openSheet();
             verify(sheet.height < root.height * 0.92);
-            c.setCount(20);
+            c.builder.setCount(20);
             tryVerify(() => Math.abs(sheet.height - root.height * 0.92) < 1, 2000);
         }
     }

@@ -24,9 +24,9 @@ struct ScriptedWindow {
     {
         fixture.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
         AppController &c = fixture.make();
-        c.domainField()->setText(QStringLiteral("cdn.example"));
-        c.uuidField()->setText(QStringLiteral("id"));
-        c.subnetField()->setText(QStringLiteral("127.0.0."));
+        c.intake()->domainField()->setText(QStringLiteral("cdn.example"));
+        c.intake()->uuidField()->setText(QStringLiteral("id"));
+        c.intake()->subnetField()->setText(QStringLiteral("127.0.0."));
         return c;
     }
 

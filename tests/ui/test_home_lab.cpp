@@ -124,9 +124,9 @@ private slots:
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("No clean IPs yet"));
 
-        controller.toggleScan();
-        QTRY_COMPARE_WITH_TIMEOUT(controller.status(), AppController::ScanStatus::done, 60000);
-        QVERIFY(controller.results().isEmpty());
+        controller.session()->toggleScan();
+        QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::done, 60000);
+        QVERIFY(controller.session()->results().isEmpty());
         QTRY_COMPARE(title->property("text").toString(), headline);
         auto *lines = named<QQuickItem>(window, "failureLines");
         QVERIFY(lines);
@@ -161,12 +161,12 @@ private slots:
 
         // No click first: the shortcut works as soon as the window shows.
         QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(controller.status(), AppController::ScanStatus::scanning);
-        QTRY_COMPARE_WITH_TIMEOUT(controller.status(), AppController::ScanStatus::done, 60000);
-        QCOMPARE(controller.scanned(), 254);
+        QCOMPARE(controller.session()->status(), ScanSession::ScanStatus::scanning);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::done, 60000);
+        QCOMPARE(controller.session()->scanned(), 254);
 
         QStringList found;
-        for (const ScanResult &r : controller.results())
+        for (const ScanResult &r : controller.session()->results())
             found.append(r.ip);
         QStringList sortedFound = found;
         QStringList served = m_served;
@@ -176,7 +176,7 @@ private slots:
 
         QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         // The server as the fields give it (resolving the fields is tested with the controller).
-        const VlessConfig config = *controller.resolveBase().config;
+        const VlessConfig config = *controller.intake()->resolveBase().config;
         QCOMPARE(config.domain, s.domain);
         QCOMPARE(config.port, int(m_lab->port()));
         QStringList expected;
@@ -188,14 +188,14 @@ private slots:
 
         // The builder: two configs, the second picked by hand in mode "custom".
         for (int i = 0; i < 3; ++i)
-            controller.setCount(controller.genCount() - 1);
-        QCOMPARE(controller.genCount(), 2);
+            controller.builder()->setCount(controller.builder()->genCount() - 1);
+        QCOMPARE(controller.builder()->genCount(), 2);
         tap(window, named(window, "buildConfigs"));
         auto *sheet = named<QObject>(window, "workbenchSheet");
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->property("opened").toBool());
         tap(window, named(sheet, "modeSelector"), 5.0 / 6); // "Custom"
-        QCOMPARE(controller.genMode(), QStringLiteral("custom"));
+        QCOMPARE(controller.builder()->genMode(), QStringLiteral("custom"));
 
         auto *rows = named<QObject>(sheet, "previewRows");
         QTRY_VERIFY(itemOf(rows, "itemAt", 1));
@@ -206,14 +206,14 @@ private slots:
         QTRY_COMPARE(choices->property("count").toInt(), found.size());
         tap(window, itemOf(choices, "itemAtIndex", 2));
         QTRY_VERIFY(!sheet->property("picker").value<QObject *>());
-        QCOMPARE(controller.rows().at(1).ip.value_or(QString()), found.at(2));
-        QVERIFY(controller.rows().at(1).overridden);
+        QCOMPARE(controller.builder()->rows().at(1).ip.value_or(QString()), found.at(2));
+        QVERIFY(controller.builder()->rows().at(1).overridden);
 
         // A re-test of both rows through the lab's real tunnels.
         tap(window, named(sheet, "testThese"));
-        QTRY_VERIFY_WITH_TIMEOUT(!controller.testing(), 30000);
-        for (const ConfigRow &row : controller.rows())
-            QCOMPARE(controller.chipForRow(row).kind, ChipKind::latency);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.builder()->testing(), 30000);
+        for (const ConfigRow &row : controller.builder()->rows())
+            QCOMPARE(controller.builder()->chipForRow(row).kind, ChipKind::latency);
         keepScreenshot(window, "lab_workbench");
 
         tap(window, named(itemOf(rows, "itemAt", 1), "rowCopy"));

@@ -52,7 +52,7 @@ private slots:
     {
         setUpUi();
         AppController &c = m_scripted.make({{QStringLiteral("127.0.0.7"), true, 41}});
-        QVERIFY(c.configOpen()); // as a first start leaves it: the card open
+        QVERIFY(c.intake()->configOpen()); // as a first start leaves it: the card open
         QVERIFY(m_scripted.show());
         m_window = m_scripted.window;
     }
@@ -86,7 +86,7 @@ private slots:
             QTest::mouseClick(m_window, Qt::LeftButton, {}, at.toPoint());
             QTest::qWait(50);
         }
-        QCOMPARE(controller().status(), AppController::ScanStatus::idle);
+        QCOMPARE(controller().session()->status(), ScanSession::ScanStatus::idle);
         QVERIFY(m_fixture.scan.calls.isEmpty());
         scroller->setProperty("contentY", 0);
     }
@@ -105,25 +105,25 @@ private slots:
     {
         QFETCH(QString, subnet);
         AppController &c = controller();
-        c.subnetField()->setText(subnet);
-        c.toggleScan();
-        QCOMPARE(c.status(), AppController::ScanStatus::idle);
+        c.intake()->subnetField()->setText(subnet);
+        c.session()->toggleScan();
+        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::idle);
         QVERIFY(m_fixture.scan.calls.isEmpty());
         QQuickItem *error = named(m_window, "subnetFieldError");
         QVERIFY(error);
         QTRY_VERIFY(error->isVisible());
         QVERIFY(error->property("text").toString().contains(QStringLiteral("three numbers")));
-        QCOMPARE(named(m_window, "description")->property("text").toString(), c.subnetError());
-        c.subnetField()->setText(QStringLiteral("127.0.0"));
+        QCOMPARE(named(m_window, "description")->property("text").toString(), c.session()->subnetError());
+        c.intake()->subnetField()->setText(QStringLiteral("127.0.0"));
         QTRY_VERIFY(!error->isVisible()); // an edit clears the refusal
     }
 
     void plainSubnetScans()
     {
         AppController &c = controller();
-        c.subnetField()->setText(QStringLiteral("127.0.0"));
-        c.toggleScan();
-        QTRY_COMPARE(c.status(), AppController::ScanStatus::done);
+        c.intake()->subnetField()->setText(QStringLiteral("127.0.0"));
+        c.session()->toggleScan();
+        QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::done);
         QCOMPARE(m_fixture.scan.calls.size(), 1);
         QCOMPARE(m_fixture.scan.calls.first().subnet, QStringLiteral("127.0.0."));
     }

@@ -44,7 +44,7 @@ private slots:
         for (int i = 1; i <= 254; ++i)
             steps.append({QStringLiteral("127.0.0.%1").arg(i), i % 3 == 0, 10 + i, 40});
         AppController &c = m_scripted.make(steps);
-        c.applyPreset(QStringLiteral("performance"));
+        c.appearance()->applyPreset(QStringLiteral("performance"));
         QVERIFY(m_scripted.show());
         m_window = m_scripted.window;
         connect(m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::DirectConnection);
@@ -70,14 +70,14 @@ private slots:
     {
         QFETCH(bool, scanning);
         AppController &c = *m_fixture.controller;
-        c.applyPreset(QStringLiteral("original"));
+        c.appearance()->applyPreset(QStringLiteral("original"));
         FramePacer::instance().setCap(30);
         if (scanning)
-            c.toggleScan();
+            c.session()->toggleScan();
         QTest::qWait(500);
         const int frames = framesDuring(2000);
-        if (scanning && c.status() == AppController::ScanStatus::scanning)
-            c.toggleScan();
+        if (scanning && c.session()->status() == ScanSession::ScanStatus::scanning)
+            c.session()->toggleScan();
         QVERIFY2(frames <= 2 * 31, qPrintable(QStringLiteral("%1 frames in 2 s under a cap of 30").arg(frames)));
     }
 };

@@ -26,7 +26,7 @@ Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
 using namespace mosswick;
 using namespace mosswick::lab;
-using Status = AppController::ScanStatus;
+using Status = ScanSession::ScanStatus;
 
 namespace {
 
@@ -64,8 +64,8 @@ class TestWindowReliability : public QObject
 
     bool scanToEnd()
     {
-        m_controller->toggleScan();
-        return QTest::qWaitFor([&] { return m_controller->status() == Status::done; }, 60000);
+        m_controller->session()->toggleScan();
+        return QTest::qWaitFor([&] { return m_controller->session()->status() == Status::done; }, 60000);
     }
 
 private slots:
@@ -100,9 +100,9 @@ private slots:
             QTest::qWait(i % 7); // bursts and short pauses
         }
         // Whatever state the last press left, the scan settles and nothing stays open.
-        QVERIFY(QTest::qWaitFor([&] { return m_controller->status() != Status::scanning; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return m_controller->session()->status() != Status::scanning; }, 60000));
         QTest::qWait(200);
-        QVERIFY(QList<Status>({Status::idle, Status::stopped, Status::done}).contains(m_controller->status()));
+        QVERIFY(QList<Status>({Status::idle, Status::stopped, Status::done}).contains(m_controller->session()->status()));
         QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= before, 5000);
     }
 
@@ -121,8 +121,8 @@ private slots:
                 last = now;
             },
             Qt::DirectConnection);
-        if (!m_controller->configOpen())
-            m_controller->toggleConfigOpen();
+        if (!m_controller->intake()->configOpen())
+            m_controller->intake()->toggleConfigOpen();
         QTest::qWait(500);
         auto *field = m_window->findChild<QQuickItem *>(QStringLiteral("linkField"));
         QVERIFY(field);
@@ -140,22 +140,22 @@ private slots:
         QTest::qWait(2000);
         disconnect(connection);
         QVERIFY2(worstGapMs < 250, qPrintable(QStringLiteral("a frame took %1 ms").arg(qint64(worstGapMs))));
-        QVERIFY(!m_controller->linkField()->text().contains(u'\n'));
-        QCOMPARE(m_controller->domainField()->text(), m_lab->setup().domain); // the server is kept
-        m_controller->linkField()->setText(QString());
-        if (m_controller->configOpen())
-            m_controller->toggleConfigOpen();
+        QVERIFY(!m_controller->intake()->linkField()->text().contains(u'\n'));
+        QCOMPARE(m_controller->intake()->domainField()->text(), m_lab->setup().domain); // the server is kept
+        m_controller->intake()->linkField()->setText(QString());
+        if (m_controller->intake()->configOpen())
+            m_controller->intake()->toggleConfigOpen();
     }
 
     void presetSwitchMidScan()
     {
-        m_controller->toggleScan();
-        QTRY_VERIFY(m_controller->scanned() > 0);
-        m_controller->applyPreset(QStringLiteral("performance"));
+        m_controller->session()->toggleScan();
+        QTRY_VERIFY(m_controller->session()->scanned() > 0);
+        m_controller->appearance()->applyPreset(QStringLiteral("performance"));
         QTest::qWait(50);
-        m_controller->applyPreset(QStringLiteral("original"));
-        QVERIFY(QTest::qWaitFor([&] { return m_controller->status() == Status::done; }, 60000));
-        QCOMPARE(m_controller->results().size(), 2);
+        m_controller->appearance()->applyPreset(QStringLiteral("original"));
+        QVERIFY(QTest::qWaitFor([&] { return m_controller->session()->status() == Status::done; }, 60000));
+        QCOMPARE(m_controller->session()->results().size(), 2);
     }
 
     void fiftyScansLeakNothing()
@@ -165,7 +165,7 @@ private slots:
         const long rssBefore = residentKiB();
         for (int i = 0; i < 50; ++i)
             QVERIFY2(scanToEnd(), qPrintable(QStringLiteral("scan %1 did not end").arg(i)));
-        QCOMPARE(m_controller->results().size(), 2);
+        QCOMPARE(m_controller->session()->results().size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= descriptors, 5000);
         const long grownKiB = residentKiB() - rssBefore;
         qInfo("resident memory after 50 scans: %+ld KiB", grownKiB);

@@ -10,8 +10,8 @@ GlassCard {
     id: card
 
     required property AppController controller
-    readonly property bool open: controller.configOpen
-    readonly property bool locked: controller.statusName === "scanning"
+    readonly property bool open: controller.intake.configOpen
+    readonly property bool locked: controller.session.scanning
 
     inset: -1 // head and body keep their own margins
     implicitHeight: head.height + bodyClip.height + 2
@@ -30,10 +30,10 @@ GlassCard {
             bottomPadding: 16
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
-            Accessible.name: "Config: " + card.controller.configSummary + (card.open ? ", open" : ", folded")
-            onClicked: card.controller.toggleConfigOpen()
-            Keys.onReturnPressed: card.controller.toggleConfigOpen()
-            Keys.onEnterPressed: card.controller.toggleConfigOpen()
+            Accessible.name: "Config: " + card.controller.intake.configSummary + (card.open ? ", open" : ", folded")
+            onClicked: card.controller.intake.toggleConfigOpen()
+            Keys.onReturnPressed: card.controller.intake.toggleConfigOpen()
+            Keys.onEnterPressed: card.controller.intake.toggleConfigOpen()
 
             background: RippleSurface {
                 control: head
@@ -50,7 +50,7 @@ GlassCard {
                     Text {
                         objectName: "summary"
                         Layout.fillWidth: true
-                        text: card.controller.configSummary
+                        text: card.controller.intake.configSummary
                         color: Theme.primaryText
                         font.family: Theme.monoFamily
                         font.pixelSize: 13
@@ -111,7 +111,7 @@ GlassCard {
                         id: linkInput
                         objectName: "linkField"
                         Layout.fillWidth: true
-                        holder: card.controller.linkField
+                        holder: card.controller.intake.linkField
                         placeholderText: "Paste a vless:// link"
                         Accessible.name: "vless:// link"
                         // Line breaks typed or pasted are dropped, so several
@@ -121,21 +121,21 @@ GlassCard {
                     ChipButton {
                         objectName: "pasteButton"
                         label: "Paste"
-                        onClicked: card.controller.pasteFromClipboard()
+                        onClicked: card.controller.intake.pasteFromClipboard()
                     }
                 }
 
                 Item { Layout.preferredHeight: 14 }
                 LabelledField {
                     label: "Domain / SNI"
-                    holder: card.controller.domainField
+                    holder: card.controller.intake.domainField
                     hint: "my-app.pages.dev"
                     name: "domainField"
                 }
                 Item { Layout.preferredHeight: 10 }
                 LabelledField {
                     label: "UUID"
-                    holder: card.controller.uuidField
+                    holder: card.controller.intake.uuidField
                     hint: "8f3c2a1e-5b7d-4e9f-a2c4…"
                     name: "uuidField"
                 }
@@ -147,7 +147,7 @@ GlassCard {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
                         label: "Path"
-                        holder: card.controller.pathField
+                        holder: card.controller.intake.pathField
                         hint: "/ws"
                         name: "pathField"
                     }
@@ -155,10 +155,10 @@ GlassCard {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
                         label: "Subnet"
-                        holder: card.controller.subnetField
+                        holder: card.controller.intake.subnetField
                         hint: "69.46.46."
                         name: "subnetField"
-                        error: card.controller.subnetError
+                        error: card.controller.session.subnetError
                     }
                 }
             }

@@ -14,7 +14,7 @@ Item {
     // The dock's area in the source's coordinates; the page keeps it current
     // as the source scrolls.
     property rect blurSourceRect
-    readonly property bool blurActive: controller.fxDockBlur && blurSource !== null
+    readonly property bool blurActive: controller.appearance.dockBlur && blurSource !== null
 
     signal buildConfigs()
 
@@ -36,9 +36,18 @@ Item {
     // of its source, which would double the frames of a window at rest.
     signal refreshBlur()
     onBlurSourceRectChanged: refreshBlur()
+    // One copy per turn of the event loop, however many values changed in it.
+    function queueRefresh() { Qt.callLater(dock.refreshNow) }
+    function refreshNow() { dock.refreshBlur() }
     Connections {
-        target: dock.controller
-        function onChanged() { dock.refreshBlur() }
+        target: dock.controller.session
+        function onStateChanged() { dock.queueRefresh() }
+        function onProgressChanged() { dock.queueRefresh() }
+        function onResultCountChanged() { dock.queueRefresh() }
+    }
+    Connections {
+        target: dock.controller.intake
+        function onChanged() { dock.queueRefresh() }
     }
 
     Loader {
@@ -94,8 +103,8 @@ Item {
             label: "Copy top 5"
             tint: "#ffa9b8d8"
             radius: 19
-            enabled: dock.controller.results.count > 0
-            onClicked: dock.controller.copyTop5()
+            enabled: dock.controller.session.results.count > 0
+            onClicked: dock.controller.builder.copyTop5()
         }
         GradientButton {
             objectName: "buildConfigs"

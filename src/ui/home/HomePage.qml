@@ -7,8 +7,8 @@ import Mosswick.Ui
 
 // The main screen, back to front: the aurora backdrop, one scrolling column
 // (header, config card, scan panel, results, footer) at most 560 wide, the
-// dock pinned to the bottom, and the toast. It owns the toast, the shortcuts,
-// the parse-result toasts and the ways to the other screens.
+// dock pinned to the bottom, and the toast. It owns the toast, the shortcuts
+// and the ways to the other screens.
 FocusScope {
     id: page
 
@@ -23,9 +23,6 @@ FocusScope {
     // The builder sheet while it is shown.
     property var activeSheet: null
     readonly property bool sheetOpen: activeSheet !== null
-    // The parse hint last turned into a toast, and its outcome.
-    property string lastHint: ""
-    property bool lastHintOk: false
 
     readonly property real columnWidth: Math.min(560, width)
 
@@ -41,19 +38,8 @@ FocusScope {
         toast.show(message);
     }
 
-    function watchParseHint() {
-        const hint = controller.parseHint;
-        if (hint.length === 0)
-            return;
-        if (hint === lastHint && controller.parseHintOk === lastHintOk)
-            return;
-        lastHint = hint;
-        lastHintOk = controller.parseHintOk;
-        showToast(lastHintOk ? "Config parsed" : hint);
-    }
-
     function openWorkbench() {
-        if (!controller.hasAnyResults || workbenchSheet === null) {
+        if (!controller.session.hasAnyResults || workbenchSheet === null) {
             showToast("Scan first to build configs");
             return;
         }
@@ -86,7 +72,6 @@ FocusScope {
     Connections {
         target: page.controller
         function onToast(message) { page.showToast(message) }
-        function onChanged() { page.watchParseHint() }
     }
     Connections {
         target: page.Window.window
@@ -97,21 +82,21 @@ FocusScope {
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         enabled: page.visible
-        onActivated: page.controller.toggleScan()
+        onActivated: page.controller.session.toggleScan()
     }
     Shortcut {
         sequence: "Ctrl+Shift+C"
         enabled: page.visible
-        onActivated: page.controller.generateAndCopy()
+        onActivated: page.controller.builder.generateAndCopy()
     }
 
     AuroraBackdrop {
         objectName: "backdrop"
         anchors.fill: parent
-        animated: page.controller.fxAnim && !page.sheetOpen
-        blobs: page.controller.fxBlobs
-        washes: page.controller.fxWashes
-        halfRes: page.controller.fxHalfRes
+        animated: page.controller.appearance.anim && !page.sheetOpen
+        blobs: page.controller.appearance.blobs
+        washes: page.controller.appearance.washes
+        halfRes: page.controller.appearance.halfRes
     }
 
     // With the dock's blur on, the column is cut off at the dock's top edge and
@@ -147,11 +132,7 @@ FocusScope {
                 Header { width: parent.width }
                 ConfigCard { width: parent.width; controller: page.controller }
                 ScanHero { id: hero; width: parent.width; controller: page.controller }
-                ResultsSection {
-                    width: parent.width
-                    controller: page.controller
-                    onToast: (message) => page.showToast(message)
-                }
+                ResultsSection { width: parent.width; controller: page.controller }
                 Footer { width: parent.width; topPadding: 4 }
             }
         }

@@ -12,11 +12,10 @@ Column {
     id: section
 
     required property AppController controller
-    readonly property ResultsModel results: controller.results
+    readonly property ResultsModel results: controller.session.results
     // Addresses already on screen; it only grows.
     property var seenIps: ({})
 
-    signal toast(string message)
 
     spacing: 0
 
@@ -24,7 +23,7 @@ Column {
     function takeEntrance(ip: string): bool {
         const fresh = !(ip in seenIps);
         seenIps[ip] = true;
-        return fresh && controller.fxRowAnim;
+        return fresh && controller.appearance.rowAnimations;
     }
 
     RowLayout {
@@ -59,8 +58,8 @@ Column {
         Item { Layout.fillWidth: true }
         Text {
             objectName: "resultsAge"
-            visible: section.controller.resultsAge.length > 0
-            text: section.controller.resultsAge
+            visible: section.controller.session.resultsAge.length > 0
+            text: section.controller.session.resultsAge
             color: Theme.amber
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -86,18 +85,18 @@ Column {
         objectName: "groupChips"
         width: parent.width
         height: 32
-        visible: section.controller.groupLeaders.count > 1
+        visible: section.controller.intake.groupLeaders.count > 1
         orientation: ListView.Horizontal
         spacing: 8
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: section.controller.groupLeaders
+        model: section.controller.intake.groupLeaders
         delegate: GroupChip {
             required property int index
             required property string name
             label: name
-            selected: index === section.controller.selectedGroup
-            onClicked: section.controller.selectGroup(index)
+            selected: index === section.controller.session.selectedGroup
+            onClicked: section.controller.session.selectGroup(index)
         }
     }
 
@@ -107,10 +106,9 @@ Column {
         objectName: "emptyCard"
         width: parent.width
         visible: section.results.count === 0
-        spinning: section.controller.fxAnim
+        spinning: section.controller.appearance.anim
         // After a scan that found nothing, the card says why.
-        failures: (section.controller.statusName === "done" || section.controller.statusName === "stopped")
-                  && section.controller.failures.available ? section.controller.failures : null
+        failures: section.controller.session.settled && section.controller.session.failures.available ? section.controller.session.failures : null
     }
 
     BestCard {
@@ -119,11 +117,10 @@ Column {
         visible: section.results.count > 0
         ip: section.results.firstIp
         delayMs: section.results.firstDelayMs
-        copied: section.controller.copiedIp === ip && ip.length > 0
+        copied: section.controller.builder.copiedIp === ip && ip.length > 0
         onIpChanged: if (ip.length > 0) section.takeEntrance(ip)
         onCopyRequested: {
-            section.controller.copyIp(ip);
-            section.toast("Best IP copied");
+            section.controller.builder.copyIp(ip, "Best IP copied");
         }
     }
 
@@ -143,8 +140,7 @@ Column {
                 visible: index > 0
                 rank: index + 1
                 onCopyRequested: {
-                    section.controller.copyIp(ip);
-                    section.toast("Copied " + ip);
+                    section.controller.builder.copyIp(ip, "Copied " + ip);
                 }
                 Component.onCompleted: entrance = section.takeEntrance(ip)
             }

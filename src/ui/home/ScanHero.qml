@@ -8,7 +8,7 @@ GlassCard {
     id: hero
 
     required property AppController controller
-    readonly property string status: controller.statusName
+    readonly property ScanSession session: controller.session
     // The start / stop button, for the page to keep in view.
     readonly property Item mainButton: mainButton
 
@@ -24,18 +24,18 @@ GlassCard {
             objectName: "ring"
             anchors.horizontalCenter: parent.horizontalCenter
             size: 176
-            progress: hero.controller.scanned / 254
-            glow: hero.controller.fxRingGlow
-            glowBlur: hero.controller.fxGlowBlur
+            progress: hero.session.scanned / hero.session.hostCount
+            glow: hero.controller.appearance.ringGlow
+            glowBlur: hero.controller.appearance.glowBlur
             Accessible.role: Accessible.ProgressBar
-            Accessible.name: hero.controller.scanned + " of 254 probed"
+            Accessible.name: hero.session.scanned + " of " + hero.session.hostCount + " probed"
 
             Column {
                 spacing: 6
                 Text {
                     objectName: "count"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: hero.controller.scanned
+                    text: hero.controller.session.scanned
                     color: Theme.primaryText
                     font.family: Theme.monoFamily
                     font.pixelSize: 44
@@ -44,7 +44,7 @@ GlassCard {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "of 254"
+                    text: "of " + hero.session.hostCount
                     color: Theme.mutedText
                     font.pixelSize: 12
                     font.weight: Font.Bold
@@ -60,7 +60,7 @@ GlassCard {
             height: 18
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: hero.status === "done" ? "" : (hero.controller.currentIp.length > 0 ? hero.controller.currentIp : "—")
+            text: hero.session.done ? "" : (hero.controller.session.currentIp.length > 0 ? hero.controller.session.currentIp : "—")
             color: Theme.secondaryText
             font.family: Theme.monoFamily
             font.pixelSize: 13
@@ -76,7 +76,7 @@ GlassCard {
             height: 18
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: hero.controller.scanDescription
+            text: hero.controller.session.scanDescription
             color: Theme.mutedText
             font.pixelSize: 13
             elide: Text.ElideRight
@@ -93,11 +93,11 @@ GlassCard {
             height: 58
             radius: 20
             fontSize: 16
-            label: hero.controller.mainButtonLabel
-            iconName: hero.controller.mainButtonIcon
-            flowing: hero.status === "scanning" && hero.controller.fxButtonFlow
+            label: hero.controller.session.mainButtonLabel
+            iconName: hero.controller.session.mainButtonIcon
+            flowing: hero.session.scanning && hero.controller.appearance.buttonFlow
             hint: "Ctrl+Enter starts or stops the scan"
-            onClicked: hero.controller.toggleScan()
+            onClicked: hero.controller.session.toggleScan()
         }
     }
 }

@@ -6,7 +6,7 @@ Rectangle {
     id: pill
 
     required property AppController controller
-    readonly property string status: controller.statusName
+    readonly property ScanSession session: controller.session
 
     implicitWidth: row.implicitWidth + 24
     implicitHeight: row.implicitHeight + 14
@@ -31,28 +31,28 @@ Rectangle {
             // animation would still make the window draw frames.
             Loader {
                 anchors.fill: parent
-                active: pill.status === "scanning"
+                active: pill.session.scanning
                 sourceComponent: PulsingDot { }
             }
             BoxShadow {
                 anchors.fill: parent
-                visible: pill.status === "done"
+                visible: pill.session.done
                 radius: 3.5
                 color: "#ff34e3b0"
                 blur: 10
             }
             Rectangle {
                 anchors.fill: parent
-                visible: pill.status !== "scanning"
+                visible: !pill.session.scanning
                 radius: 3.5
-                color: pill.status === "done" ? "#ff34e3b0" : "#ff7e8db0"
+                color: pill.session.done ? "#ff34e3b0" : "#ff7e8db0"
             }
         }
 
         Text {
             id: label
             objectName: "pillLabel"
-            text: pill.controller.statusPillLabel
+            text: pill.controller.session.statusPillLabel
             color: Theme.secondaryText
             font.pixelSize: 12
             font.weight: Font.Bold

@@ -14,19 +14,19 @@ FocusScope {
 
     signal backRequested()
 
-    // Title, description, setFx key and controller property of each effect switch, in order.
+    // Title, description and flag name (appearance property and setFx key) of each effect switch, in order.
     readonly property var toggles: [
-        ["Animated aurora", "The slow drift of the aurora lights. Off freezes the backdrop \u2014 the GPU stops redrawing it.", "anim", "fxAnim"],
-        ["Aurora lights", "The three coloured light discs. A full-screen layer \u2014 turning them off is the biggest single saving.", "blobs", "fxBlobs"],
-        ["Half-resolution aurora", "Draws the aurora at a quarter of the pixels and upscales it. Same soft picture, far less GPU work.", "halfRes", "fxHalfRes"],
-        ["Light washes", "The soft colour washes behind the cards. Pure decoration; off is cheaper.", "washes", "fxWashes"],
-        ["Rich shadows", "The deep, soft shadows of the original look. Off uses light shadows \u2014 flatter, faster to draw.", "richShadows", "fxRichShadows"],
-        ["Blurred glow", "Real blur filters for glows like the ring halo. Off paints a stepped halo instead \u2014 reads the same, no blur pass.", "glowBlur", "fxGlowBlur"],
-        ["Dock blur", "Blur behind the bottom bar. One of the priciest effects while scrolling.", "dockBlur", "fxDockBlur"],
-        ["Button flow", "The moving gradient on the scan button while a scan runs.", "buttonFlow", "fxButtonFlow"],
-        ["Ring glow", "The halo around the scan ring, and its gradient arc. Off draws the arc in one flat colour.", "ringGlow", "fxRingGlow"],
-        ["Row animations", "Result rows fade and rise as they arrive.", "rowAnimations", "fxRowAnim"],
-        ["Lightweight rows", "Drops each result row\u2019s extra layer once its entrance ends. Invisible \u2014 pure speed with many results.", "liteRows", "fxLiteRows"]
+        ["Animated aurora", "The slow drift of the aurora lights. Off freezes the backdrop \u2014 the GPU stops redrawing it.", "anim"],
+        ["Aurora lights", "The three coloured light discs. A full-screen layer \u2014 turning them off is the biggest single saving.", "blobs"],
+        ["Half-resolution aurora", "Draws the aurora at a quarter of the pixels and upscales it. Same soft picture, far less GPU work.", "halfRes"],
+        ["Light washes", "The soft colour washes behind the cards. Pure decoration; off is cheaper.", "washes"],
+        ["Rich shadows", "The deep, soft shadows of the original look. Off uses light shadows \u2014 flatter, faster to draw.", "richShadows"],
+        ["Blurred glow", "Real blur filters for glows like the ring halo. Off paints a stepped halo instead \u2014 reads the same, no blur pass.", "glowBlur"],
+        ["Dock blur", "Blur behind the bottom bar. One of the priciest effects while scrolling.", "dockBlur"],
+        ["Button flow", "The moving gradient on the scan button while a scan runs.", "buttonFlow"],
+        ["Ring glow", "The halo around the scan ring, and its gradient arc. Off draws the arc in one flat colour.", "ringGlow"],
+        ["Row animations", "Result rows fade and rise as they arrive.", "rowAnimations"],
+        ["Lightweight rows", "Drops each result row\u2019s extra layer once its entrance ends. Invisible \u2014 pure speed with many results.", "liteRows"]
     ]
     readonly property var presets: [
         ["Original", "The full design as it was before any optimisation \u2014 every effect rich.", "original"],
@@ -76,10 +76,10 @@ FocusScope {
     AuroraBackdrop {
         objectName: "settingsBackdrop"
         anchors.fill: parent
-        animated: page.controller.fxAnim
-        blobs: page.controller.fxBlobs
-        washes: page.controller.fxWashes
-        halfRes: page.controller.fxHalfRes
+        animated: page.controller.appearance.anim
+        blobs: page.controller.appearance.blobs
+        washes: page.controller.appearance.washes
+        halfRes: page.controller.appearance.halfRes
     }
 
     ColumnLayout {
@@ -115,7 +115,7 @@ FocusScope {
             }
             Rectangle {
                 objectName: "customBadge"
-                visible: page.controller.uiPreset === "custom"
+                visible: page.controller.appearance.uiPreset === "custom"
                 implicitWidth: badgeText.implicitWidth + 20
                 implicitHeight: badgeText.implicitHeight + 8
                 radius: height / 2
@@ -181,7 +181,7 @@ FocusScope {
                                     title: toggleEntry.modelData[0]
                                     description: toggleEntry.modelData[1]
                                     flag: toggleEntry.modelData[2]
-                                    value: page.controller[toggleEntry.modelData[3]]
+                                    value: page.controller.appearance[toggleEntry.modelData[2]]
                                 }
                             }
                         }
@@ -214,8 +214,8 @@ FocusScope {
                             Layout.topMargin: 4
                             Layout.preferredWidth: 240
                             options: ["Max", "60", "30"]
-                            selectedIndex: page.controller.fpsLimit === 60 ? 1 : page.controller.fpsLimit === 30 ? 2 : 0
-                            onActivated: (index) => page.controller.setFpsLimit([0, 60, 30][index])
+                            selectedIndex: page.controller.appearance.fpsOption
+                            onActivated: (index) => page.controller.appearance.chooseFpsOption(index)
                         }
                     }
                 }
@@ -236,7 +236,7 @@ FocusScope {
         id: card
 
         required property var modelData
-        readonly property bool selected: page.controller.uiPreset === modelData[2]
+        readonly property bool selected: page.controller.appearance.uiPreset === modelData[2]
 
         objectName: "preset_" + modelData[2]
         label: modelData[0]
@@ -247,7 +247,7 @@ FocusScope {
         Accessible.description: modelData[1]
         implicitHeight: cardText.implicitHeight + 32
         padding: 16
-        onClicked: page.controller.applyPreset(modelData[2])
+        onClicked: page.controller.appearance.applyPreset(modelData[2])
 
         background: RippleSurface {
             control: card
@@ -320,7 +320,7 @@ FocusScope {
             label: toggle.title
             Accessible.description: toggle.description
             value: toggle.value
-            onToggled: (wanted) => page.controller.setFx({[toggle.flag]: wanted})
+            onToggled: (wanted) => page.controller.appearance.setFx({[toggle.flag]: wanted})
         }
     }
 

@@ -15,16 +15,15 @@ Dialog {
 
     // The refusal of the last typed attempt; typing alone does not clear it.
     property string error: ""
-    // What is offered and the row's address now, re-read at every notification.
-    property var choices: controller.pickerChoices(rowIndex)
-    property string currentIp: controller.rows.get(rowIndex, "ip") ?? ""
+    // What is offered (kept current by the builder while the picker shows)
+    // and the row's address now.
+    readonly property RowListModel choices: controller.builder.pickerChoices
+    property string currentIp: controller.builder.rows.get(rowIndex, "ip") ?? ""
+    Component.onCompleted: controller.builder.showPickerFor(rowIndex)
 
     Connections {
-        target: dialog.controller
-        function onChanged() {
-            dialog.choices = dialog.controller.pickerChoices(dialog.rowIndex);
-            dialog.currentIp = dialog.controller.rows.get(dialog.rowIndex, "ip") ?? "";
-        }
+        target: dialog.controller.builder
+        function onChanged() { dialog.currentIp = dialog.controller.builder.rows.get(dialog.rowIndex, "ip") ?? "" }
     }
 
     objectName: "ipPicker"
@@ -41,13 +40,13 @@ Dialog {
     padding: 18
 
     function applyTyped() {
-        error = controller.pickTyped(rowIndex, field.text);
+        error = controller.builder.pickTyped(rowIndex, field.text);
         if (error.length === 0)
             close();
     }
 
     function pick(ip: string) {
-        controller.pickIp(rowIndex, ip);
+        controller.builder.pickIp(rowIndex, ip);
         close();
     }
 
@@ -136,13 +135,14 @@ Dialog {
 
             delegate: KitButton {
                 id: entry
-                required property var modelData
-                readonly property bool current: modelData.ip === dialog.currentIp
+                required property string ip
+                required property int delayMs
+                readonly property bool current: ip === dialog.currentIp
 
                 width: ListView.view.width
                 implicitHeight: 42
-                label: modelData.ip + ", " + modelData.delayMs + " ms" + (current ? ", current" : "")
-                onClicked: dialog.pick(modelData.ip)
+                label: ip + ", " + delayMs + " ms" + (current ? ", current" : "")
+                onClicked: dialog.pick(ip)
                 background: RippleSurface {
                     control: entry
                     radius: 12
@@ -163,10 +163,10 @@ Dialog {
                     }
                     IpText {
                         Layout.leftMargin: 6
-                        address: entry.modelData.ip
+                        address: entry.ip
                     }
                     Item { Layout.fillWidth: true }
-                    LatencyChip { delayMs: entry.modelData.delayMs }
+                    LatencyChip { delayMs: entry.delayMs }
                 }
             }
         }

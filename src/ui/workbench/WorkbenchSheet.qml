@@ -13,7 +13,7 @@ Drawer {
 
     required property AppController controller
 
-    readonly property bool severalLinks: controller.linkCount >= 2
+    readonly property bool severalLinks: controller.intake.linkCount >= 2
     readonly property real maxHeight: (parent ? parent.height : 0) * 0.92
 
     objectName: "workbenchSheet"
@@ -116,7 +116,7 @@ Drawer {
         }
 
         Text {
-            visible: !sheet.controller.hasResults
+            visible: !sheet.controller.session.hasResults
             Layout.fillWidth: true
             text: "Scan first to build configs."
             color: Theme.mutedText
@@ -125,7 +125,7 @@ Drawer {
         }
 
         Builder {
-            visible: sheet.controller.hasResults
+            visible: sheet.controller.session.hasResults
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
@@ -157,14 +157,14 @@ Drawer {
                     objectName: "modeSelector"
                     Layout.fillWidth: true
                     options: ["Top N", "Best for all", "Custom"]
-                    selectedIndex: Math.max(0, ["top", "best", "custom"].indexOf(sheet.controller.genMode))
-                    onActivated: (index) => sheet.controller.setMode(["top", "best", "custom"][index])
+                    selectedIndex: sheet.controller.builder.modeIndex
+                    onActivated: (index) => sheet.controller.builder.chooseMode(index)
                 }
 
                 Text {
                     objectName: "modeDescription"
                     Layout.fillWidth: true
-                    text: sheet.controller.genModeDescription
+                    text: sheet.controller.builder.genModeDescription
                     color: Theme.secondaryText
                     font.pixelSize: 13
                     lineHeight: 1.5
@@ -179,7 +179,7 @@ Drawer {
                     Text {
                         objectName: "pastedCount"
                         visible: sheet.severalLinks
-                        text: sheet.controller.linkCount + " pasted"
+                        text: sheet.controller.intake.linkCount + " pasted"
                         color: Theme.secondaryText
                         font.family: Theme.monoFamily
                         font.pixelSize: 14
@@ -191,7 +191,7 @@ Drawer {
                     objectName: "shortageNotice"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 16
-                    text: sheet.controller.shortageNotice
+                    text: sheet.controller.builder.shortageNotice
                     color: Theme.amber
                     font.pixelSize: 12
                     elide: Text.ElideRight
@@ -202,18 +202,18 @@ Drawer {
                     spacing: 8
                     Repeater {
                         objectName: "previewRows"
-                        model: sheet.controller.rows
+                        model: sheet.controller.builder.rows
                         PreviewRow { width: column.width }
                     }
                 }
 
                 SectionLabel {
-                    visible: sheet.controller.generatedText.length > 0
+                    visible: sheet.controller.builder.generatedText.length > 0
                     label: "Generated configs"
                 }
                 Rectangle {
                     objectName: "generatedBox"
-                    visible: sheet.controller.generatedText.length > 0
+                    visible: sheet.controller.builder.generatedText.length > 0
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(160, generated.implicitHeight + 24)
                     radius: 14
@@ -234,7 +234,7 @@ Drawer {
                             id: generated
                             objectName: "generatedText"
                             width: generatedScroller.width
-                            text: sheet.controller.generatedText
+                            text: sheet.controller.builder.generatedText
                             readOnly: true
                             selectByMouse: true
                             selectByKeyboard: true
@@ -257,9 +257,9 @@ Drawer {
             Layout.fillWidth: true
             implicitHeight: 50
             radius: 18
-            label: sheet.controller.testing ? "Testing…" : "Test these"
-            enabled: !sheet.controller.testing
-            onClicked: sheet.controller.testThese()
+            label: sheet.controller.builder.testing ? "Testing…" : "Test these"
+            enabled: !sheet.controller.builder.testing
+            onClicked: sheet.controller.builder.testThese()
         }
         GradientButton {
             objectName: "generateAndCopy"
@@ -270,7 +270,7 @@ Drawer {
             flowing: false
             label: "Generate & copy"
             hint: "Ctrl+Shift+C"
-            onClicked: sheet.controller.generateAndCopy()
+            onClicked: sheet.controller.builder.generateAndCopy()
         }
     }
 
@@ -291,14 +291,14 @@ Drawer {
                 objectName: "countDown"
                 face: "\u2212"
                 label: "Fewer configs"
-                enabled: sheet.controller.genCount > 1
-                onStep: sheet.controller.setCount(sheet.controller.genCount - 1)
+                enabled: sheet.controller.builder.genCount > 1
+                onStep: sheet.controller.builder.setCount(sheet.controller.builder.genCount - 1)
             }
             Text {
                 objectName: "countValue"
                 width: 40
                 height: 40
-                text: sheet.controller.genCount
+                text: sheet.controller.builder.genCount
                 color: Theme.primaryText
                 font.family: Theme.monoFamily
                 font.pixelSize: 18
@@ -312,8 +312,8 @@ Drawer {
                 objectName: "countUp"
                 face: "+"
                 label: "More configs"
-                enabled: sheet.controller.genCount < 20
-                onStep: sheet.controller.setCount(sheet.controller.genCount + 1)
+                enabled: sheet.controller.builder.genCount < sheet.controller.builder.maxCount
+                onStep: sheet.controller.builder.setCount(sheet.controller.builder.genCount + 1)
             }
         }
     }
@@ -337,7 +337,7 @@ Drawer {
         required property var chipMs
         required property int chipDelta
 
-        readonly property bool pickable: sheet.controller.genMode === "custom" && hasIp
+        readonly property bool pickable: sheet.controller.builder.customMode && hasIp
 
         implicitHeight: line.implicitHeight + 20
         radius: 16
@@ -466,9 +466,9 @@ Drawer {
 
             IconTap {
                 objectName: "rowCopy"
-                iconName: sheet.controller.copiedRow === row.index ? "check" : "copy"
+                iconName: sheet.controller.builder.copiedRow === row.index ? "check" : "copy"
                 tooltip: "Copy config #" + (row.index + 1)
-                onClicked: sheet.controller.copyRowConfig(row.index)
+                onClicked: sheet.controller.builder.copyRowConfig(row.index)
             }
         }
     }
@@ -508,7 +508,7 @@ Drawer {
             objectName: "deltaLabel"
             visible: chip.kind === "latency" && chip.delta !== 0
             anchors.verticalCenter: parent.verticalCenter
-            text: visible ? sheet.controller.deltaLabel(chip.delta) : ""
+            text: visible ? sheet.controller.builder.deltaLabel(chip.delta) : ""
             color: chip.delta > 0 ? "#ff34e3b0" : "#fff2778c"
             font.family: Theme.monoFamily
             font.pixelSize: 11

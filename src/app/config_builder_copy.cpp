@@ -1,6 +1,6 @@
 // Copying: one address, the top five, one config row, or every row's link.
 
-#include "app/controller.h"
+#include "app/config_builder.h"
 
 #include "engine/vless_parser.h"
 
@@ -8,9 +8,9 @@
 
 namespace mosswick {
 
-QCoro::Task<bool> AppController::copyTextTask(QString text, std::optional<QString> label)
+QCoro::Task<bool> ConfigBuilder::copyTextTask(QString text, std::optional<QString> label)
 {
-    QPointer<AppController> self(this);
+    QPointer<ConfigBuilder> self(this);
     auto write = m_clipboard.writeText(text);
     const bool written = co_await write;
     if (!self || !written)
@@ -20,31 +20,33 @@ QCoro::Task<bool> AppController::copyTextTask(QString text, std::optional<QStrin
     co_return true;
 }
 
-void AppController::copyIp(const QString &ip)
+void ConfigBuilder::copyIp(const QString &ip, const QString &toast)
 {
-    copyIpTask(ip);
+    copyIpTask(ip, toast);
 }
 
-QCoro::Task<> AppController::copyIpTask(QString ip)
+QCoro::Task<> ConfigBuilder::copyIpTask(QString ip, QString toastText)
 {
     auto copy = copyTextTask(ip);
     const bool written = co_await copy; // never inside a condition: g++ 12 miscompiles that
     if (!written)
         co_return;
+    if (!toastText.isEmpty())
+        emit toast(toastText);
     m_copiedIp = ip;
     notify();
     scheduleFeedbackReset(QStringLiteral("ip"), 1200, [this] { m_copiedIp.reset(); });
 }
 
-void AppController::copyTop5()
+void ConfigBuilder::copyTop5()
 {
     copyTop5Task();
 }
 
-QCoro::Task<> AppController::copyTop5Task()
+QCoro::Task<> ConfigBuilder::copyTop5Task()
 {
     QStringList ips;
-    for (const ScanResult &r : m_results.mid(0, 5))
+    for (const ScanResult &r : m_session.results().mid(0, 5))
         ips.append(r.ip);
     if (ips.isEmpty()) {
         emit toast(QStringLiteral("No clean IPs yet"));
@@ -57,33 +59,9 @@ QCoro::Task<> AppController::copyTop5Task()
     emit toast(QStringLiteral("Top %1 IPs copied").arg(ips.size()));
 }
 
-AppController::BaseConfig AppController::resolveBase() const
+std::optional<QStringList> ConfigBuilder::buildLinks(const QStringList &addresses)
 {
-    const QString link = trimField(m_linkField->text());
-    if (link.startsWith(kVlessScheme)) {
-        if (auto parsed = parseFirst(link).config)
-            return {std::move(parsed), std::nullopt};
-        return {std::nullopt, QStringLiteral("No valid vless:// link found")};
-    }
-    if (m_config)
-        return {m_config, std::nullopt};
-    const QString domain = trimField(m_domainField->text());
-    const QString uuid = trimField(m_uuidField->text());
-    if (!domain.isEmpty() && !uuid.isEmpty()) {
-        VlessConfig fromFields;
-        fromFields.uuid = uuid;
-        fromFields.port = m_port;
-        fromFields.domain = domain;
-        const QString path = trimField(m_pathField->text());
-        fromFields.path = path.isEmpty() ? QStringLiteral("/") : path;
-        return {fromFields, std::nullopt};
-    }
-    return {std::nullopt, QStringLiteral("No config loaded — paste a VLESS link first.")};
-}
-
-std::optional<QStringList> AppController::buildLinks(const QStringList &addresses)
-{
-    const BaseConfig base = resolveBase();
+    const ServerIntake::BaseConfig base = m_intake.resolveBase();
     if (!base.config) {
         emit toast(*base.message);
         return std::nullopt;
@@ -94,9 +72,10 @@ std::optional<QStringList> AppController::buildLinks(const QStringList &addresse
     return links;
 }
 
-std::optional<QStringList> AppController::linksForRows(const QList<ConfigRow> &rows)
+std::optional<QStringList> ConfigBuilder::linksForRows(const QList<ConfigRow> &rows)
 {
-    if (m_configs.size() < 2) {
+    const QList<VlessConfig> &configs = m_intake.configs();
+    if (configs.size() < 2) {
         QStringList addresses;
         for (const ConfigRow &row : rows)
             if (row.ip)
@@ -107,16 +86,16 @@ std::optional<QStringList> AppController::linksForRows(const QList<ConfigRow> &r
     QStringList links;
     for (const ConfigRow &row : rows)
         if (row.ip)
-            links.append(buildConfigLink(m_configs.at(row.configIndex), *row.ip));
+            links.append(buildConfigLink(configs.at(row.configIndex), *row.ip));
     return links;
 }
 
-void AppController::copyRowConfig(int index)
+void ConfigBuilder::copyRowConfig(int index)
 {
     copyRowConfigTask(index);
 }
 
-QCoro::Task<> AppController::copyRowConfigTask(int index)
+QCoro::Task<> ConfigBuilder::copyRowConfigTask(int index)
 {
     if (index < 0 || index >= m_rows.size() || !m_rows.at(index).ip)
         co_return;
@@ -132,12 +111,12 @@ QCoro::Task<> AppController::copyRowConfigTask(int index)
     scheduleFeedbackReset(QStringLiteral("row"), 1400, [this] { m_copiedRow.reset(); });
 }
 
-void AppController::generateAndCopy()
+void ConfigBuilder::generateAndCopy()
 {
     generateAndCopyTask();
 }
 
-QCoro::Task<> AppController::generateAndCopyTask()
+QCoro::Task<> ConfigBuilder::generateAndCopyTask()
 {
     QList<ConfigRow> withAddress;
     for (const ConfigRow &row : std::as_const(m_rows))
@@ -162,7 +141,7 @@ QCoro::Task<> AppController::generateAndCopyTask()
     scheduleFeedbackReset(QStringLiteral("gen"), 1400, [] {});
 }
 
-void AppController::scheduleFeedbackReset(const QString &key, int delayMs, std::function<void()> reset)
+void ConfigBuilder::scheduleFeedbackReset(const QString &key, int delayMs, std::function<void()> reset)
 {
     delete m_feedbackTimers.take(key);
     auto *timer = new QTimer(this);

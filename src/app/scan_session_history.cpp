@@ -2,7 +2,7 @@
 // server is recorded, and at start the loaded server's last results come back
 // into the results section with their age.
 
-#include "app/controller.h"
+#include "app/scan_session.h"
 
 #include "history/age_text.h"
 
@@ -10,18 +10,18 @@
 
 namespace mosswick {
 
-void AppController::setHistory(history::HistoryWriter *writer)
+void ScanSession::setHistory(history::HistoryWriter *writer)
 {
     m_history = writer;
     restoreFromHistory();
 }
 
-void AppController::restoreFromHistory()
+void ScanSession::restoreFromHistory()
 {
-    const BaseConfig base = resolveBase();
-    if (!m_history || !base.config || m_configs.size() >= 2)
+    const ServerIntake::BaseConfig base = m_intake.resolveBase();
+    if (!m_history || !base.config || m_intake.configs().size() >= 2)
         return;
-    QPointer<AppController> self(this);
+    QPointer<ScanSession> self(this);
     m_history->newestScan(history::serverKeyOf(*base.config), this,
                           [self](std::optional<history::StoredScan> scan) {
                               // A scan started meanwhile has the say.
@@ -38,15 +38,15 @@ void AppController::restoreFromHistory()
                                   return a.delayMs < b.delayMs;
                               });
                               self->replaceResults(clean);
-                              self->onResultsChanged();
+                              emit self->resultsChanged(true);
                               const QDateTime when = scan->finishedAt.isValid() ? scan->finishedAt : scan->startedAt;
                               self->m_resultsAge = QStringLiteral("from ")
                                                    + history::ageText(when, QDateTime::currentDateTimeUtc());
-                              self->notify();
+                              self->notifyAll();
                           });
 }
 
-void AppController::recordScan(const VlessConfig &server, const QString &subnet, bool stopped)
+void ScanSession::recordScan(const VlessConfig &server, const QString &subnet, bool stopped)
 {
     if (!m_history || m_scanOutcomes.isEmpty())
         return;

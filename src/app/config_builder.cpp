@@ -1,0 +1,366 @@
+#include "app/config_builder.h"
+
+#include "app/typed_pick.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace mosswick {
+
+namespace {
+
+// The mode selector's options, in its order.
+const std::array<QString, 3> kModes{kModeTop, kModeBest, kModeCustom};
+
+const char *const kChipKinds[] = {"measuring", "dead", "stale", "latency"};
+
+} // namespace
+
+ConfigBuilder::ConfigBuilder(const PrefsStore &prefs, Clipboard &clipboard, ProbeEngine &probeEngine,
+                             ServerIntake &intake, ScanSession &session, QObject *parent)
+    : QObject(parent)
+    , m_prefs(prefs)
+    , m_clipboard(clipboard)
+    , m_probeEngine(probeEngine)
+    , m_intake(intake)
+    , m_session(session)
+    , m_rowsModel(new RowListModel({"ip", "hasIp", "overridden", "pickStale", "configIndex", "name", "chipKind",
+                                    "chipMs", "chipDelta"},
+                                   this))
+    , m_pickerModel(new RowListModel({"ip", "delayMs"}, this))
+{
+    m_genSaveDebounce.setSingleShot(true);
+    m_genSaveDebounce.setInterval(250);
+    m_testTimer.setSingleShot(true);
+    m_testTimer.setInterval(1900);
+    connect(&m_genSaveDebounce, &QTimer::timeout, this, [this] {
+        m_prefs.merge({{"gen_count", m_genCount}, {"gen_mode", m_genMode.toStdString()}});
+    });
+    connect(&m_testTimer, &QTimer::timeout, this, [this] {
+        for (Tested &t : m_tested)
+            t.delta = 0;
+        notify();
+    });
+    connect(&session, &ScanSession::resultsChanged, this, &ConfigBuilder::onResultsChanged);
+    // The link count and the rows' link names follow the pasted links.
+    connect(&intake, &ServerIntake::changed, this, &ConfigBuilder::refresh);
+}
+
+void ConfigBuilder::load(const Json &prefs)
+{
+    const auto count = prefs.find("gen_count");
+    if (count != prefs.end() && count->is_number_integer()) {
+        const auto value = count->get<long long>();
+        if (value >= 1 && value <= kMaxCount)
+            m_genCount = int(value);
+    }
+    const auto mode = prefs.find("gen_mode");
+    if (mode != prefs.end() && mode->is_string()) {
+        const QString text = QString::fromStdString(mode->get<std::string>());
+        if (std::find(kModes.begin(), kModes.end(), text) != kModes.end())
+            m_genMode = text;
+    }
+    m_rows = computeRows();
+    m_rowsModel->sync(rowRecords());
+}
+
+void ConfigBuilder::notify()
+{
+    m_rowsModel->sync(rowRecords());
+    if (m_pickerRow >= 0) {
+        QList<RowListModel::Row> choices;
+        for (const ScanResult &r : pickerResults(m_pickerRow))
+            choices.append({r.ip, r.delayMs});
+        m_pickerModel->sync(choices);
+    }
+    emit changed();
+}
+
+void ConfigBuilder::refresh()
+{
+    m_rows = computeRows();
+    notify();
+}
+
+void ConfigBuilder::onResultsChanged(bool remeasured)
+{
+    if (remeasured)
+        m_tested.clear();
+    refresh();
+}
+
+QList<ConfigRow> ConfigBuilder::computeRows() const
+{
+    const QList<VlessConfig> &configs = m_intake.configs();
+    if (configs.size() < 2)
+        return WorkbenchModel::assignments(m_genCount, m_customPicks, m_genMode, m_session.results());
+    return WorkbenchModel::assignmentsMulti(configs, m_customPicks, m_genMode, m_session.groupResults());
+}
+
+QList<RowListModel::Row> ConfigBuilder::rowRecords() const
+{
+    const QList<VlessConfig> &configs = m_intake.configs();
+    const bool named = configs.size() >= 2;
+    QList<RowListModel::Row> out;
+    out.reserve(m_rows.size());
+    for (const ConfigRow &row : m_rows) {
+        const ChipInfo chip = chipForRow(row);
+        const QString name = named ? configs.value(row.configIndex).name : QString();
+        out.append({row.ip.value_or(QString()), row.ip.has_value(), row.overridden, row.pickStale, row.configIndex,
+                    name, QString::fromLatin1(kChipKinds[int(chip.kind)]), chip.ms.value_or(-1), chip.delta});
+    }
+    return out;
+}
+
+int ConfigBuilder::modeIndex() const
+{
+    const auto it = std::find(kModes.begin(), kModes.end(), m_genMode);
+    return it == kModes.end() ? 0 : int(it - kModes.begin());
+}
+
+void ConfigBuilder::setMode(const QString &mode)
+{
+    if (mode == m_genMode || std::find(kModes.begin(), kModes.end(), mode) == kModes.end())
+        return;
+    m_genMode = mode;
+    persistGenSettings();
+    refresh();
+}
+
+void ConfigBuilder::chooseMode(int index)
+{
+    if (index >= 0 && index < int(kModes.size()))
+        setMode(kModes[size_t(index)]);
+}
+
+void ConfigBuilder::setCount(int count)
+{
+    const int clamped = std::clamp(count, 1, kMaxCount);
+    if (clamped != m_genCount) {
+        m_genCount = clamped;
+        persistGenSettings();
+    }
+    refresh();
+}
+
+void ConfigBuilder::pickIp(int index, const QString &ip)
+{
+    m_customPicks.insert(index, ip);
+    refresh();
+}
+
+void ConfigBuilder::persistGenSettings()
+{
+    // A burst of changes (a held stepper) writes the file once, with the values current then.
+    m_genSaveDebounce.start();
+}
+
+QString ConfigBuilder::testKey(int configIndex, const QString &ip) const
+{
+    if (m_intake.configs().size() < 2)
+        return ip;
+    return QString::number(configIndex) + u'|' + ip;
+}
+
+QList<ScanResult> ConfigBuilder::resultsForConfig(int index) const
+{
+    const QList<VlessConfig> &configs = m_intake.configs();
+    if (index < 0 || index >= configs.size())
+        return {};
+    return m_session.groupResults().value(groupKeyOf(configs.at(index)));
+}
+
+DelayMap ConfigBuilder::delaysForConfig(int index) const
+{
+    return WorkbenchModel::delayByIp(resultsForConfig(index));
+}
+
+int ConfigBuilder::shortageResultCount() const
+{
+    int smallest = 0;
+    for (const VlessConfig &leader : m_intake.groupLeaders()) {
+        const int n = int(m_session.groupResults().value(groupKeyOf(leader)).size());
+        if (n >= 1 && (smallest == 0 || n < smallest))
+            smallest = n;
+    }
+    return smallest;
+}
+
+bool ConfigBuilder::anyShortage() const
+{
+    if (m_genMode == kModeBest)
+        return false;
+    QHash<QString, int> linksPerGroup;
+    for (const VlessConfig &c : m_intake.configs())
+        ++linksPerGroup[groupKeyOf(c)];
+    for (const VlessConfig &leader : m_intake.groupLeaders()) {
+        const QString key = groupKeyOf(leader);
+        const qsizetype n = m_session.groupResults().value(key).size();
+        if (n >= 1 && n < linksPerGroup.value(key))
+            return true;
+    }
+    return false;
+}
+
+QString ConfigBuilder::shortageNotice() const
+{
+    if (m_intake.configs().size() < 2) {
+        const int n = int(m_session.results().size());
+        return WorkbenchModel::shortage(m_genCount, m_genMode, n) ? WorkbenchModel::shortageText(n) : QString();
+    }
+    return anyShortage() ? shortageText() : QString();
+}
+
+QList<ScanResult> ConfigBuilder::pickerResults(int rowIndex) const
+{
+    if (m_intake.configs().size() < 2)
+        return m_session.results();
+    if (rowIndex < 0 || rowIndex >= m_rows.size())
+        return {};
+    return resultsForConfig(m_rows.at(rowIndex).configIndex);
+}
+
+void ConfigBuilder::showPickerFor(int rowIndex)
+{
+    m_pickerRow = rowIndex;
+    notify();
+}
+
+QString ConfigBuilder::pickTyped(int rowIndex, const QString &text)
+{
+    QStringList offered;
+    for (const ScanResult &r : pickerResults(rowIndex))
+        offered.append(r.ip);
+    const TypedPick outcome = checkTypedPick(text, offered);
+    if (outcome == TypedPick::accepted)
+        pickIp(rowIndex, text.trimmed());
+    return typedPickMessage(outcome);
+}
+
+ChipInfo ConfigBuilder::chipForRow(const ConfigRow &row) const
+{
+    if (m_intake.configs().size() < 2 || !row.ip)
+        return WorkbenchModel::chipFor(WorkbenchModel::delayByIp(m_session.results()), row.ip, m_tested, m_testing,
+                                       m_testingKeys);
+    const QString key = testKey(row.configIndex, *row.ip);
+    QHash<QString, Tested> outcome;
+    if (const auto it = m_tested.constFind(key); it != m_tested.constEnd())
+        outcome.insert(*row.ip, *it);
+    const QSet<QString> measuring = m_testingKeys.contains(key) ? QSet<QString>{*row.ip} : QSet<QString>{};
+    return WorkbenchModel::chipFor(delaysForConfig(row.configIndex), row.ip, outcome, m_testing, measuring);
+}
+
+QVariantMap ConfigBuilder::chipForRowIndex(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return {};
+    const ChipInfo chip = chipForRow(m_rows.at(index));
+    return {{"kind", QString::fromLatin1(kChipKinds[int(chip.kind)])},
+            {"ms", chip.ms ? QVariant(*chip.ms) : QVariant()},
+            {"delta", chip.delta}};
+}
+
+void ConfigBuilder::testThese()
+{
+    testTheseTask();
+}
+
+QCoro::Task<> ConfigBuilder::testTheseTask()
+{
+    if (m_testing)
+        co_return;
+
+    struct Job {
+        int configIndex;
+        QString ip;
+        QString key;
+    };
+    QList<Job> jobs;
+    QSet<QString> keys;
+    for (const ConfigRow &row : std::as_const(m_rows)) {
+        if (!row.ip)
+            continue;
+        const QString key = testKey(row.configIndex, *row.ip);
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        jobs.append({row.configIndex, *row.ip, key});
+    }
+    if (jobs.isEmpty()) {
+        emit toast(QStringLiteral("Nothing to test yet"));
+        co_return;
+    }
+    const bool multi = m_intake.configs().size() >= 2;
+    std::optional<VlessConfig> base;
+    if (!multi) {
+        const ServerIntake::BaseConfig resolved = m_intake.resolveBase();
+        if (!resolved.config) {
+            emit toast(*resolved.message);
+            co_return;
+        }
+        base = resolved.config;
+    }
+
+    m_testing = true;
+    m_testingKeys = keys;
+    notify();
+
+    // Jobs grouped by link, in order of first appearance; one group at a time.
+    QList<int> order;
+    QHash<int, QList<Job>> groups;
+    for (const Job &job : std::as_const(jobs)) {
+        if (!groups.contains(job.configIndex))
+            order.append(job.configIndex);
+        groups[job.configIndex].append(job);
+    }
+
+    QPointer<ConfigBuilder> self(this);
+    try {
+        for (int index : std::as_const(order)) {
+            const QList<Job> group = groups.value(index);
+            // The links can be replaced while an earlier group is probed.
+            if (multi && index >= m_intake.configs().size())
+                throw std::out_of_range("pasted link gone");
+            const VlessConfig config = multi ? m_intake.configs().at(index) : *base;
+            const DelayMap known = multi ? delaysForConfig(index) : WorkbenchModel::delayByIp(m_session.results());
+            QHash<QString, std::optional<int>> previous;
+            QStringList addresses;
+            for (const Job &job : group) {
+                const auto t = m_tested.constFind(job.key);
+                if (t != m_tested.constEnd() && !t->dead)
+                    previous.insert(job.key, t->ms);
+                else
+                    previous.insert(job.key, known.contains(job.ip) ? std::optional<int>(known.value(job.ip))
+                                                                    : std::nullopt);
+                addresses.append(job.ip);
+            }
+
+            auto probe = m_probeEngine.testIps(config, addresses);
+            const QHash<QString, ScanResult> results = co_await probe;
+            if (!self)
+                co_return;
+
+            for (const Job &job : group) {
+                const auto r = results.constFind(job.ip);
+                if (r == results.constEnd() || !r->ok) {
+                    m_tested.insert(job.key, kDeadTested);
+                    continue;
+                }
+                const std::optional<int> before = previous.value(job.key);
+                m_tested.insert(job.key, Tested{r->delayMs, before ? *before - r->delayMs : 0, false});
+            }
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        emit toast(QStringLiteral("Test failed"));
+    }
+
+    m_testing = false;
+    m_testingKeys.clear();
+    notify();
+    m_testTimer.start(); // restarts a pending one
+}
+
+} // namespace mosswick

@@ -1,0 +1,352 @@
+#include "app/scan_session.h"
+
+#include "engine/ipv4_text.h"
+#include "engine/scan_options.h"
+
+#include <QPointer>
+
+namespace mosswick {
+
+namespace {
+
+QString orSlash(const QString &path)
+{
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+} // namespace
+
+ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, QObject *parent)
+    : QObject(parent)
+    , m_intake(intake)
+    , m_scan(std::move(scan))
+    , m_resultsModel(new ResultsModel(this))
+    , m_failures(new FailureSummary(this))
+{
+    m_progressTimer.setSingleShot(true);
+    m_progressTimer.setInterval(90);
+    m_progressTimer.setObjectName(QStringLiteral("progressTick")); // found by bench_home
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_progressDirty) {
+            // Restart the window with this notification, so a result right
+            // after it waits too: never more than one per 90 ms.
+            m_progressDirty = false;
+            publishProgress();
+            m_progressTimer.start();
+        }
+    });
+    connect(&intake, &ServerIntake::linksParsed, this, &ScanSession::onLinksParsed);
+    connect(&intake, &ServerIntake::linksDropped, this, &ScanSession::onLinksDropped);
+    connect(intake.subnetField(), &TextHolder::textChanged, this, [this] {
+        m_subnetError.clear(); // the refusal spoke of the text before this edit
+        emit stateChanged();
+    });
+}
+
+int ScanSession::hostCount() const
+{
+    return kHostsPerSubnet;
+}
+
+void ScanSession::notifyAll()
+{
+    if (m_resultsDirty) {
+        m_resultsDirty = false;
+        m_resultsModel->sync(m_results);
+        emit resultsChanged(std::exchange(m_remeasured, false));
+    }
+    emit stateChanged();
+    emit progressChanged();
+    emit resultCountChanged();
+}
+
+QString ScanSession::statusName() const
+{
+    static const char *const names[] = {"idle", "scanning", "done", "stopped"};
+    return QString::fromLatin1(names[int(m_status)]);
+}
+
+QString ScanSession::statusLine() const
+{
+    return m_statusMessage.value_or(QStringLiteral("Ready — paste a VLESS config to begin."));
+}
+
+QString ScanSession::scanDescription() const
+{
+    if (!m_subnetError.isEmpty())
+        return m_subnetError; // beside the start button, whatever the last scan did
+    return mosswick::scanDescription(m_status, statusLine(), m_groupProgressLabel);
+}
+
+bool ScanSession::hasAnyResults() const
+{
+    if (!m_intake.multiGroups())
+        return hasResults();
+    for (const auto &list : m_groupResults)
+        if (!list.isEmpty())
+            return true;
+    return false;
+}
+
+void ScanSession::onLinksParsed()
+{
+    m_groupResults.clear();
+    m_selectedGroup = 0;
+    m_groupProgressLabel.clear();
+    if (m_intake.configs().size() >= 2) {
+        replaceResults({});
+        emit resultsChanged(true);
+    }
+    notifyAll();
+}
+
+void ScanSession::onLinksDropped()
+{
+    m_groupResults.clear();
+    m_groupProgressLabel.clear();
+    notifyAll();
+}
+
+void ScanSession::selectGroup(int index)
+{
+    const QList<VlessConfig> leaders = m_intake.groupLeaders();
+    if (index < 0 || index >= leaders.size() || index == m_selectedGroup)
+        return;
+    m_selectedGroup = index;
+    replaceResults(m_groupResults.value(groupKeyOf(leaders.at(index))));
+    emit resultsChanged(false);
+    notifyAll();
+}
+
+void ScanSession::toggleScan()
+{
+    toggleScanTask();
+}
+
+void ScanSession::beginScan()
+{
+    m_statusMessage.reset();
+    m_stopRequested = false;
+    m_scanAbort = std::make_shared<ScanAbort>();
+    m_status = ScanStatus::scanning;
+    m_failures->clear();
+    m_failures->publish();
+    m_resultsAge.clear();
+}
+
+QCoro::Task<> ScanSession::toggleScanTask()
+{
+    if (m_status == ScanStatus::scanning) {
+        // A stop request: the running scan winds down by itself.
+        m_stopRequested = true;
+        if (m_scanAbort)
+            m_scanAbort->abort();
+        notifyAll();
+        co_return;
+    }
+    if (trimField(m_intake.domainField()->text()).isEmpty() || trimField(m_intake.uuidField()->text()).isEmpty()) {
+        emit toast(QStringLiteral("Paste a VLESS config first to load your server"));
+        m_statusMessage = QStringLiteral("Please paste a VLESS config above to load your server.");
+        notifyAll();
+        co_return;
+    }
+    if (!acceptSubnet())
+        co_return;
+    if (m_intake.groupLeaders().size() >= 2) {
+        auto groups = scanGroups();
+        co_await groups;
+        co_return;
+    }
+
+    beginScan();
+    m_scanned = 0;
+    replaceResults({});
+    m_currentIp.reset();
+    m_scanOutcomes.clear();
+    m_scanStartedAt = QDateTime::currentDateTimeUtc();
+    emit resultsChanged(true);
+    notifyAll();
+
+    const bool fromLinks = !m_intake.configs().isEmpty();
+    const VlessConfig leader = fromLinks ? m_intake.groupLeaders().first() : VlessConfig{};
+    const QString domain = fromLinks ? leader.domain : trimField(m_intake.domainField()->text());
+    const QString uuid = fromLinks ? leader.uuid : trimField(m_intake.uuidField()->text());
+    const QString path = orSlash(fromLinks ? leader.path : trimField(m_intake.pathField()->text()));
+    const int port = fromLinks ? leader.port : m_intake.port();
+
+    // Arguments built as named values first: g++ 12 mishandles non-trivial
+    // temporaries inside a co_await expression.
+    QPointer<ScanSession> self(this);
+    ScanProgress progress = [self](int finished, int, const ScanResult &r) {
+        if (self)
+            self->onProgress(r, finished, true);
+    };
+    ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
+    const QString subnet = m_intake.scanSubnet();
+    auto scan = m_scan(subnet, ProbeTarget{domain, uuid, path, port}, m_scanAbort, ScanEvents{progress, shouldStop});
+    const QList<ScanResult> ranked = co_await scan;
+    if (!self)
+        co_return;
+    VlessConfig scanned = fromLinks ? leader : VlessConfig{};
+    scanned.domain = domain;
+    scanned.uuid = uuid;
+    scanned.path = path;
+    scanned.port = port;
+    recordScan(scanned, subnet, m_stopRequested);
+
+    flushProgress();
+    settleResults(ranked);
+    // Links parsed while the scan ran (a pending typed link) count too.
+    if (!m_intake.configs().isEmpty())
+        m_groupResults.insert(groupKeyOf(m_intake.groupLeaders().first()), ranked);
+    emit resultsChanged(true);
+    m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
+    m_statusMessage.reset();
+    m_failures->publish();
+    notifyAll();
+}
+
+QCoro::Task<> ScanSession::scanGroups()
+{
+    const QList<VlessConfig> leaders = m_intake.groupLeaders();
+    beginScan();
+    m_groupResults.clear();
+    m_selectedGroup = 0;
+    emit resultsChanged(true);
+    notifyAll();
+
+    const QString subnet = m_intake.scanSubnet();
+    const qsizetype n = leaders.size();
+    QPointer<ScanSession> self(this);
+    for (qsizetype i = 0; i < n && !m_stopRequested; ++i) {
+        const VlessConfig &leader = leaders.at(i);
+        m_selectedGroup = int(i);
+        m_groupProgressLabel = QStringLiteral("Server %1 of %2").arg(i + 1).arg(n);
+        m_scanned = 0;
+        replaceResults({});
+        m_currentIp.reset();
+        m_scanOutcomes.clear();
+        m_scanStartedAt = QDateTime::currentDateTimeUtc();
+        emit resultsChanged(false);
+        notifyAll();
+
+        ScanProgress progress = [self](int finished, int, const ScanResult &r) {
+            if (self)
+                self->onProgress(r, finished, false);
+        };
+        ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
+        auto scan = m_scan(subnet, ProbeTarget{leader.domain, leader.uuid, orSlash(leader.path), leader.port},
+                           m_scanAbort, ScanEvents{progress, shouldStop});
+        const QList<ScanResult> ranked = co_await scan;
+        if (!self)
+            co_return;
+        recordScan(leader, subnet, m_stopRequested);
+
+        m_groupResults.insert(groupKeyOf(leader), ranked);
+        settleResults(ranked);
+        emit resultsChanged(false);
+        notifyAll();
+    }
+
+    flushProgress();
+    m_groupProgressLabel.clear();
+    const QList<ScanResult> first = m_groupResults.value(groupKeyOf(leaders.first()));
+    if (m_selectedGroup == 0)
+        settleResults(first);
+    else
+        replaceResults(first);
+    m_selectedGroup = 0;
+    emit resultsChanged(false);
+    m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
+    m_statusMessage.reset();
+    m_failures->publish();
+    notifyAll();
+}
+
+bool ScanSession::acceptSubnet()
+{
+    QString subnet = trimField(m_intake.subnetField()->text());
+    if (subnet.isEmpty())
+        return true; // the default range stands in
+    if (!subnet.endsWith(u'.'))
+        subnet += u'.';
+    // Three plain octets and a host make a plain address; "abc", a CIDR block
+    // or "010.1.1" do not, and would only make every probe fail.
+    if (isPlainIpv4(QString(subnet + u'1'))) {
+        m_subnetError.clear();
+        return true;
+    }
+    m_subnetError = QStringLiteral("Subnet: three numbers from 0 to 255, like 104.16.5");
+    m_statusMessage = m_subnetError;
+    notifyAll();
+    return false;
+}
+
+void ScanSession::onProgress(const ScanResult &result, int finished, bool singleServer)
+{
+    m_scanned = finished;
+    m_currentIp = result.ip;
+    m_failures->add(result);
+    m_scanOutcomes.append(result);
+    if (result.ok) {
+        insertSorted(result);
+        m_resultsDirty = true;
+        m_remeasured = m_remeasured || singleServer;
+    }
+    notifyProgress();
+}
+
+void ScanSession::notifyProgress()
+{
+    if (!m_progressTimer.isActive()) {
+        publishProgress();
+        m_progressTimer.start();
+    } else {
+        m_progressDirty = true;
+    }
+}
+
+void ScanSession::publishProgress()
+{
+    // The list view follows here, not per result, so the ring's count and
+    // the rows shown always come from the same moment.
+    if (m_resultsDirty) {
+        m_resultsDirty = false;
+        m_resultsModel->sync(m_results);
+        emit resultsChanged(std::exchange(m_remeasured, false));
+        emit resultCountChanged();
+    }
+    emit progressChanged();
+}
+
+void ScanSession::flushProgress()
+{
+    m_progressTimer.stop();
+    m_progressDirty = false;
+}
+
+void ScanSession::insertSorted(const ScanResult &result)
+{
+    // Equal delays keep finishing order: the newcomer goes after them.
+    const auto at = std::find_if(m_results.cbegin(), m_results.cend(),
+                                 [&](const ScanResult &r) { return r.delayMs > result.delayMs; });
+    m_results.insert(at - m_results.cbegin(), result);
+}
+
+void ScanSession::replaceResults(const QList<ScanResult> &results)
+{
+    m_results = results;
+    m_resultsDirty = false;
+    m_remeasured = false;
+    m_resultsModel->reset(results);
+}
+
+void ScanSession::settleResults(const QList<ScanResult> &results)
+{
+    m_results = results;
+    m_resultsDirty = false;
+    m_remeasured = false;
+    m_resultsModel->sync(results);
+}
+
+} // namespace mosswick

@@ -1,0 +1,175 @@
+#pragma once
+
+// One scan at a time over the subnet: start and stop, every server group in
+// turn, ranked results as they arrive, throttled progress notifications, the
+// failure summary, and the scan history.
+//
+// Progress ticks notify only what a tick changes (progressChanged, and
+// resultCountChanged when an address was found); everything else notifies
+// with stateChanged.
+
+#include "app/failure_summary.h"
+#include "app/results_model.h"
+#include "app/scan_view.h"
+#include "app/server_intake.h"
+#include "app/workbench_model.h"
+#include "engine/scan_engine.h"
+#include "history/history_writer.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace mosswick {
+
+// The scan step behind a seam: the real one runs scanSubnet on the engine
+// thread; tests script it.
+using SubnetScan = std::function<QCoro::Task<QList<ScanResult>>(QString subnet, ProbeTarget target,
+                                                                 ScanAbortPtr abort, ScanEvents events)>;
+
+class ScanSession : public QObject
+{
+    Q_OBJECT
+
+    Q_PROPERTY(mosswick::ResultsModel *results READ resultsModel CONSTANT)
+    Q_PROPERTY(mosswick::FailureSummary *failures READ failures CONSTANT)
+    // Hosts probed per scan of one /24.
+    Q_PROPERTY(int hostCount READ hostCount CONSTANT)
+
+    Q_PROPERTY(QString statusName READ statusName NOTIFY stateChanged)
+    Q_PROPERTY(bool idle READ idle NOTIFY stateChanged)
+    Q_PROPERTY(bool scanning READ scanning NOTIFY stateChanged)
+    Q_PROPERTY(bool done READ done NOTIFY stateChanged)
+    // Done or stopped: a scan has ended and its results stand.
+    Q_PROPERTY(bool settled READ settled NOTIFY stateChanged)
+    Q_PROPERTY(bool stopRequested READ stopRequested NOTIFY stateChanged)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY stateChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessageForView NOTIFY stateChanged)
+    Q_PROPERTY(QString scanDescription READ scanDescription NOTIFY stateChanged)
+    // Why the subnet field was refused at the last start, empty while it is fine.
+    Q_PROPERTY(QString subnetError READ subnetError NOTIFY stateChanged)
+    // "from 2 h ago" while the results shown are the last scan's, brought
+    // back from the history at start; empty once a scan replaces them.
+    Q_PROPERTY(QString resultsAge READ resultsAge NOTIFY stateChanged)
+    Q_PROPERTY(int selectedGroup READ selectedGroup NOTIFY stateChanged)
+    Q_PROPERTY(QString groupProgressLabel READ groupProgressLabel NOTIFY stateChanged)
+    // The count matters only to a stopped scan's label, and a stopped scan's
+    // count no longer moves.
+    Q_PROPERTY(QString mainButtonLabel READ mainButtonLabel NOTIFY stateChanged)
+    Q_PROPERTY(QString mainButtonIcon READ mainButtonIcon NOTIFY stateChanged)
+
+    Q_PROPERTY(int scanned READ scanned NOTIFY progressChanged)
+    Q_PROPERTY(QString currentIp READ currentIpForView NOTIFY progressChanged)
+
+    Q_PROPERTY(bool hasResults READ hasResults NOTIFY resultCountChanged)
+    Q_PROPERTY(bool hasAnyResults READ hasAnyResults NOTIFY resultCountChanged)
+    Q_PROPERTY(QString statusPillLabel READ statusPillLabel NOTIFY resultCountChanged)
+
+public:
+    using ScanStatus = ScanStatusKind;
+
+    ScanSession(ServerIntake &intake, SubnetScan scan, QObject *parent = nullptr);
+
+    // Where finished scans are recorded, and the server's last results come
+    // back from at start. Optional: without it nothing is kept.
+    void setHistory(history::HistoryWriter *writer);
+
+    ScanStatus status() const { return m_status; }
+    QString statusName() const;
+    bool idle() const { return m_status == ScanStatus::idle; }
+    bool scanning() const { return m_status == ScanStatus::scanning; }
+    bool done() const { return m_status == ScanStatus::done; }
+    bool settled() const { return m_status == ScanStatus::done || m_status == ScanStatus::stopped; }
+    bool stopRequested() const { return m_stopRequested; }
+    int scanned() const { return m_scanned; }
+    int hostCount() const;
+    const QList<ScanResult> &results() const { return m_results; }
+    ResultsModel *resultsModel() const { return m_resultsModel; }
+    FailureSummary *failures() const { return m_failures; }
+    const std::optional<QString> &currentIp() const { return m_currentIp; }
+    const std::optional<QString> &statusMessage() const { return m_statusMessage; }
+    const QString &subnetError() const { return m_subnetError; }
+    const QString &resultsAge() const { return m_resultsAge; }
+    const ScanAbortPtr &scanAbort() const { return m_scanAbort; }
+    const GroupResults &groupResults() const { return m_groupResults; }
+    int selectedGroup() const { return m_selectedGroup; }
+    const QString &groupProgressLabel() const { return m_groupProgressLabel; }
+
+    QString statusLine() const;
+    QString scanDescription() const;
+    QString mainButtonLabel() const { return mainButtonFace(m_status, m_scanned).label; }
+    QString mainButtonIcon() const { return mainButtonFace(m_status, m_scanned).icon; }
+    QString statusPillLabel() const { return mosswick::statusPillLabel(m_status, int(m_results.size())); }
+    bool hasResults() const { return !m_results.isEmpty(); }
+    bool hasAnyResults() const;
+
+    Q_INVOKABLE void toggleScan();
+    QCoro::Task<> toggleScanTask();
+    Q_INVOKABLE void selectGroup(int index);
+
+signals:
+    void stateChanged();
+    void progressChanged();
+    void resultCountChanged();
+    // The list of clean addresses changed; `remeasured` when it comes from a
+    // new measurement, so re-test figures against the old one are void.
+    void resultsChanged(bool remeasured);
+    void toast(const QString &message);
+
+private:
+    // Every value may have changed: tell the views all of it.
+    void notifyAll();
+    void onLinksParsed();
+    void onLinksDropped();
+    // Refuses a subnet that is not three plain decimal octets before anything
+    // is probed; true when the scan may start.
+    bool acceptSubnet();
+    void beginScan();
+    QCoro::Task<> scanGroups();
+    void onProgress(const ScanResult &result, int finished, bool singleServer);
+    void notifyProgress();
+    void publishProgress();
+    void flushProgress();
+    void insertSorted(const ScanResult &result);
+    // The shown group's list replaced: a reset of the view's rows.
+    void replaceResults(const QList<ScanResult> &results);
+    // The same group's list at the end of its scan: only differences move.
+    void settleResults(const QList<ScanResult> &results);
+    void restoreFromHistory();
+    void recordScan(const VlessConfig &server, const QString &subnet, bool stopped);
+
+    QString currentIpForView() const { return m_currentIp.value_or(QString()); }
+    QString statusMessageForView() const { return m_statusMessage.value_or(QString()); }
+
+    ServerIntake &m_intake;
+    SubnetScan m_scan;
+    ResultsModel *m_resultsModel;
+    FailureSummary *m_failures;
+    history::HistoryWriter *m_history = nullptr;
+
+    ScanStatus m_status = ScanStatus::idle;
+    int m_scanned = 0;
+    QList<ScanResult> m_results;
+    bool m_resultsDirty = false;   // found since the last tick
+    bool m_remeasured = false;     // ...by the single-server scan
+    std::optional<QString> m_currentIp;
+    std::optional<QString> m_statusMessage;
+    QString m_subnetError;
+    QString m_resultsAge;
+    QList<ScanResult> m_scanOutcomes; // every finished address of the running scan
+    QDateTime m_scanStartedAt;
+    bool m_stopRequested = false;
+    ScanAbortPtr m_scanAbort;
+    QTimer m_progressTimer;
+    bool m_progressDirty = false;
+
+    GroupResults m_groupResults;
+    int m_selectedGroup = 0;
+    QString m_groupProgressLabel;
+};
+
+} // namespace mosswick

@@ -1,0 +1,229 @@
+#include "app/server_intake.h"
+
+#include "app/workbench_model.h"
+#include "engine/vless_parser.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace mosswick {
+
+namespace {
+
+QString stringPref(const Json &prefs, const char *key)
+{
+    const auto it = prefs.find(key);
+    return it != prefs.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+} // namespace
+
+ServerIntake::ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, QObject *parent)
+    : QObject(parent)
+    , m_prefs(prefs)
+    , m_clipboard(clipboard)
+    , m_domainField(new TextHolder({}, this))
+    , m_uuidField(new TextHolder({}, this))
+    , m_pathField(new TextHolder({}, this))
+    , m_subnetField(new TextHolder(kDefaultSubnet, this))
+    , m_linkField(new TextHolder({}, this))
+    , m_leadersModel(new RowListModel({"name", "domain", "key"}, this))
+{
+    m_linkDebounce.setSingleShot(true);
+    m_linkDebounce.setInterval(450);
+    connect(&m_linkDebounce, &QTimer::timeout, this, [this] { parseLink(m_pendingParse); });
+}
+
+void ServerIntake::load(const Json &prefs)
+{
+    m_domainField->setText(stringPref(prefs, "domain"));
+    m_uuidField->setText(stringPref(prefs, "uuid"));
+    m_pathField->setText(stringPref(prefs, "path"));
+    const QString subnet = stringPref(prefs, "subnet");
+    m_subnetField->setText(subnet.isEmpty() ? kDefaultSubnet : subnet);
+    const auto port = prefs.find("port");
+    m_port = 443;
+    if (port != prefs.end() && port->is_number_integer()) {
+        const auto value = port->get<long long>();
+        if (value >= 1 && value <= 65535)
+            m_port = int(value);
+    }
+    m_configOpen = trimField(m_domainField->text()).isEmpty();
+
+    // Attached after loading, so loading fires neither listener.
+    connect(m_domainField, &TextHolder::textChanged, this, &ServerIntake::onDomainChanged);
+    connect(m_subnetField, &TextHolder::textChanged, this, &ServerIntake::changed); // the summary shows it
+    connect(m_linkField, &TextHolder::userEdited, this, &ServerIntake::onLinkEdited);
+}
+
+QString ServerIntake::configSummary() const
+{
+    const QString domain = trimField(m_domainField->text());
+    const QString subnet = trimField(m_subnetField->text());
+    if (domain.isEmpty())
+        return QStringLiteral("No config loaded");
+    if (subnet.isEmpty())
+        return domain;
+    return domain + QStringLiteral("  ·  ") + subnet + u'x';
+}
+
+QList<VlessConfig> ServerIntake::groupLeaders() const
+{
+    QList<VlessConfig> leaders;
+    QSet<QString> seen;
+    for (const VlessConfig &c : m_configs) {
+        const QString key = groupKeyOf(c);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        leaders.append(c);
+    }
+    return leaders;
+}
+
+QString ServerIntake::scanSubnet() const
+{
+    QString subnet = trimField(m_subnetField->text());
+    if (subnet.isEmpty())
+        subnet = kDefaultSubnet;
+    if (!subnet.endsWith(u'.'))
+        subnet += u'.';
+    return subnet;
+}
+
+ServerIntake::BaseConfig ServerIntake::resolveBase() const
+{
+    const QString link = trimField(m_linkField->text());
+    if (link.startsWith(kVlessScheme)) {
+        if (auto parsed = parseFirst(link).config)
+            return {std::move(parsed), std::nullopt};
+        return {std::nullopt, QStringLiteral("No valid vless:// link found")};
+    }
+    if (m_config)
+        return {m_config, std::nullopt};
+    const QString domain = trimField(m_domainField->text());
+    const QString uuid = trimField(m_uuidField->text());
+    if (!domain.isEmpty() && !uuid.isEmpty()) {
+        VlessConfig fromFields;
+        fromFields.uuid = uuid;
+        fromFields.port = m_port;
+        fromFields.domain = domain;
+        const QString path = trimField(m_pathField->text());
+        fromFields.path = path.isEmpty() ? QStringLiteral("/") : path;
+        return {fromFields, std::nullopt};
+    }
+    return {std::nullopt, QStringLiteral("No config loaded — paste a VLESS link first.")};
+}
+
+void ServerIntake::toggleConfigOpen()
+{
+    m_configOpen = !m_configOpen;
+    emit changed();
+}
+
+void ServerIntake::onLinkEdited(const QString &text)
+{
+    m_linkDebounce.stop();
+    const QString trimmed = trimField(text);
+    if (trimmed.startsWith(kVlessScheme)) {
+        m_pendingParse = trimmed;
+        m_linkDebounce.start();
+    }
+}
+
+void ServerIntake::onDomainChanged()
+{
+    if (!m_configs.isEmpty() && trimField(m_domainField->text()) != m_configs.first().domain) {
+        m_configs.clear();
+        syncLeaders();
+        emit linksDropped();
+    }
+    emit changed();
+}
+
+void ServerIntake::setHint(const QString &text, bool ok)
+{
+    // The same outcome twice in a row is told once.
+    const bool news = m_parseHint != text || m_parseHintOk != ok;
+    m_parseHint = text;
+    m_parseHintOk = ok;
+    emit changed();
+    if (news)
+        emit toast(ok ? QStringLiteral("Config parsed") : text);
+}
+
+void ServerIntake::syncLeaders()
+{
+    QList<RowListModel::Row> rows;
+    for (const VlessConfig &c : groupLeaders())
+        rows.append({c.name, c.domain, groupKeyOf(c)});
+    m_leadersModel->sync(rows);
+}
+
+void ServerIntake::parseLink(const QString &rawText)
+{
+    const QString text = trimField(rawText);
+    if (text.isEmpty())
+        return;
+    const FirstParse first = parseFirst(text);
+    if (!first.config) {
+        setHint(QStringLiteral("No valid vless:// link found."), false);
+        return;
+    }
+    const VlessConfig link = *first.config;
+    m_config = link;
+    m_configs = parseAll(text);
+    m_port = link.port;
+    syncLeaders();
+    emit linksParsed();
+    // Setting the domain runs the domain listener, which keeps the new links
+    // while the trimmed domain still equals the first link's.
+    m_domainField->setText(link.domain);
+    m_uuidField->setText(link.uuid);
+    m_pathField->setText(link.path);
+
+    QString suffix;
+    if (m_configs.size() < 2) {
+        if (first.candidates >= 2)
+            suffix = QStringLiteral("  ·  used the first of %1 links").arg(first.candidates);
+    } else {
+        const qsizetype leaders = groupLeaders().size();
+        suffix = QStringLiteral("  ·  %1 configs").arg(m_configs.size())
+            + (leaders == 1 ? QStringLiteral(" · same server") : QStringLiteral(" · %1 servers").arg(leaders));
+    }
+    m_prefs.merge({
+        {"domain", link.domain.toStdString()},
+        {"uuid", link.uuid.toStdString()},
+        {"path", link.path.toStdString()},
+        {"subnet", trimField(m_subnetField->text()).toStdString()},
+        {"port", link.port},
+        {"name", link.name.toStdString()},
+    });
+    setHint(QStringLiteral("Parsed VLESS: ") + link.name + suffix, true);
+}
+
+void ServerIntake::pasteFromClipboard()
+{
+    pasteFromClipboardTask();
+}
+
+QCoro::Task<> ServerIntake::pasteFromClipboardTask()
+{
+    QPointer<ServerIntake> self(this);
+    auto read = m_clipboard.readText();
+    const std::optional<QString> clipboard = co_await read;
+    if (!self)
+        co_return;
+    const QString text = trimField(clipboard.value_or(QString()));
+    if (text.startsWith(kVlessScheme)) {
+        m_linkField->setText(text); // from code: starts no debounce
+        parseLink(text);
+    } else if (!text.isEmpty()) {
+        m_linkField->setText(text);
+        setHint(QStringLiteral("Clipboard does not contain a vless:// link."), false);
+    } else {
+        setHint(QStringLiteral("Clipboard is empty or unreadable — paste the link in the field below."), false);
+    }
+}
+
+} // namespace mosswick

@@ -1,0 +1,120 @@
+#pragma once
+
+// Where the server comes from: the link field and the four server fields,
+// the parse hint, and the server groups of a paste with several links.
+
+#include "app/clipboard.h"
+#include "app/prefs_store.h"
+#include "app/row_list_model.h"
+#include "app/text_holder.h"
+#include "engine/vless_config.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+namespace mosswick {
+
+inline const QString kDefaultSubnet = QStringLiteral("69.46.46.");
+
+class ServerIntake : public QObject
+{
+    Q_OBJECT
+
+    Q_PROPERTY(mosswick::TextHolder *domainField READ domainField CONSTANT)
+    Q_PROPERTY(mosswick::TextHolder *uuidField READ uuidField CONSTANT)
+    Q_PROPERTY(mosswick::TextHolder *pathField READ pathField CONSTANT)
+    Q_PROPERTY(mosswick::TextHolder *subnetField READ subnetField CONSTANT)
+    Q_PROPERTY(mosswick::TextHolder *linkField READ linkField CONSTANT)
+    Q_PROPERTY(mosswick::RowListModel *groupLeaders READ groupLeadersModel CONSTANT)
+
+    Q_PROPERTY(QString parseHint READ parseHint NOTIFY changed)
+    Q_PROPERTY(bool parseHintOk READ parseHintOk NOTIFY changed)
+    Q_PROPERTY(int port READ port NOTIFY changed)
+    Q_PROPERTY(bool configOpen READ configOpen NOTIFY changed)
+    Q_PROPERTY(QString configSummary READ configSummary NOTIFY changed)
+    Q_PROPERTY(bool multiGroups READ multiGroups NOTIFY changed)
+    Q_PROPERTY(int linkCount READ linkCount NOTIFY changed)
+
+public:
+    ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, QObject *parent = nullptr);
+
+    // Fills the fields and the port from stored preferences.
+    void load(const Json &prefs);
+    // How long typing in the link field rests before it is parsed.
+    void setLinkDebounceMs(int ms) { m_linkDebounce.setInterval(ms); }
+
+    TextHolder *domainField() const { return m_domainField; }
+    TextHolder *uuidField() const { return m_uuidField; }
+    TextHolder *pathField() const { return m_pathField; }
+    TextHolder *subnetField() const { return m_subnetField; }
+    TextHolder *linkField() const { return m_linkField; }
+    RowListModel *groupLeadersModel() const { return m_leadersModel; }
+
+    const std::optional<QString> &parseHintValue() const { return m_parseHint; }
+    QString parseHint() const { return m_parseHint.value_or(QString()); }
+    bool parseHintOk() const { return m_parseHintOk; }
+    const std::optional<VlessConfig> &config() const { return m_config; }
+    int port() const { return m_port; }
+    bool configOpen() const { return m_configOpen; }
+    QString configSummary() const;
+
+    // Every link of the last paste with several, in order; empty otherwise.
+    const QList<VlessConfig> &configs() const { return m_configs; }
+    // One link per server (domain, port, path, uuid), in order of appearance.
+    QList<VlessConfig> groupLeaders() const;
+    bool multiGroups() const { return groupLeaders().size() > 1; }
+    int linkCount() const { return int(m_configs.size()); }
+
+    // The subnet to scan: the field, or the default range, ending in a dot.
+    QString scanSubnet() const;
+
+    // The server links are built from: a link in the link field, the last
+    // parsed link, or the fields; otherwise the message saying what is missing.
+    struct BaseConfig {
+        std::optional<VlessConfig> config;
+        std::optional<QString> message;
+    };
+    BaseConfig resolveBase() const;
+
+    Q_INVOKABLE void toggleConfigOpen();
+    Q_INVOKABLE void parseLink(const QString &text);
+    Q_INVOKABLE void pasteFromClipboard();
+    QCoro::Task<> pasteFromClipboardTask();
+
+signals:
+    void changed();
+    void toast(const QString &message);
+    // A paste replaced the links (the results of the old groups are void).
+    void linksParsed();
+    // The domain field left the pasted links' server: the links are gone.
+    void linksDropped();
+
+private:
+    void onLinkEdited(const QString &text);
+    void onDomainChanged();
+    void setHint(const QString &text, bool ok);
+    void syncLeaders();
+
+    const PrefsStore &m_prefs;
+    Clipboard &m_clipboard;
+    TextHolder *m_domainField;
+    TextHolder *m_uuidField;
+    TextHolder *m_pathField;
+    TextHolder *m_subnetField;
+    TextHolder *m_linkField;
+    RowListModel *m_leadersModel;
+
+    std::optional<QString> m_parseHint;
+    bool m_parseHintOk = false;
+    std::optional<VlessConfig> m_config;
+    QList<VlessConfig> m_configs;
+    int m_port = 443;
+    bool m_configOpen = false;
+    QTimer m_linkDebounce;
+    QString m_pendingParse; // text the link debounce will parse
+};
+
+} // namespace mosswick

@@ -3,10 +3,9 @@
 #include "input_file.h"
 #include "user_text.h"
 
-#include "engine/vless_scanner.h"
+#include "engine/tls_context.h"
 
 #include <QFileInfo>
-#include <QSslCertificate>
 
 namespace mosswick::cli {
 
@@ -23,11 +22,9 @@ QString addCaFile(const QString &path)
         return QStringLiteral("--ca: ") + error;
     if (pem->trimmed().isEmpty())
         return QStringLiteral("--ca file ") + quoted(path) + QStringLiteral(" is empty");
-    const QList<QSslCertificate> roots = QSslCertificate::fromData(*pem, QSsl::Pem);
-    if (roots.isEmpty())
+    if (addTrustedRoots(*pem, CertificateEncoding::pem) == 0)
         return QStringLiteral("--ca file ") + quoted(path)
                + QStringLiteral(" holds no PEM certificate (-----BEGIN CERTIFICATE-----)");
-    addTrustedRoots(roots);
     return {};
 }
 

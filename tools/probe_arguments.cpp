@@ -47,8 +47,8 @@ NumberOrError connectTimeoutMs(const ParsedOptions &options)
 
 AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort, ScanOptions options)
 {
-    return [config, abort, options](QString ip) {
-        return testIpRealDelay(ip, config.domain, config.uuid, config.path, config.port, abort, options);
+    return [target = ProbeTarget::of(config), abort, options](QString ip) {
+        return testIpRealDelay(ip, target, abort, options);
     };
 }
 

@@ -4,9 +4,9 @@
 // and the test each address gets.
 
 #include "cli_options.h"
-#include "probe_pool.h"
 #include "scan_cli.h"
 
+#include "engine/probe_pool.h"
 #include "engine/vless_config.h"
 #include "engine/vless_scanner.h"
 

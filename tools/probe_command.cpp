@@ -78,8 +78,9 @@ int probeCommand(const QStringList &args, Streams io)
         abort->abort();
     });
     QHash<QString, ScanResult> results;
-    QCoro::waitFor(testInOrderOnEngine(ips, kProbeWorkers, tunnelTest(*config, abort, scanOptions), [&] { return stop.load(); },
-                               [&](const ScanResult &r) { results.insert(r.ip, r); }));
+    QCoro::waitFor(testInOrderOnEngine(AddressSequence::of(ips), kProbeWorkers, tunnelTest(*config, abort, scanOptions),
+                                       [&] { return stop.load(); },
+                                       [&](qsizetype, const ScanResult &r) { results.insert(r.ip, r); }));
 
     QList<ScanResult> failed;
     bool anyClean = false;

@@ -260,7 +260,7 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
         int done = 0;
         int clean = 0;
         s.history->start(history::RunKind::retest, ips);
-        QCoro::waitFor(testInOrderOnEngine(ips, kRetestWorkers, test, stop, [&](const ScanResult &r) {
+        QCoro::waitFor(testInOrderOnEngine(AddressSequence::of(ips), kRetestWorkers, test, stop, [&](qsizetype, const ScanResult &r) {
             s.history->add(r);
             delays[r.ip] << (r.ok ? std::optional<int>(r.delayMs) : std::nullopt);
             clean += r.ok ? 1 : 0;
@@ -379,7 +379,7 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     {
         ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"), io.errColumns);
         s.history->start(v.recheck ? history::RunKind::retest : history::RunKind::scan, s.ranges);
-        QCoro::waitFor(testInOrderOnEngine(s.addresses, s.workers, test, stop, [&](const ScanResult &r) {
+        QCoro::waitFor(testInOrderOnEngine(s.addresses.sequence(), s.workers, test, stop, [&](qsizetype, const ScanResult &r) {
             s.history->add(r);
             if (r.ok)
                 ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};

@@ -117,6 +117,11 @@ AddressList::AddressList(std::vector<quint32> addresses)
 {
 }
 
+AddressSequence AddressList::sequence() const
+{
+    return {size(), [list = *this](qsizetype i) { return list.at(i); }};
+}
+
 QString AddressList::at(qsizetype i) const
 {
     return dotted((*m_addresses)[std::size_t(i)]);

@@ -8,6 +8,8 @@
 // Octets are plain decimal 0-255 without leading zeros: shorthand, octal, hex
 // and stray spaces are refused, since they would name other hosts.
 
+#include "engine/probe_pool.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,8 @@ public:
     explicit AddressList(std::vector<quint32> addresses);
     qsizetype size() const { return m_addresses ? qsizetype(m_addresses->size()) : 0; }
     QString at(qsizetype i) const;
+    // The list in the form the engine's worker pool takes (sharing it).
+    AddressSequence sequence() const;
 
 private:
     std::shared_ptr<const std::vector<quint32>> m_addresses;

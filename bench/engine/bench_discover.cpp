@@ -65,8 +65,8 @@ WholeScan scanWhole(const RealLab &lab, const QString &subnet)
     QElapsedTimer wall;
     wall.start();
     const QList<ScanResult> clean = QCoro::waitFor(ScanEngine::instance().scanSubnet(
-        std::make_shared<ScanAbort>(), s.domain, [](int, int, const ScanResult &) {}, s.path, lab.port(),
-        [] { return false; }, subnet, s.uuid));
+        subnet, ProbeTarget{s.domain, s.uuid, s.path, lab.port()}, std::make_shared<ScanAbort>(), ScanOptions{},
+        ScanEvents{}));
     return {double(wall.nsecsElapsed()) / 1e6, clean.size()};
 }
 
@@ -88,8 +88,8 @@ DiscoveryRun discoverInProcess(const RealLab &lab)
     ScanOptions options;
     options.pacer = std::make_shared<ProbePacer>();
     const auto abort = std::make_shared<ScanAbort>();
-    const AddressTest test = [s, port = lab.port(), abort, options](QString ip) {
-        return testIpRealDelay(ip, s.domain, s.uuid, s.path, port, abort, options);
+    const AddressTest test = [target = ProbeTarget{s.domain, s.uuid, s.path, lab.port()}, abort, options](QString ip) {
+        return testIpRealDelay(ip, target, abort, options);
     };
     DiscoveryRun run;
     QSet<QString> cleanSampled;

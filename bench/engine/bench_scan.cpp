@@ -13,7 +13,9 @@
 // 3. A /24 where nothing listens: wall time of a scan on the engine thread.
 //
 // With --serve SECONDS it only keeps the all-clean /24 up that long and prints
-// how to scan it (for a profiler run by hand in the same namespace).
+// how to scan it (for a profiler run by hand in the same namespace). With
+// --before SCANNER (another build of mosswick-scan, e.g. one copied aside
+// before a change) part 1 runs it too, in the same alternation.
 
 #include "engine/scan_engine.h"
 
@@ -139,8 +141,8 @@ QHash<QString, double> engineScan(const RealLab &lab, const QString &subnet, Cal
     QElapsedTimer wall;
     wall.start();
     const QList<ScanResult> clean = QCoro::waitFor(ScanEngine::instance().scanSubnet(
-        std::make_shared<ScanAbort>(), s.domain, [](int, int, const ScanResult &) {}, s.path, lab.port(),
-        [] { return false; }, subnet, s.uuid));
+        subnet, ProbeTarget{s.domain, s.uuid, s.path, lab.port()}, std::make_shared<ScanAbort>(), ScanOptions{},
+        ScanEvents{}));
     if (wallMs)
         *wallMs = double(wall.nsecsElapsed()) / 1e6;
     QHash<QString, double> out;
@@ -165,7 +167,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const bool serveOnly = argc > 2 && qstrcmp(argv[1], "--serve") == 0;
-    const int rounds = argc > 1 && !serveOnly ? std::max(1, atoi(argv[1])) : 3;
+    QString before;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--before") == 0)
+            before = QString::fromLocal8Bit(argv[i + 1]);
+    const int rounds = argc > 1 && !serveOnly && qstrcmp(argv[1], "--before") != 0 ? std::max(1, atoi(argv[1])) : 3;
     LabCa ca;
     if (!ca.ok()) {
         std::fprintf(stderr, "lab CA: %s\n", qPrintable(ca.error()));
@@ -193,8 +199,17 @@ int main(int argc, char *argv[])
     // 1. mosswick-scan against the reference, alternating.
     std::printf("all-clean /24, %d alternating rounds\n", rounds);
     std::printf("  %-14s %10s %12s %6s %8s\n", "scanner", "wall ms", "CPU ms/addr", "user", "clean");
-    QList<double> oursWall, refWall, oursCpu, refCpu;
+    QList<double> oursWall, refWall, oursCpu, refCpu, beforeWall, beforeCpu;
     for (int round = 0; round < rounds; ++round) {
+        if (!before.isEmpty()) {
+            const ChildRun earlier = runChild(before, {"scan", lab.link(), "127.0.0.", "--ca", ca.rootPath(), "--json",
+                                                       "--no-history"});
+            std::printf("  %-14s %10.1f %12.2f %5.0f%% %8lld\n", "before", earlier.wallMs,
+                        1000 * earlier.cpuSeconds / 254, 100 * earlier.userShare,
+                        qint64(cleanDelays(earlier.out).size()));
+            beforeWall << earlier.wallMs;
+            beforeCpu << 1000 * earlier.cpuSeconds / 254;
+        }
         const ChildRun ours = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),
                                        {"scan", lab.link(), "127.0.0.", "--ca", ca.rootPath(), "--json", "--no-history"});
         const ChildRun ref = runChild(QStringLiteral("python3"), referenceArgs(lab, ca, "127.0.0.", 12, 254));
@@ -213,6 +228,9 @@ int main(int argc, char *argv[])
                 percentile(refWall, 0.5), percentile(oursWall, 0.5) / percentile(refWall, 0.5));
     std::printf("  median CPU per address: mosswick-scan %.2f ms, reference %.2f ms\n", percentile(oursCpu, 0.5),
                 percentile(refCpu, 0.5));
+    if (!before.isEmpty())
+        std::printf("  before: median wall %.1f ms, median CPU per address %.2f ms\n", percentile(beforeWall, 0.5),
+                    percentile(beforeCpu, 0.5));
 
     // 2. Delay truth on the same /24.
     std::printf("delay truth, the all-clean /24\n");

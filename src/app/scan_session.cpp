@@ -183,7 +183,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
     };
     ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
     const QString subnet = m_intake.scanSubnet();
-    auto scan = m_scan(m_scanAbort, domain, progress, path, port, shouldStop, subnet, uuid);
+    auto scan = m_scan(subnet, ProbeTarget{domain, uuid, path, port}, m_scanAbort, ScanEvents{progress, shouldStop});
     const QList<ScanResult> ranked = co_await scan;
     if (!self)
         co_return;
@@ -235,8 +235,8 @@ QCoro::Task<> ScanSession::scanGroups()
                 self->onProgress(r, finished, false);
         };
         ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
-        auto scan = m_scan(m_scanAbort, leader.domain, progress, orSlash(leader.path), leader.port, shouldStop,
-                           subnet, leader.uuid);
+        auto scan = m_scan(subnet, ProbeTarget{leader.domain, leader.uuid, orSlash(leader.path), leader.port},
+                           m_scanAbort, ScanEvents{progress, shouldStop});
         const QList<ScanResult> ranked = co_await scan;
         if (!self)
             co_return;

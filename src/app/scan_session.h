@@ -28,9 +28,8 @@ namespace mosswick {
 
 // The scan step behind a seam: the real one runs scanSubnet on the engine
 // thread; tests script it.
-using SubnetScan = std::function<QCoro::Task<QList<ScanResult>>(
-    ScanAbortPtr abort, QString domain, ScanProgress onProgress, QString path, int port, ShouldStop shouldStop,
-    QString subnet, QString uuid)>;
+using SubnetScan = std::function<QCoro::Task<QList<ScanResult>>(QString subnet, ProbeTarget target,
+                                                                 ScanAbortPtr abort, ScanEvents events)>;
 
 class ScanSession : public QObject
 {

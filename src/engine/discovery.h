@@ -10,6 +10,7 @@
 // real runs), so failures are as cheap as the probe makes them.
 
 #include "engine/discovery_sampling.h"
+#include "engine/probe_pool.h"
 #include "engine/scan_result.h"
 
 #include <QCoro/QCoroTask>
@@ -41,8 +42,6 @@ struct DiscoveryOptions {
     int topSubnets = 5; // /24s scanned whole
     int workers = 12;   // tests at once
 };
-
-using AddressTest = std::function<QCoro::Task<ScanResult>(QString ip)>;
 
 struct DiscoveryEvents {
     // A stage's number of tests: when it starts, and again whenever it

@@ -130,8 +130,7 @@ ProbeConnection::ProbeConnection()
 
 ProbeConnection::~ProbeConnection()
 {
-    if (m_ssl)
-        SSL_free(m_ssl); // no close_notify: the connection is simply dropped
+    m_ssl.reset();
     for (QObject *watcher : {static_cast<QObject *>(m_readable), static_cast<QObject *>(m_writable),
                              static_cast<QObject *>(m_timer)}) {
         if (!watcher)
@@ -222,7 +221,7 @@ ProbeAbandoned ProbeConnection::tlsFailure(int sslError) const
 {
     if (m_aborted)
         return {ProbeFailure::aborted};
-    const long verified = SSL_get_verify_result(m_ssl);
+    const long verified = SSL_get_verify_result(m_ssl.get());
     if (verified != X509_V_OK)
         return {verifyFailure(verified), QString::fromLatin1(X509_verify_cert_error_string(verified))};
     if (sslError == SSL_ERROR_SSL)
@@ -240,27 +239,28 @@ QCoro::Task<> ProbeConnection::handshake(QString domain, std::chrono::millisecon
         throw ProbeAbandoned{ProbeFailure::badServerName};
     const QByteArray name = onWire->toLatin1();
     SSL_CTX *context = probeTlsContext();
-    m_ssl = context ? SSL_new(context) : nullptr;
-    BIO *socket = m_ssl ? newProbeSocketBio(m_fd) : nullptr;
+    m_ssl.reset(context ? SSL_new(context) : nullptr);
+    BioPtr socket(m_ssl ? newProbeSocketBio(m_fd) : nullptr);
     if (!socket)
         throw ProbeAbandoned{ProbeFailure::tlsOther, QStringLiteral("TLS set-up failed: ") + lastTlsError()};
-    SSL_set_bio(m_ssl, socket, socket);
-    if (!requireName(m_ssl, name))
+    SSL_set_bio(m_ssl.get(), socket.get(), socket.get());
+    socket.release(); // now the session's
+    if (!requireName(m_ssl.get(), name))
         throw ProbeAbandoned{ProbeFailure::tlsOther, QStringLiteral("cannot set the certificate's name check")};
-    SSL_set_connect_state(m_ssl);
+    SSL_set_connect_state(m_ssl.get());
     while (true) {
         ERR_clear_error();
-        const int done = SSL_do_handshake(m_ssl);
+        const int done = SSL_do_handshake(m_ssl.get());
         if (done == 1)
             break;
-        const int error = SSL_get_error(m_ssl, done);
+        const int error = SSL_get_error(m_ssl.get(), done);
         if (m_aborted || (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE))
             throw tlsFailure(error);
         if (deadline.hasExpired())
             throw ProbeAbandoned{ProbeFailure::tlsOther, QStringLiteral("TLS handshake timed out")};
         co_await waitFor(error == SSL_ERROR_WANT_READ ? Direction::read : Direction::write, remaining(deadline));
     }
-    if (!peerCertificateNames(m_ssl, name))
+    if (!peerCertificateNames(m_ssl.get(), name))
         throw ProbeAbandoned{ProbeFailure::tlsWrongName, QStringLiteral("certificate does not name the server")};
 }
 
@@ -271,10 +271,10 @@ QCoro::Task<> ProbeConnection::writeAll(QByteArray bytes, std::chrono::milliseco
         if (m_aborted)
             throw ProbeAbandoned{ProbeFailure::aborted};
         ERR_clear_error();
-        const int written = SSL_write(m_ssl, bytes.constData(), int(bytes.size()));
+        const int written = SSL_write(m_ssl.get(), bytes.constData(), int(bytes.size()));
         if (written > 0)
             co_return; // all of it: partial writes are not enabled
-        const int error = SSL_get_error(m_ssl, written);
+        const int error = SSL_get_error(m_ssl.get(), written);
         if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
             throw ProbeAbandoned{ProbeFailure::tlsOther, QStringLiteral("write failed")};
         if (deadline.hasExpired())
@@ -289,13 +289,13 @@ ProbeConnection::Read ProbeConnection::readNow(QByteArray &into, qsizetype max)
         return Read::ended;
     into.resize(max);
     ERR_clear_error();
-    const int n = SSL_read(m_ssl, into.data(), int(max));
+    const int n = SSL_read(m_ssl.get(), into.data(), int(max));
     if (n > 0) {
         into.truncate(n);
         return Read::data;
     }
     into.clear();
-    switch (SSL_get_error(m_ssl, n)) {
+    switch (SSL_get_error(m_ssl.get(), n)) {
     case SSL_ERROR_WANT_READ:
         m_wantAfterRead = Direction::read;
         return Read::wait;

@@ -5,6 +5,7 @@
 // watched by the event loop of the thread that made it. abort() may come from
 // any thread: it shuts the socket down, which wakes whatever the probe awaits.
 
+#include "engine/openssl_ptr.h"
 #include "engine/scan_result.h"
 
 #include <QByteArray>
@@ -18,7 +19,6 @@
 
 class QSocketNotifier;
 class QTimer;
-typedef struct ssl_st SSL;
 
 namespace mosswick {
 
@@ -67,7 +67,7 @@ private:
     ProbeAbandoned tlsFailure(int sslError) const;
 
     int m_fd = -1;
-    SSL *m_ssl = nullptr;
+    SslPtr m_ssl; // freed without close_notify: the connection is simply dropped
     QSocketNotifier *m_readable = nullptr;
     QSocketNotifier *m_writable = nullptr;
     QTimer *m_timer = nullptr;

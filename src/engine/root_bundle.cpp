@@ -1,6 +1,7 @@
 #include "engine/root_bundle.h"
 
-#include <QList>
+#include "engine/openssl_ptr.h"
+
 #include <QMutex>
 
 #include <openssl/bio.h>
@@ -9,14 +10,16 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace mosswick {
 
 namespace {
 
 struct Root {
-    X509_NAME *subject = nullptr;
+    X509NamePtr subject;
     QByteArray der;
     bool withTrustSettings = false; // "TRUSTED CERTIFICATE"
     bool added = false;
@@ -24,7 +27,7 @@ struct Root {
 
 struct Bundle {
     QMutex mutex;
-    QList<Root> roots;
+    std::vector<Root> roots;
 };
 
 struct Element {
@@ -57,7 +60,7 @@ std::optional<Element> element(const QByteArray &der, qsizetype at, qsizetype li
 }
 
 // The subject Name of a certificate, read off its DER without decoding the rest.
-X509_NAME *subjectOf(const QByteArray &der)
+X509NamePtr subjectOf(const QByteArray &der)
 {
     const auto certificate = element(der, 0, der.size());
     if (!certificate || certificate->tag != 0x30)
@@ -74,14 +77,14 @@ X509_NAME *subjectOf(const QByteArray &der)
     if (!field || field->tag != 0x30)
         return nullptr;
     const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData() + field->start);
-    return d2i_X509_NAME(nullptr, &bytes, long(field->end - field->start));
+    return X509NamePtr(d2i_X509_NAME(nullptr, &bytes, long(field->end - field->start)));
 }
 
-X509 *decode(const Root &root)
+X509Ptr decode(const Root &root)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(root.der.constData());
-    return root.withTrustSettings ? d2i_X509_AUX(nullptr, &bytes, long(root.der.size()))
-                                  : d2i_X509(nullptr, &bytes, long(root.der.size()));
+    return X509Ptr(root.withTrustSettings ? d2i_X509_AUX(nullptr, &bytes, long(root.der.size()))
+                                          : d2i_X509(nullptr, &bytes, long(root.der.size())));
 }
 
 // Decodes the bundle's roots named `name` that are not in the store yet and
@@ -91,17 +94,15 @@ bool addRootsNamed(Bundle *bundle, X509_STORE *store, const X509_NAME *name)
     const QMutexLocker lock(&bundle->mutex);
     bool found = false;
     for (Root &root : bundle->roots) {
-        if (X509_NAME_cmp(root.subject, name) != 0)
+        if (X509_NAME_cmp(root.subject.get(), name) != 0)
             continue;
         found = true;
         if (root.added)
             continue;
         root.added = true;
         ERR_set_mark(); // a root that fails to decode is simply not there
-        if (X509 *certificate = decode(root)) {
-            X509_STORE_add_cert(store, certificate); // the store keeps its own reference
-            X509_free(certificate);
-        }
+        if (const X509Ptr certificate = decode(root))
+            X509_STORE_add_cert(store, certificate.get()); // the store keeps its own reference
         ERR_pop_to_mark();
     }
     return found;
@@ -127,18 +128,16 @@ int findBySubject(X509_LOOKUP *lookup, X509_LOOKUP_TYPE type, const X509_NAME *n
 
 void freeBundle(X509_LOOKUP *lookup)
 {
-    auto *bundle = static_cast<Bundle *>(X509_LOOKUP_get_method_data(lookup));
-    if (!bundle)
-        return;
-    for (Root &root : bundle->roots)
-        X509_NAME_free(root.subject);
-    delete bundle;
+    delete static_cast<Bundle *>(X509_LOOKUP_get_method_data(lookup));
 }
 
+// Kept for the process; null when OpenSSL had no memory for it.
 X509_LOOKUP_METHOD *bundleMethod()
 {
-    static X509_LOOKUP_METHOD *const method = [] {
+    static X509_LOOKUP_METHOD *const method = []() -> X509_LOOKUP_METHOD * {
         X509_LOOKUP_METHOD *m = X509_LOOKUP_meth_new("mosswick root bundle");
+        if (!m)
+            return nullptr;
         X509_LOOKUP_meth_set_get_by_subject(m, findBySubject);
         X509_LOOKUP_meth_set_free(m, freeBundle);
         return m;
@@ -150,7 +149,8 @@ X509_LOOKUP_METHOD *bundleMethod()
 // store keeps one lookup per method.
 X509_LOOKUP *bundleLookup(X509_STORE *store)
 {
-    return X509_STORE_add_lookup(store, bundleMethod());
+    X509_LOOKUP_METHOD *method = bundleMethod();
+    return method ? X509_STORE_add_lookup(store, method) : nullptr;
 }
 
 } // namespace
@@ -160,15 +160,15 @@ bool addRootBundle(X509_STORE *store, const QByteArray &path)
     X509_LOOKUP *lookup = bundleLookup(store);
     if (!lookup || X509_LOOKUP_get_method_data(lookup))
         return false;
-    BIO *file = BIO_new_file(path.constData(), "r");
+    const BioPtr file(BIO_new_file(path.constData(), "r"));
     if (!file)
         return false;
-    auto *bundle = new Bundle; // freed with the store's lookup
+    auto bundle = std::make_unique<Bundle>(); // handed to the store's lookup, which frees it
     char *name = nullptr;
     char *header = nullptr;
     unsigned char *data = nullptr;
     long length = 0;
-    while (PEM_read_bio(file, &name, &header, &data, &length) == 1) {
+    while (PEM_read_bio(file.get(), &name, &header, &data, &length) == 1) {
         const QByteArray type(name);
         if (type == PEM_STRING_X509 || type == PEM_STRING_X509_OLD || type == PEM_STRING_X509_TRUSTED) {
             Root root;
@@ -176,19 +176,18 @@ bool addRootBundle(X509_STORE *store, const QByteArray &path)
             root.withTrustSettings = type == PEM_STRING_X509_TRUSTED;
             root.subject = subjectOf(root.der);
             if (root.subject)
-                bundle->roots << root;
+                bundle->roots.push_back(std::move(root));
         }
         OPENSSL_free(name);
         OPENSSL_free(header);
         OPENSSL_free(data);
     }
-    BIO_free(file);
     ERR_clear_error(); // the end of the file reads as "no start line"
-    if (bundle->roots.isEmpty()) {
-        delete bundle;
+    if (bundle->roots.empty())
         return false;
-    }
-    X509_LOOKUP_set_method_data(lookup, bundle);
+    if (X509_LOOKUP_set_method_data(lookup, bundle.get()) != 1)
+        return false;
+    bundle.release(); // now the lookup's
     return true;
 }
 

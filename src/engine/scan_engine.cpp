@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <openssl/crypto.h>
+
 namespace mosswick {
 
 namespace {
@@ -31,6 +33,10 @@ ScanEngine::ScanEngine()
 {
     m_thread->setObjectName(QStringLiteral("mosswick-engine"));
     m_context->moveToThread(m_thread);
+    // OpenSSL keeps per-thread state (its random generators): released on the
+    // thread itself as it ends, rather than left to a thread-exit hook that
+    // does not always find it.
+    QObject::connect(m_thread, &QThread::finished, m_thread, [] { OPENSSL_thread_stop(); }, Qt::DirectConnection);
     m_thread->start();
     post([] { probeTlsContext(); }); // the roots load before the first probe, off the caller's thread
 }
@@ -63,26 +69,26 @@ void ScanEngine::post(std::function<void()> call)
     QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
 }
 
-QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
-                                                      QString path, int port, ShouldStop shouldStop, QString subnet,
-                                                      QString uuid, ScanOptions options)
+QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(QString subnet, ProbeTarget target, ScanAbortPtr abort,
+                                                      ScanOptions options, ScanEvents events)
 {
     QObject home;
     auto bridge = std::make_shared<ScanBridge>();
     bridge->abort = abort;
-    bridge->onProgress = std::move(onProgress);
-    bridge->shouldStop = std::move(shouldStop);
+    bridge->onProgress = std::move(events.onProgress);
+    bridge->shouldStop = std::move(events.shouldStop);
     bridge->home = &home;
-    bridge->stopping = bridge->shouldStop(); // stopped before it started: no address is taken
+    bridge->stopping = bridge->shouldStop && bridge->shouldStop(); // stopped before it started: no address is taken
 
     // Runs on the caller's thread, in finishing order.
     const auto deliver = [bridge](int finished, int total, const ScanResult &result) {
-        if (bridge->stopping || bridge->shouldStop()) {
+        if (bridge->stopping || (bridge->shouldStop && bridge->shouldStop())) {
             bridge->stopping = true; // no new address is taken; this result is dropped
             return;
         }
         bridge->reported.insert(result.ip);
-        bridge->onProgress(finished, total, result);
+        if (bridge->onProgress)
+            bridge->onProgress(finished, total, result);
     };
     const std::function<QCoro::Task<QList<ScanResult>>()> job = [=] {
         const ScanProgress relay = [bridge, deliver](int finished, int total, const ScanResult &result) {
@@ -94,7 +100,7 @@ QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(ScanAbortPtr abort, QStrin
         const ShouldStop stopNow = [bridge] {
             return bridge->stopping.load() || (bridge->abort && bridge->abort->isAborted());
         };
-        return mosswick::scanSubnet(abort, domain, relay, path, port, stopNow, subnet, uuid, options);
+        return mosswick::scanSubnet(subnet, target, abort, options, ScanEvents{relay, stopNow});
     };
     auto scan = run(job);
     const QList<ScanResult> ranked = co_await scan;
@@ -107,13 +113,11 @@ QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(ScanAbortPtr abort, QStrin
     co_return kept;
 }
 
-QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
-                                                  QString path, int port, ShouldStop shouldStop, QString subnet,
-                                                  QString uuid)
+QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget target, ScanAbortPtr abort,
+                                                  ScanEvents events)
 {
-    return ScanEngine::instance().scanSubnet(std::move(abort), std::move(domain), std::move(onProgress),
-                                             std::move(path), port, std::move(shouldStop), std::move(subnet),
-                                             std::move(uuid));
+    return ScanEngine::instance().scanSubnet(std::move(subnet), std::move(target), std::move(abort), ScanOptions{},
+                                             std::move(events));
 }
 
 } // namespace mosswick

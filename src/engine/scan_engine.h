@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QThread;
 
@@ -37,12 +38,11 @@ public:
     // scanSubnet on the engine thread. onProgress and shouldStop are called on
     // the caller's thread only; a result that arrives once shouldStop says
     // true is dropped there, and is left out of the returned list too.
-    QCoro::Task<QList<ScanResult>> scanSubnet(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
-                                              QString path, int port, ShouldStop shouldStop, QString subnet,
-                                              QString uuid, ScanOptions options = {});
+    QCoro::Task<QList<ScanResult>> scanSubnet(QString subnet, ProbeTarget target, ScanAbortPtr abort,
+                                              ScanOptions options, ScanEvents events);
 
     // Runs the task that `job` makes on the engine thread and completes on
-    // the caller's thread with its result (or its exception).
+    // the caller's thread with its result (or its exception). T may be void.
     template <typename T>
     QCoro::Task<T> run(std::function<QCoro::Task<T>()> job);
 
@@ -58,16 +58,18 @@ private:
     QObject *m_context; // lives on the engine thread
 };
 
-// scanSubnet's signature, run by the one engine: the seam the controller uses.
-QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
-                                                  QString path, int port, ShouldStop shouldStop, QString subnet,
-                                                  QString uuid);
+// scanSubnet with the default options, run by the one engine: the seam the
+// controller uses.
+QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget target, ScanAbortPtr abort,
+                                                  ScanEvents events);
 
 namespace detail {
 
+struct NoValue {};
+
 template <typename T>
 struct Handoff {
-    std::optional<T> value;
+    std::optional<std::conditional_t<std::is_void_v<T>, NoValue, T>> value;
     std::exception_ptr error;
     std::coroutine_handle<> waiting;
     QPointer<QObject> home; // on the caller's thread
@@ -79,7 +81,10 @@ QCoro::Task<> drive(std::shared_ptr<Handoff<T>> handoff, std::function<QCoro::Ta
 {
     try {
         auto task = job();
-        handoff->value = co_await task;
+        if constexpr (std::is_void_v<T>)
+            co_await task;
+        else
+            handoff->value = co_await task;
     } catch (...) {
         handoff->error = std::current_exception();
     }
@@ -115,7 +120,8 @@ QCoro::Task<T> ScanEngine::run(std::function<QCoro::Task<T>()> job)
     co_await handedOver;
     if (handoff->error)
         std::rethrow_exception(handoff->error);
-    co_return std::move(*handoff->value);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*handoff->value);
 }
 
 } // namespace mosswick

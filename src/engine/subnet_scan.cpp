@@ -1,9 +1,6 @@
 #include "engine/vless_scanner.h"
 
-#include "engine/await_all.h"
-
 #include <algorithm>
-#include <vector>
 
 namespace mosswick {
 
@@ -16,23 +13,6 @@ struct RankedResult {
     int finishNumber; // ties in delay keep finishing order
 };
 
-// Shared by the workers of one scan. Every read-and-change happens between
-// two awaits, on the one event loop, so no locks.
-struct ScanState {
-    ScanAbortPtr abort;
-    QString domain, uuid, path;
-    int port = 0;
-    ScanOptions options;
-    ScanProgress onProgress;
-    ShouldStop shouldStop;
-    QStringList addresses;
-    int nextIndex = 0;
-    int finished = 0;
-    int passed = 0;
-    QList<RankedResult> ranked;
-    bool stopping = false;
-};
-
 void insertRanked(QList<RankedResult> &ranked, RankedResult entry)
 {
     const auto slot = std::upper_bound(ranked.begin(), ranked.end(), entry, [](const auto &a, const auto &b) {
@@ -42,62 +22,33 @@ void insertRanked(QList<RankedResult> &ranked, RankedResult entry)
     ranked.insert(slot, std::move(entry));
 }
 
-QCoro::Task<> scanWorker(ScanState *state)
-{
-    while (true) {
-        if (state->stopping || state->nextIndex >= kHostCount)
-            co_return;
-        if (state->shouldStop()) {
-            state->stopping = true;
-            co_return;
-        }
-        const QString ip = state->addresses[state->nextIndex++];
-
-        // Made in its own statement: g++ 12 mishandles the argument copies
-        // inside a co_await expression.
-        auto test = testIpRealDelay(ip, state->domain, state->uuid, state->path, state->port, state->abort,
-                                    state->options);
-        const ScanResult result = co_await test;
-
-        if (state->shouldStop()) {
-            state->stopping = true; // this result is dropped
-            co_return;
-        }
-        ++state->finished;
-        if (result.ok)
-            insertRanked(state->ranked, {result, state->passed++});
-        state->onProgress(state->finished, kHostCount, result);
-    }
-}
-
 } // namespace
 
-QCoro::Task<QList<ScanResult>> scanSubnet(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
-                                          QString path, int port, ShouldStop shouldStop, QString subnet,
-                                          QString uuid, ScanOptions options)
+QCoro::Task<QList<ScanResult>> scanSubnet(QString subnet, ProbeTarget target, ScanAbortPtr abort, ScanOptions options,
+                                          ScanEvents events)
 {
     if (!subnet.endsWith(u'.'))
         subnet += u'.';
-    ScanState state;
-    state.abort = abort;
-    state.domain = domain;
-    state.uuid = uuid;
-    state.path = path;
-    state.port = port;
-    state.options = options;
-    state.onProgress = std::move(onProgress);
-    state.shouldStop = std::move(shouldStop);
-    for (int host = 1; host <= kHostCount; ++host)
-        state.addresses << subnet + QString::number(host);
-
-    std::vector<QCoro::Task<>> workers;
-    for (int i = 0; i < std::max(1, options.workers); ++i)
-        workers.push_back(scanWorker(&state));
-    auto allFinished = awaitAll(std::move(workers));
-    co_await allFinished;
+    const AddressSequence hosts{kHostCount, [subnet](qsizetype i) { return subnet + QString::number(i + 1); }};
+    const AddressTest test = [target, abort, options](QString ip) {
+        return testIpRealDelay(std::move(ip), target, abort, options);
+    };
+    // Changed by the pool's workers between two awaits, on this event loop.
+    int finished = 0;
+    int passed = 0;
+    QList<RankedResult> ranked;
+    const PoolResult onResult = [&](qsizetype, const ScanResult &result) {
+        ++finished;
+        if (result.ok)
+            insertRanked(ranked, {result, passed++});
+        if (events.onProgress)
+            events.onProgress(finished, kHostCount, result);
+    };
+    auto pool = testInOrder(hosts, options.workers, test, events.shouldStop, onResult);
+    co_await pool;
 
     QList<ScanResult> results;
-    for (const RankedResult &entry : std::as_const(state.ranked))
+    for (const RankedResult &entry : std::as_const(ranked))
         results << entry.result;
     co_return results;
 }

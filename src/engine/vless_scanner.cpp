@@ -27,6 +27,7 @@ constexpr auto kTunnelReplyTime = 2400ms;
 constexpr qsizetype kTunnelReplyEnough = 8192;
 constexpr qsizetype kShownHeadBytes = 64; // of a refused tunnel answer, for the failure's detail
 constexpr auto kPauseBetweenProbes = 60ms;
+constexpr int kProbesPerTest = 3;
 
 ScanResult failed(const QString &ip, ProbeFailure why = ProbeFailure::aborted, QString detail = {})
 {
@@ -90,16 +91,16 @@ QCoro::Task<> pause(std::chrono::milliseconds length)
 
 } // namespace
 
-QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid, ScanAbortPtr abort,
-                                       QString path, int port, ScanOptions options)
+QCoro::Task<ScanResult> runSingleProbe(QString ip, ProbeTarget target, ScanAbortPtr abort, ScanOptions options)
 {
+    const int port = target.port;
     // Only the plain dotted form: a resolver would also read "104.16" or
     // "010.1.1.5" as some other host than the text names.
     if (!isPlainIpv4(ip) || port < 1 || port > 65535)
         co_return failed(ip, ProbeFailure::badAddress);
     // Checked again by the handshake; a name that can't be checked against a
     // certificate never gets as far as a connect.
-    const std::optional<QString> serverName = serverNameOnWire(domain);
+    const std::optional<QString> serverName = serverNameOnWire(target.domain);
     if (!serverName)
         co_return failed(ip, ProbeFailure::badServerName);
     probeTlsContext(); // the roots load once, before any stopwatch starts
@@ -116,10 +117,10 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
     TunnelVerdict verdict;
     try {
         ByteReader reader(connection);
-        auto open = openTunnel(&probe, &reader, ip, port, *serverName, path, options.connectTimeout);
+        auto open = openTunnel(&probe, &reader, ip, port, *serverName, target.path, options.connectTimeout);
         co_await open;
 
-        const std::optional<QByteArray> userId = uuidBytes(uuid);
+        const std::optional<QByteArray> userId = uuidBytes(target.uuid);
         if (!userId)
             throw ProbeAbandoned{ProbeFailure::tunnelSilent, kBadUuid};
         auto sendFrame = connection->writeAll(webSocketFrame(vlessPayload(*userId)), kFlushLimit);
@@ -143,35 +144,24 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid,
     co_return ScanResult{ip, false, delayMs, ProbeFailure::tunnelSilent, verdict.detail};
 }
 
-QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
-                                        ScanAbortPtr abort, ScanOptions options)
+QCoro::Task<ScanResult> testIpRealDelay(QString ip, ProbeTarget target, ScanAbortPtr abort, ScanOptions options)
 {
-    const auto aborted = [&abort] { return abort && abort->isAborted(); };
-    // The probe task is made in its own statement (g++ 12, see runSingleProbe).
-    const auto startProbe = [&] { return runSingleProbe(ip, domain, uuid, abort, path, port, options); };
-
-    auto firstProbe = startProbe();
-    const ScanResult first = co_await firstProbe;
-    if (!first.ok)
-        co_return first;
-    if (aborted())
-        co_return failed(ip);
-
-    co_await pause(kPauseBetweenProbes);
-    auto secondProbe = startProbe();
-    const ScanResult second = co_await secondProbe;
-    if (!second.ok)
-        co_return failed(ip, second.failure, second.failureDetail);
-    if (aborted())
-        co_return failed(ip);
-
-    co_await pause(kPauseBetweenProbes);
-    auto thirdProbe = startProbe();
-    const ScanResult third = co_await thirdProbe;
-    if (!third.ok)
-        co_return failed(ip, third.failure, third.failureDetail);
-
-    co_return ScanResult{ip, true, (first.delayMs + second.delayMs + third.delayMs) / 3};
+    int totalMs = 0;
+    for (int probe = 0; probe < kProbesPerTest; ++probe) {
+        if (probe > 0) {
+            if (abort && abort->isAborted())
+                co_return failed(ip);
+            co_await pause(kPauseBetweenProbes);
+        }
+        // The probe task is made in its own statement: g++ 12 mishandles the
+        // argument copies inside a co_await expression.
+        auto running = runSingleProbe(ip, target, abort, options);
+        const ScanResult result = co_await running;
+        if (!result.ok) // the first failure as it came; a later one without its delay
+            co_return probe == 0 ? result : failed(ip, result.failure, result.failureDetail);
+        totalMs += result.delayMs;
+    }
+    co_return ScanResult{ip, true, totalMs / kProbesPerTest};
 }
 
 } // namespace mosswick

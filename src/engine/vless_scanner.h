@@ -4,13 +4,15 @@
 // an HTTP request for a 204 page), the three-probe test, and the /24 scan.
 
 #include "engine/ipv4_text.h"
+#include "engine/probe_pool.h"
+#include "engine/probe_target.h"
+#include "engine/tls_context.h" // addTrustedRoots, for the probes' roots
 #include "engine/scan_options.h"
 #include "engine/scan_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMutex>
-#include <QSslCertificate>
 #include <QString>
 
 #include <atomic>
@@ -42,25 +44,32 @@ private:
 
 using ScanAbortPtr = std::shared_ptr<ScanAbort>;
 
-// Adds roots to the system's trusted roots for every later probe (self-hosted
-// fronts, test labs). Verification itself is never relaxed. Any thread.
-void addTrustedRoots(const QList<QSslCertificate> &roots);
+// Every entry takes the address it tests, then the server it goes through,
+// then the scan's abort handle (none: nothing else can cut it short), then
+// the options.
 
 // One tunnel exchange. Never throws: every failure is a result with ok == false.
-QCoro::Task<ScanResult> runSingleProbe(QString ip, QString domain, QString uuid, ScanAbortPtr abort,
-                                       QString path, int port, ScanOptions options = {});
+QCoro::Task<ScanResult> runSingleProbe(QString ip, ProbeTarget target, ScanAbortPtr abort = nullptr,
+                                       ScanOptions options = {});
 
 // Three probes in a row; clean only when all three pass, delay = truncated mean.
-QCoro::Task<ScanResult> testIpRealDelay(QString ip, QString domain, QString uuid, QString path, int port,
-                                        ScanAbortPtr abort = nullptr, ScanOptions options = {});
+QCoro::Task<ScanResult> testIpRealDelay(QString ip, ProbeTarget target, ScanAbortPtr abort = nullptr,
+                                        ScanOptions options = {});
 
 using ScanProgress = std::function<void(int finished, int total, const ScanResult &result)>;
-using ShouldStop = std::function<bool()>;
 
-// Tests .1 to .254 of `subnet` with `options.workers` workers (twelve unless
-// told) and returns the passed addresses ranked by delay (ties in finishing order).
-QCoro::Task<QList<ScanResult>> scanSubnet(ScanAbortPtr abort, QString domain, ScanProgress onProgress,
-                                          QString path, int port, ShouldStop shouldStop, QString subnet,
-                                          QString uuid, ScanOptions options = {});
+struct ScanEvents {
+    // Each finished address, in finishing order (may be null).
+    ScanProgress onProgress;
+    // Asked before each address and after it: once it says true no address
+    // is taken and a result finishing afterwards is dropped (null: never).
+    ShouldStop shouldStop;
+};
+
+// Tests .1 to .254 of `subnet` ("a.b.c" or "a.b.c.") with `options.workers`
+// workers (twelve unless told) and returns the passed addresses ranked by
+// delay (ties in finishing order).
+QCoro::Task<QList<ScanResult>> scanSubnet(QString subnet, ProbeTarget target, ScanAbortPtr abort, ScanOptions options,
+                                          ScanEvents events);
 
 } // namespace mosswick

@@ -93,9 +93,9 @@ public:
 
     SubnetScan fn()
     {
-        return [this](ScanAbortPtr abort, QString domain, ScanProgress onProgress, QString path, int port,
-                      ShouldStop shouldStop, QString subnet, QString uuid) {
-            return run(abort, domain, onProgress, path, port, shouldStop, subnet, uuid);
+        return [this](QString subnet, ProbeTarget target, ScanAbortPtr abort, ScanEvents events) {
+            return run(abort, target.domain, events.onProgress, target.path, target.port, events.shouldStop, subnet,
+                       target.uuid);
         };
     }
 

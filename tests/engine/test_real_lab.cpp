@@ -23,8 +23,8 @@ class TestRealLab : public QObject
     QList<ScanResult> scan(const QString &uuid, const QString &path)
     {
         const RealLabSetup &s = m_lab->setup();
-        return QCoro::waitFor(scanSubnet(std::make_shared<ScanAbort>(), s.domain, [](int, int, const ScanResult &) {},
-                                         path, m_lab->port(), [] { return false; }, QStringLiteral("127.0.0."), uuid));
+        return QCoro::waitFor(scanSubnet(QStringLiteral("127.0.0."), ProbeTarget{s.domain, uuid, path, m_lab->port()},
+                                         std::make_shared<ScanAbort>(), ScanOptions{}, ScanEvents{}));
     }
 
 private slots:
@@ -63,7 +63,7 @@ private slots:
         const auto config = parseFirst(m_lab->link()).config;
         QVERIFY(config);
         const ScanResult r = QCoro::waitFor(
-            testIpRealDelay(m_served.first(), config->domain, config->uuid, config->path, config->port));
+            testIpRealDelay(m_served.first(), ProbeTarget::of(*config)));
         QVERIFY(r.ok);
     }
 

@@ -98,7 +98,12 @@ private slots:
 
         for (X509 *root : roots) {
             X509 *found = issuerNamedAs(store, root);
-            QVERIFY2(found, qPrintable(QString::fromUtf8(X509_NAME_oneline(X509_get_subject_name(root), nullptr, 0))));
+            if (!found) {
+                char *name = X509_NAME_oneline(X509_get_subject_name(root), nullptr, 0);
+                const QString shown = QString::fromUtf8(name);
+                OPENSSL_free(name);
+                QFAIL(qPrintable(QStringLiteral("not found: ") + shown));
+            }
             QCOMPARE(X509_NAME_cmp(X509_get_subject_name(found), X509_get_subject_name(root)), 0);
             X509_free(found);
         }

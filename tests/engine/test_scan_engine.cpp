@@ -1,5 +1,5 @@
 // The engine thread's hand-over: work runs there, and its result or its
-// failure comes back to the caller's thread.
+// failure comes back to the caller's thread, for work with a value and without.
 
 #include "engine/scan_engine.h"
 
@@ -10,6 +10,24 @@
 #include <stdexcept>
 
 using namespace mosswick;
+
+namespace {
+
+// What the job threw, as the caller caught it ("no exception" when it did not).
+// waitFor would not pass an exception on: the caller catches it here.
+template <typename T>
+QCoro::Task<QByteArray> caughtFrom(std::function<QCoro::Task<T>()> job)
+{
+    try {
+        auto run = ScanEngine::instance().run(job);
+        co_await run;
+    } catch (const std::runtime_error &e) {
+        co_return QByteArray(e.what());
+    }
+    co_return QByteArray("no exception");
+}
+
+} // namespace
 
 class TestScanEngine : public QObject
 {
@@ -27,23 +45,30 @@ private slots:
         QCOMPARE(ranOn->objectName(), QStringLiteral("mosswick-engine"));
     }
 
+    void jobWithoutValueRunsThere()
+    {
+        QThread *ranOn = nullptr;
+        const std::function<QCoro::Task<>()> job = [&ranOn]() -> QCoro::Task<> {
+            ranOn = QThread::currentThread();
+            co_return;
+        };
+        QCoro::waitFor(ScanEngine::instance().run(job));
+        QVERIFY(ranOn != nullptr);
+        QVERIFY(ranOn != QThread::currentThread());
+    }
+
     void failureReachesTheCaller()
     {
-        // waitFor would not pass an exception on: the caller catches it here.
-        const auto caught = []() -> QCoro::Task<QByteArray> {
-            const std::function<QCoro::Task<int>()> job = []() -> QCoro::Task<int> {
-                throw std::runtime_error("probe broke");
-                co_return 0;
-            };
-            try {
-                auto run = ScanEngine::instance().run(job);
-                co_await run;
-            } catch (const std::runtime_error &e) {
-                co_return QByteArray(e.what());
-            }
-            co_return QByteArray("no exception");
+        const std::function<QCoro::Task<int>()> withValue = []() -> QCoro::Task<int> {
+            throw std::runtime_error("probe broke");
+            co_return 0;
         };
-        QCOMPARE(QCoro::waitFor(caught()), QByteArray("probe broke"));
+        QCOMPARE(QCoro::waitFor(caughtFrom(withValue)), QByteArray("probe broke"));
+        const std::function<QCoro::Task<>()> withoutValue = []() -> QCoro::Task<> {
+            throw std::runtime_error("pool broke");
+            co_return;
+        };
+        QCOMPARE(QCoro::waitFor(caughtFrom(withoutValue)), QByteArray("pool broke"));
     }
 };
 

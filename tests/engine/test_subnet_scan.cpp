@@ -61,9 +61,10 @@ struct RunningScan {
         };
         const ShouldStop shouldStop = [this] { return stop; };
         const QString path = QStringLiteral("/ws");
-        auto scan = onEngineThread
-                        ? ScanEngine::instance().scanSubnet(abort, kDomain, onProgress, path, port, shouldStop, subnet, kUuid)
-                        : scanSubnet(abort, kDomain, onProgress, path, port, shouldStop, subnet, kUuid);
+        const ProbeTarget target{kDomain, kUuid, path, port};
+        const ScanEvents events{onProgress, shouldStop};
+        auto scan = onEngineThread ? ScanEngine::instance().scanSubnet(subnet, target, abort, ScanOptions{}, events)
+                                   : scanSubnet(subnet, target, abort, ScanOptions{}, events);
         returned = co_await scan;
     }
     void cancel()
@@ -231,7 +232,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const ScanResult r =
-            QCoro::waitFor(runSingleProbe(m_clean.first(), kDomain, kUuid, handle, "/ws", m_mixed->port()));
+            QCoro::waitFor(runSingleProbe(m_clean.first(), ProbeTarget{kDomain, kUuid, "/ws", m_mixed->port()},
+                                          handle));
         QCOMPARE(r, (ScanResult{m_clean.first(), false, 0}));
         QCOMPARE(r.failure, ProbeFailure::aborted);
         QVERIFY(timer.elapsed() < 1000);

@@ -48,8 +48,8 @@ class TestSystemRoots : public QObject
         FakeEdge edge(ca, kDomain);
         if (!edge.serve(QHostAddress("127.0.0.1"), EdgeBehaviour::clean))
             return {};
-        return QCoro::waitFor(runSingleProbe("127.0.0.1", kDomain, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0",
-                                             nullptr, "/ws", edge.port()));
+        return QCoro::waitFor(runSingleProbe(
+            "127.0.0.1", ProbeTarget{kDomain, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "/ws", edge.port()}));
     }
 
 private slots:

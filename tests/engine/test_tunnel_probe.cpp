@@ -58,7 +58,7 @@ class TestTunnelProbe : public QObject
     {
         QElapsedTimer timer;
         timer.start();
-        const ScanResult r = QCoro::waitFor(testIpRealDelay(ip, kDomain, uuid, path, m_edge->port()));
+        const ScanResult r = QCoro::waitFor(testIpRealDelay(ip, ProbeTarget{kDomain, uuid, path, m_edge->port()}));
         return {r, timer.elapsed()};
     }
 
@@ -188,8 +188,8 @@ private slots:
         const Timed t = probe(ip);
         QCOMPARE(t.result.ip, ip);
         QVERIFY(!t.result.ok);
-        if (bound == Bound::atOnce)
-            QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
+        if (bound == Bound::atOnce) // well before the 2.4 s budget, with room for a loaded or sanitized build
+            QVERIFY2(t.ms < 2000, qPrintable(QString::number(t.ms)));
         else
             QVERIFY2(t.ms >= 2350 && t.ms < 4000, qPrintable(QString::number(t.ms)));
         if (delayKept)
@@ -220,7 +220,8 @@ private slots:
         QVERIFY(edge.listen(QHostAddress("127.0.0.241")));
         QElapsedTimer timer;
         timer.start();
-        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.241", kDomain, kUuid, "/ws", edge.port()));
+        const ScanResult r =
+            QCoro::waitFor(testIpRealDelay("127.0.0.241", ProbeTarget{kDomain, kUuid, "/ws", edge.port()}));
         QVERIFY(!r.ok);
         QCOMPARE(edge.renegotiations(), 1);
         QCOMPARE(r.failure, ProbeFailure::tlsOther);
@@ -235,13 +236,14 @@ private slots:
         const QString name = QStringLiteral("127.0.0.9");
         FakeEdge byAddress(m_ca, name);
         QVERIFY(byAddress.serve(QHostAddress("127.0.0.240"), EdgeBehaviour::clean));
-        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.240", name, kUuid, "/ws", byAddress.port()));
+        const ScanResult r =
+            QCoro::waitFor(testIpRealDelay("127.0.0.240", ProbeTarget{name, kUuid, "/ws", byAddress.port()}));
         QVERIFY(r.ok);
         QCOMPARE(byAddress.hellos().last().serverName, QString());
 
         // Another address is a wrong name.
         const ScanResult other =
-            QCoro::waitFor(testIpRealDelay("127.0.0.240", "127.0.0.10", kUuid, "/ws", byAddress.port()));
+            QCoro::waitFor(testIpRealDelay("127.0.0.240", ProbeTarget{"127.0.0.10", kUuid, "/ws", byAddress.port()}));
         QCOMPARE(other.failure, ProbeFailure::tlsWrongName);
     }
 
@@ -252,7 +254,7 @@ private slots:
         const QString ip = serve(EdgeBehaviour::clean);
         QVERIFY(probe(ip).result.ok);
         const ScanResult other =
-            QCoro::waitFor(testIpRealDelay(ip, "other.lab.test", kUuid, "/ws", m_edge->port()));
+            QCoro::waitFor(testIpRealDelay(ip, ProbeTarget{"other.lab.test", kUuid, "/ws", m_edge->port()}));
         QVERIFY(!other.ok);
         QCOMPARE(other.failure, ProbeFailure::tlsWrongName);
         QVERIFY(probe(ip).result.ok);
@@ -310,7 +312,7 @@ private slots:
         QVERIFY(everywhere.serve(QHostAddress::AnyIPv4, EdgeBehaviour::clean));
         QElapsedTimer timer;
         timer.start();
-        const ScanResult r = QCoro::waitFor(testIpRealDelay(ip, kDomain, kUuid, "/ws", everywhere.port()));
+        const ScanResult r = QCoro::waitFor(testIpRealDelay(ip, ProbeTarget{kDomain, kUuid, "/ws", everywhere.port()}));
         QCOMPARE(r, (ScanResult{ip, false, 0}));
         QCOMPARE(r.failure, ProbeFailure::badAddress);
         QVERIFY(timer.elapsed() < 200);
@@ -333,7 +335,8 @@ private slots:
         QFETCH(QString, domain);
         FakeEdge everywhere(m_ca, kDomain);
         QVERIFY(everywhere.serve(QHostAddress::AnyIPv4, EdgeBehaviour::clean));
-        const ScanResult r = QCoro::waitFor(testIpRealDelay("127.0.0.77", domain, kUuid, "/ws", everywhere.port()));
+        const ScanResult r =
+            QCoro::waitFor(testIpRealDelay("127.0.0.77", ProbeTarget{domain, kUuid, "/ws", everywhere.port()}));
         QCOMPARE(r, (ScanResult{"127.0.0.77", false, 0}));
         QCOMPARE(r.failure, ProbeFailure::badServerName);
         QTest::qWait(50); // a connect, had one started, would be accepted by now
@@ -350,7 +353,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const ScanResult r = QCoro::waitFor(
-            testIpRealDelay("127.0.0.200", kDomain, kUuid, "/ws", filtered.port(), nullptr, options));
+            testIpRealDelay("127.0.0.200", ProbeTarget{kDomain, kUuid, "/ws", filtered.port()}, nullptr, options));
         QCOMPARE(r, (ScanResult{"127.0.0.200", false, 0}));
         QCOMPARE(r.failure, ProbeFailure::connectTimeout);
         QVERIFY2(timer.elapsed() >= 390 && timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));

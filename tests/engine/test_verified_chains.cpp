@@ -1,7 +1,9 @@
 // A remembered chain changes no verdict: after a pass, the same certificates
-// under another name, for an address, or checked at another time are verified
-// in full and fail as they would have.
+// under another name, for an address, checked at another time, against a
+// store without their root or under a stricter policy are verified in full
+// and fail as they would have.
 
+#include "engine/openssl_ptr.h"
 #include "engine/verified_chains.h"
 
 #include "lab_ca.h"
@@ -19,15 +21,13 @@ using namespace mosswick::lab;
 
 namespace {
 
-X509 *readCertificate(const QString &path)
+X509Ptr readCertificate(const QString &path)
 {
-    BIO *file = BIO_new_file(path.toLocal8Bit().constData(), "r");
-    X509 *certificate = file ? PEM_read_bio_X509(file, nullptr, nullptr, nullptr) : nullptr;
-    BIO_free(file);
-    return certificate;
+    const BioPtr file(BIO_new_file(path.toLocal8Bit().constData(), "r"));
+    return X509Ptr(file ? PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr) : nullptr);
 }
 
-enum class Check { host, otherHost, address, checkedAfterExpiry };
+enum class Check { host, otherHost, address, checkedAfterExpiry, storeWithoutRoot, higherSecurityLevel };
 
 } // namespace
 
@@ -38,15 +38,19 @@ class TestVerifiedChains : public QObject
     Q_OBJECT
 
     LabCa m_ca;
-    X509_STORE *m_store = nullptr;
-    X509 *m_leaf = nullptr;
+    X509StorePtr m_store;     // trusts the lab root
+    X509StorePtr m_bareStore; // trusts nothing
+    X509Ptr m_leaf;
+    std::unique_ptr<VerifiedChains> m_chains;
 
-    // verifyRemembering on the lab leaf with the names (and time) of `check`.
+    // verifyRemembering on the lab leaf with the store, names, time and
+    // policy of `check`.
     std::pair<int, int> verify(Check check)
     {
-        X509_STORE_CTX *context = X509_STORE_CTX_new();
-        X509_STORE_CTX_init(context, m_store, m_leaf, nullptr);
-        X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(context);
+        const X509StoreCtxPtr context(X509_STORE_CTX_new());
+        X509_STORE *store = check == Check::storeWithoutRoot ? m_bareStore.get() : m_store.get();
+        X509_STORE_CTX_init(context.get(), store, m_leaf.get(), nullptr);
+        X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(context.get());
         switch (check) {
         case Check::host:
             X509_VERIFY_PARAM_set1_host(param, "edge.lab.test", 0);
@@ -61,29 +65,34 @@ class TestVerifiedChains : public QObject
             X509_VERIFY_PARAM_set1_host(param, "edge.lab.test", 0);
             X509_VERIFY_PARAM_set_time(param, std::time(nullptr) + 400 * 24 * 3600);
             break;
+        case Check::storeWithoutRoot:
+            X509_VERIFY_PARAM_set1_host(param, "edge.lab.test", 0);
+            break;
+        case Check::higherSecurityLevel: // 256-bit keys: the lab's P-256 ones are too small
+            X509_VERIFY_PARAM_set1_host(param, "edge.lab.test", 0);
+            X509_VERIFY_PARAM_set_auth_level(param, 5);
+            break;
         }
-        const int result = verifyRemembering(context, nullptr);
-        const int error = X509_STORE_CTX_get_error(context);
-        X509_STORE_CTX_free(context);
-        return {result, error};
+        const int result = verifyRemembering(context.get(), m_chains.get());
+        return {result, X509_STORE_CTX_get_error(context.get())};
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(m_ca.ok(), qPrintable(m_ca.error()));
-        m_store = X509_STORE_new();
-        X509 *root = readCertificate(m_ca.rootPath());
+        m_store.reset(X509_STORE_new());
+        m_bareStore.reset(X509_STORE_new());
+        QVERIFY(m_store && m_bareStore);
+        const X509Ptr root = readCertificate(m_ca.rootPath());
         QVERIFY(root);
-        X509_STORE_add_cert(m_store, root);
-        X509_free(root);
+        QCOMPARE(X509_STORE_add_cert(m_store.get(), root.get()), 1);
         m_leaf = readCertificate(m_ca.leaf(QStringLiteral("edge.lab.test")).certificate);
         QVERIFY(m_leaf);
     }
-    void cleanupTestCase()
+    void init()
     {
-        X509_free(m_leaf);
-        X509_STORE_free(m_store);
+        m_chains = std::make_unique<VerifiedChains>(); // each row starts with an empty memory
     }
 
     void rememberedPassChangesNoVerdict_data()
@@ -96,6 +105,10 @@ private slots:
         QTest::newRow("an address") << Check::address << 0 << int(X509_V_ERR_IP_ADDRESS_MISMATCH);
         QTest::newRow("checked after the leaf expired") << Check::checkedAfterExpiry << 0
                                                         << int(X509_V_ERR_CERT_HAS_EXPIRED);
+        QTest::newRow("same chain, a store without the root") << Check::storeWithoutRoot << 0
+                                                               << int(X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY);
+        QTest::newRow("same chain, a higher security level") << Check::higherSecurityLevel << 0
+                                                              << int(X509_V_ERR_EE_KEY_TOO_SMALL);
     }
     void rememberedPassChangesNoVerdict()
     {

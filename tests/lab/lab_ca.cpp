@@ -61,9 +61,10 @@ QString LabCa::rootPath() const
     return m_dir.filePath(QStringLiteral("ca.pem"));
 }
 
-QList<QSslCertificate> LabCa::roots() const
+QByteArray LabCa::roots() const
 {
-    return QSslCertificate::fromPath(rootPath(), QSsl::Pem);
+    QFile file(rootPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 LeafFiles LabCa::leaf(const QString &name, LeafKind kind)

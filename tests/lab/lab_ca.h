@@ -29,7 +29,7 @@ public:
     QString error() const { return m_error; }
 
     QString rootPath() const; // PEM of the CA certificate (for --ca)
-    QList<QSslCertificate> roots() const;
+    QByteArray roots() const; // the same, as PEM bytes (for addTrustedRoots)
 
     // Creates (once per name and kind) a key and certificate for `name`.
     LeafFiles leaf(const QString &name, LeafKind kind = LeafKind::valid);

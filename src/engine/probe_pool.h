@@ -1,0 +1,48 @@
+#pragma once
+
+// The engine's one worker pool: a fixed number of workers taking addresses
+// strictly in order; each runs one test and hands its result over as soon as
+// it finishes. The subnet scan, discovery, the window's re-test and the
+// command line all test through it.
+
+#include "engine/scan_result.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <functional>
+
+namespace mosswick {
+
+// Addresses in test order: their count, and the one at an index, made into
+// text only when a worker takes it (a long list stays compact).
+struct AddressSequence {
+    qsizetype count = 0;
+    std::function<QString(qsizetype index)> at;
+
+    static AddressSequence of(QStringList addresses);
+};
+
+using AddressTest = std::function<QCoro::Task<ScanResult>(QString ip)>;
+using ShouldStop = std::function<bool()>;
+// Each finished test, with the index of its address, in finishing order.
+using PoolResult = std::function<void(qsizetype index, const ScanResult &result)>;
+
+// Runs max(1, workers) workers (no more than there are addresses). Once
+// `shouldStop` says true (it is asked before each test and after it) no
+// address is taken any more and results finishing afterwards are dropped: the
+// caller aborts the sockets of the tests in flight. Completes when every
+// worker has ended. A null shouldStop never stops.
+QCoro::Task<> testInOrder(AddressSequence addresses, int workers, AddressTest test, ShouldStop shouldStop,
+                          PoolResult onResult);
+
+// testInOrder on the engine thread, so that no probe's stopwatch shares a
+// thread with the caller and an address follows the one before it without a
+// round trip through the caller's thread. `test` runs there and `shouldStop`
+// is asked on both threads (it must be safe to); `onResult` is called on the
+// caller's thread, in finishing order, and not once `shouldStop` says true.
+// Completes once every result has been handed over.
+QCoro::Task<> testInOrderOnEngine(AddressSequence addresses, int workers, AddressTest test, ShouldStop shouldStop,
+                                  PoolResult onResult);
+
+} // namespace mosswick

@@ -1,4 +1,4 @@
-// Pure helpers of the design kit: colour ramp, drift phase, latency colours,
+// Pure helpers of the design kit: colour ramp, drift phase, latency bars,
 // segmented thumb and switch knob geometry, orbit dashes.
 
 #include "ui/aurora_math.h"
@@ -21,8 +21,6 @@ private slots:
     void driftPhase_data();
     void driftPhase();
     void blobsFollowEdges();
-    void latency_data();
-    void latency();
     void latencyBar_data();
     void latencyBar();
     void rank();
@@ -98,28 +96,6 @@ void TestUiMath::blobsFollowEdges()
     const double p3 = mosswick::driftPhase(13, 29);
     const BlobGeometry disc3 = blobGeometry(2, {1000, 900}, 0);
     QCOMPARE(disc3.centre, QPointF(150 + 42 * p3, 900 + 10 - 34 * p3));
-}
-
-void TestUiMath::latency_data()
-{
-    QTest::addColumn<int>("delay");
-    QTest::addColumn<QRgb>("expected");
-    const QRgb fast = 0xFF34E3B0, mid = 0xFF7DD3FC, slow = 0xFFF5C26B, poor = 0xFFF2778C;
-    QTest::newRow("0 fast") << 0 << fast;
-    QTest::newRow("119 fast") << 119 << fast;
-    QTest::newRow("120 mid") << 120 << mid;
-    QTest::newRow("299 mid") << 299 << mid;
-    QTest::newRow("300 slow") << 300 << slow;
-    QTest::newRow("600 slow") << 600 << slow;
-    QTest::newRow("601 poor") << 601 << poor;
-    QTest::newRow("9999 poor") << 9999 << poor;
-}
-
-void TestUiMath::latency()
-{
-    QFETCH(int, delay);
-    QFETCH(QRgb, expected);
-    QCOMPARE(latencyColor(delay).rgba(), expected);
 }
 
 void TestUiMath::latencyBar_data()

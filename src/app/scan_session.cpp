@@ -48,13 +48,21 @@ int ScanSession::hostCount() const
     return kHostsPerSubnet;
 }
 
+bool ScanSession::publishResults()
+{
+    // The list view follows here, not per result, so the ring's count and
+    // the rows shown always come from the same moment.
+    if (!m_resultsDirty)
+        return false;
+    m_resultsDirty = false;
+    m_resultsModel->sync(m_results);
+    emit resultsChanged(std::exchange(m_remeasured, false));
+    return true;
+}
+
 void ScanSession::notifyAll()
 {
-    if (m_resultsDirty) {
-        m_resultsDirty = false;
-        m_resultsModel->sync(m_results);
-        emit resultsChanged(std::exchange(m_remeasured, false));
-    }
+    publishResults();
     emit stateChanged();
     emit progressChanged();
     emit resultCountChanged();
@@ -308,14 +316,8 @@ void ScanSession::notifyProgress()
 
 void ScanSession::publishProgress()
 {
-    // The list view follows here, not per result, so the ring's count and
-    // the rows shown always come from the same moment.
-    if (m_resultsDirty) {
-        m_resultsDirty = false;
-        m_resultsModel->sync(m_results);
-        emit resultsChanged(std::exchange(m_remeasured, false));
+    if (publishResults())
         emit resultCountChanged();
-    }
     emit progressChanged();
 }
 

@@ -133,6 +133,8 @@ private:
     void onProgress(const ScanResult &result, int finished, bool singleServer);
     void notifyProgress();
     void publishProgress();
+    // Syncs the list view with the results found since it last was; true if any.
+    bool publishResults();
     void flushProgress();
     void insertSorted(const ScanResult &result);
     // The shown group's list replaced: a reset of the view's rows.

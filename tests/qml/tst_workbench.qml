@@ -291,6 +291,7 @@ Item {
             verify(findChild(first, "chip_latency"));
             compare(rowText(first, "deltaLabel"), c.builder.deltaLabel(20));
             compare(rowText(first, "speedChip"), "12.5 MB/s"); // beside the delay
+            keepScreen("builder_speed");
             verify(findChild(rowItems()[1], "chip_dead"));
             verify(!findChild(rowItems()[1], "speedChip").visible); // a dead address carries nothing
             tryVerify(() => rowText(rowItems()[0], "deltaLabel") === null, 10000);

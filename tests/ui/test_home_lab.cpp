@@ -11,6 +11,7 @@
 #include "ui/ui_setup.h"
 
 #include "lab_window.h"
+#include "window_screenshot.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
 using namespace mosswick;
 using namespace mosswick::lab;
+using mosswick::testing::keepScreenshot;
 
 namespace {
 
@@ -64,14 +66,6 @@ class TestHomeLab : public QObject
     LabCa m_strangerCa; // never trusted
     std::unique_ptr<RealLab> m_untrustedLab;
     const QStringList m_served = {"127.0.0.21", "127.0.0.140", "127.0.0.200"};
-
-    static void keepScreenshot(QQuickWindow *window, const QString &name)
-    {
-        if (const QString dirPath = qEnvironmentVariable("MOSSWICK_ARTIFACTS"); !dirPath.isEmpty()) {
-            QDir().mkpath(dirPath + QStringLiteral("/screens"));
-            window->grabWindow().save(dirPath + QStringLiteral("/screens/") + name + QStringLiteral(".png"));
-        }
-    }
 
 private slots:
     void initTestCase()

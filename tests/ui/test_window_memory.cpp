@@ -1,18 +1,20 @@
 // The real window's resident memory over repeated scans that each find a whole
 // /24 clean, at the richest preset (row entrances, dock blur). Every scan
-// replaces all 254 rows. Once warm (after the second scan) the window may only
-// settle while the scene graph's store of batches fills to its ceiling: no scan
-// adds more than a little, the total stays bounded, and the last scans are
-// flat. Rows, or their vertex buffers, kept past a scan cost far more than that
-// per scan. The scans are scripted (no network) but every frame is drawn.
+// replaces all 254 rows. Once warm (after the second scan) ten more scans stay
+// within 10 MB of the warm level: rows, their scene-graph batches or their
+// textures kept past a scan cost far more than that. The scans are scripted
+// (no network) but every frame is drawn. Only the rows near the screen draw.
 
 #include "resident_memory.h"
 #include "scripted_window.h"
+#include "window_screenshot.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <limits>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
@@ -54,13 +56,10 @@ private slots:
 
     void residentMemoryStaysFlatOverAllCleanScans()
     {
-        constexpr int scans = 10;
-        constexpr long perScanKiB = 16 * 1024;
-        constexpr long totalKiB = 40 * 1024;
-        constexpr long lastScansKiB = 6 * 1024; // scans 8 to 10 together
+        constexpr int warmUp = 2;
+        constexpr int scans = warmUp + 10;
+        constexpr long boundKiB = 10 * 1024;
         long warmKiB = 0;
-        long lastKiB = 0;
-        long seventhKiB = 0;
         for (int scan = 1; scan <= scans; ++scan) {
             m_frames = 0;
             QCOMPARE(scanOnce(), 254);
@@ -69,23 +68,68 @@ private slots:
             const long rss = residentKiB();
             QVERIFY(rss > 0);
             qInfo("scan %d: %ld MiB resident, %d frames", scan, rss / 1024, m_frames);
-            if (scan == 2)
+            if (scan == warmUp)
                 warmKiB = rss;
-            if (scan > 2) {
-                QVERIFY2(rss - lastKiB <= perScanKiB,
-                         qPrintable(QStringLiteral("scan %1 added %2 KiB").arg(scan).arg(rss - lastKiB)));
-                QVERIFY2(rss - warmKiB <= totalKiB,
+            if (scan > warmUp)
+                QVERIFY2(rss - warmKiB <= boundKiB,
                          qPrintable(QStringLiteral("scan %1: %2 KiB above the warm level of %3 KiB")
                                         .arg(scan)
                                         .arg(rss - warmKiB)
                                         .arg(warmKiB)));
-            }
-            if (scan == 7)
-                seventhKiB = rss;
-            lastKiB = rss;
         }
-        QVERIFY2(lastKiB - seventhKiB <= lastScansKiB,
-                 qPrintable(QStringLiteral("still growing: %1 KiB over the last three scans").arg(lastKiB - seventhKiB)));
+    }
+
+    // Of the 254 rows, those on screen draw and those far from it do not,
+    // wherever the page is scrolled; every row keeps its place.
+    void onlyRowsNearTheScreenDraw_data()
+    {
+        QTest::addColumn<double>("scrolledTo"); // share of the way down the page
+        QTest::newRow("top") << 0.0;
+        QTest::newRow("middle") << 0.5;
+        QTest::newRow("bottom") << 1.0;
+    }
+
+    void onlyRowsNearTheScreenDraw()
+    {
+        QFETCH(double, scrolledTo);
+        auto *scroller = m_scripted.window->findChild<QQuickItem *>(QStringLiteral("scroller"));
+        auto *repeater = m_scripted.window->findChild<QQuickItem *>(QStringLiteral("rowRepeater"));
+        QVERIFY(scroller && repeater);
+        if (repeater->property("count").toInt() == 0)
+            QCOMPARE(scanOnce(), 254);
+        const int count = repeater->property("count").toInt();
+        QCOMPARE(count, 254);
+        const double range = scroller->property("contentHeight").toDouble() - scroller->height();
+        QVERIFY(range > 0);
+        scroller->setProperty("contentY", scrolledTo * range);
+        QTest::qWait(50);
+
+        int drawn = 0;
+        int onScreen = 0;
+        const double windowHeight = m_scripted.window->height();
+        double lastBottom = -std::numeric_limits<double>::infinity();
+        for (int i = 1; i < count; ++i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            QVERIFY(row);
+            const QRectF box = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            QVERIFY2(box.top() > lastBottom, "rows overlap or lost their place");
+            lastBottom = box.bottom();
+            const bool shown = row->property("shown").toBool();
+            const bool visibleNow = box.bottom() > 0 && box.top() < windowHeight;
+            if (visibleNow) {
+                ++onScreen;
+                QVERIFY2(shown, qPrintable(QStringLiteral("row %1 is on screen but draws nothing").arg(i + 1)));
+            }
+            drawn += shown ? 1 : 0;
+            // Far from the screen (more than two windows away), a row draws nothing.
+            if (box.bottom() < -2 * windowHeight || box.top() > 3 * windowHeight)
+                QVERIFY2(!shown, qPrintable(QStringLiteral("row %1 draws far off screen").arg(i + 1)));
+        }
+        QVERIFY(onScreen > 0 || scrolledTo == 0.0);
+        qInfo("%d rows on screen, %d drawn", onScreen, drawn);
+        keepScreenshot(m_scripted.window, QStringLiteral("rows-") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(drawn < count / 2);
     }
 };
 

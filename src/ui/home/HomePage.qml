@@ -132,7 +132,16 @@ FocusScope {
                 Header { width: parent.width }
                 ConfigCard { width: parent.width; controller: page.controller }
                 ScanHero { id: hero; width: parent.width; controller: page.controller }
-                ResultsSection { width: parent.width; controller: page.controller }
+                ResultsSection {
+                    width: parent.width
+                    controller: page.controller
+                    // Rows draw within a step of the viewport. The band moves
+                    // in whole steps, so scrolling re-decides the rows only
+                    // now and then, never a frame late.
+                    readonly property real step: 320
+                    shownTop: Math.floor((scroller.contentY - content.y - y) / step) * step - step
+                    shownBottom: shownTop + scroller.height + 3 * step
+                }
                 Footer { width: parent.width; topPadding: 4 }
             }
         }

@@ -14,6 +14,9 @@ AbstractButton {
     property int rank: 2
     // Set once, when the row is made for an address not shown before.
     property bool entrance: false
+    // False while the row is far from the screen: it then keeps its size,
+    // focus and accessible name but draws nothing.
+    property bool shown: true
     readonly property color tierColor: Theme.latencyColor(delayMs)
 
     signal copyRequested()
@@ -24,9 +27,9 @@ AbstractButton {
 
     // A clip makes the row a batch root of its own, so the scene graph never
     // merges the text of many rows into one large vertex buffer. Qt 6.4 keeps
-    // every batch it has used, each with the largest buffer it ever carried,
-    // and rows re-made by every scan would raise that store by hundreds of MB
-    // per scan. Nothing the row draws reaches past its edges.
+    // every batch it has used, each with the largest buffer it ever carried;
+    // with rows re-made by every scan, large merged batches would keep raising
+    // that store. Nothing the row draws reaches past its edges.
     clip: true
     focusPolicy: Qt.StrongFocus
     implicitHeight: 13 + content.implicitHeight + 13
@@ -55,6 +58,7 @@ AbstractButton {
     }
 
     background: Rectangle {
+        visible: row.shown
         radius: Theme.buttonRadius
         border.width: row.visualFocus ? 2 : 1
         border.color: row.visualFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.12)
@@ -67,6 +71,7 @@ AbstractButton {
 
     contentItem: RowLayout {
         id: content
+        visible: row.shown
         spacing: Theme.spacingXl
 
         Text {

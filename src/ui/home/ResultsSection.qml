@@ -15,7 +15,12 @@ Column {
     readonly property ResultsModel results: controller.session.results
     // Addresses already on screen; it only grows.
     property var seenIps: ({})
-
+    // The band of the section, in its own coordinates, whose rows draw
+    // themselves; the page keeps it around what the viewport shows. Rows
+    // outside it keep their place, focus and name but draw nothing, so a long
+    // list costs the scene graph only the rows near the screen.
+    property real shownTop: -Infinity
+    property real shownBottom: Infinity
 
     spacing: 0
 
@@ -125,6 +130,7 @@ Column {
     }
 
     Column {
+        id: rowsBox
         objectName: "rows"
         width: parent.width
         spacing: Theme.spacingL
@@ -139,6 +145,7 @@ Column {
                 width: section.width
                 visible: index > 0
                 rank: index + 1
+                shown: rowsBox.y + y + height >= section.shownTop && rowsBox.y + y <= section.shownBottom
                 onCopyRequested: {
                     section.controller.builder.copyIp(ip, "Copied " + ip);
                 }

@@ -142,6 +142,15 @@ void ScanSession::beginScan()
     m_resultsAge.clear();
 }
 
+void ScanSession::beginServerPass()
+{
+    m_scanned = 0;
+    replaceResults({});
+    m_currentIp.reset();
+    m_scanOutcomes.clear();
+    m_scanStartedAt = QDateTime::currentDateTimeUtc();
+}
+
 QCoro::Task<> ScanSession::toggleScanTask()
 {
     if (m_status == ScanStatus::scanning) {
@@ -167,11 +176,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
     }
 
     beginScan();
-    m_scanned = 0;
-    replaceResults({});
-    m_currentIp.reset();
-    m_scanOutcomes.clear();
-    m_scanStartedAt = QDateTime::currentDateTimeUtc();
+    beginServerPass();
     emit resultsChanged(true);
     notifyAll();
 
@@ -230,11 +235,7 @@ QCoro::Task<> ScanSession::scanGroups()
         const VlessConfig &leader = leaders.at(i);
         m_selectedGroup = int(i);
         m_groupProgressLabel = QStringLiteral("Server %1 of %2").arg(i + 1).arg(n);
-        m_scanned = 0;
-        replaceResults({});
-        m_currentIp.reset();
-        m_scanOutcomes.clear();
-        m_scanStartedAt = QDateTime::currentDateTimeUtc();
+        beginServerPass();
         emit resultsChanged(false);
         notifyAll();
 

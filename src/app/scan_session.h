@@ -129,6 +129,8 @@ private:
     // is probed; true when the scan may start.
     bool acceptSubnet();
     void beginScan();
+    // One server's pass over the subnet starts: no results, nothing scanned.
+    void beginServerPass();
     QCoro::Task<> scanGroups();
     void onProgress(const ScanResult &result, int finished, bool singleServer);
     void notifyProgress();

@@ -1,5 +1,6 @@
 #include "ui/ui_setup.h"
 
+#include "ui/shader_cache.h"
 #include "ui/theme.h"
 
 #include "app/controller.h"
@@ -41,6 +42,8 @@ void addModuleImportPath()
 void setUpUi()
 {
     addModuleImportPath();
+    // Before any effect can load a broken file left by an earlier run.
+    pruneBrokenShaderCache();
     registerEmbeddedFonts();
     // Dark theme, teal accent and page background come from the embedded
     // qtquickcontrols2.conf, so every window and popup starts with them.

@@ -10,6 +10,20 @@ namespace mosswick {
 
 namespace {
 
+// The stored name is only a reminder of the link last parsed (nothing reads
+// it back); a megabyte-long fragment must not end up in the settings file.
+constexpr qsizetype kMostStoredNameChars = 256;
+
+QString storedName(const QString &name)
+{
+    if (name.size() <= kMostStoredNameChars)
+        return name;
+    qsizetype end = kMostStoredNameChars;
+    if (name.at(end - 1).isHighSurrogate())
+        --end; // never half a character
+    return name.left(end);
+}
+
 QString stringPref(const Json &prefs, const char *key)
 {
     const auto it = prefs.find(key);
@@ -197,7 +211,7 @@ void ServerIntake::parseLink(const QString &rawText)
         {"path", link.path.toStdString()},
         {"subnet", trimField(m_subnetField->text()).toStdString()},
         {"port", link.port},
-        {"name", link.name.toStdString()},
+        {"name", storedName(link.name).toStdString()},
     });
     setHint(QStringLiteral("Parsed VLESS: ") + link.name + suffix, true);
 }

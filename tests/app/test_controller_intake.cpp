@@ -5,6 +5,7 @@
 #include "app/effect_switches.h"
 
 #include <QFile>
+#include <QUrl>
 #include <QSignalSpy>
 
 using namespace mosswick;
@@ -108,6 +109,18 @@ private slots:
         // Exactly the six parse keys, in order, on a fresh start.
         QCOMPARE(QByteArray::fromStdString(f.prefs().dump()),
                  QByteArray(R"({"domain":"cdn.example","uuid":"U","path":"/ws","subnet":"69.46.46.","port":8443,"name":"My Server"})"));
+    }
+
+    void longNameIsCappedInPrefsButLinkKeepsIt()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        // 300 characters, the 256th the first half of a surrogate pair.
+        const QString name = QString(255, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(43, u'b');
+        c.intake()->parseLink("vless://U@h.example:443?path=%2F#" + QString::fromLatin1(QUrl::toPercentEncoding(name)));
+        QCOMPARE(c.intake()->configs().value(0).name, name);
+        const auto stored = QString::fromStdString(f.prefs().at("name").get<std::string>());
+        QCOMPARE(stored, QString(255, u'a'));
     }
 
     void parseHints_data()

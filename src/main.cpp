@@ -1,10 +1,12 @@
 #include "command_line.h"
 #include "display_guard.h"
+#include "window_priority.h"
 
 #include "app/controller.h"
 #include "app/prefs_store.h"
 #include "app/probe_engine.h"
 #include "app/system_clipboard.h"
+#include "engine/scan_engine.h"
 #include "history/history_location.h"
 #include "history/history_writer.h"
 #include "ui/frame_pacer.h"
@@ -32,6 +34,10 @@ int main(int argc, char *argv[])
         const DisplayGuard guard;
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
+    // The probes' thread starts at the process's own priority; the window's
+    // threads, and every thread they start from here on, yield the cores to it.
+    ScanEngine::instance();
+    yieldCoresToProbes();
     // Lets the desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.mosswick.Mosswick"));
     setUpUi();

@@ -1,0 +1,243 @@
+// The delays the window shows against the ones the command line measures, on
+// the loopback lab in one run. Run by hand inside a network namespace, under
+// Xvfb (software rendering):
+//   unshare --net bash -c 'ip link set lo up; xvfb-run -a -s "-screen 0 1280x1024x24" \
+//       build/bench/ui/bench_window_delay [ROUNDS]'
+//
+// The lab serves its server on eight addresses of 127.0.0.0/24, none of them
+// delayed; each row scans the whole /24 from `mosswick-scan` (no window open),
+// then from a real window set up as the program sets itself up (a child
+// process of this one, at one preset, with or without the accessibility bridge,
+// with or without the window yielding the cores to the probes), then from
+// `mosswick-scan` again. Both medians are over the same eight addresses. The
+// frames the window drew while it scanned are counted as they are swapped.
+
+#include "app/controller.h"
+#include "app/prefs_store.h"
+#include "app/probe_engine.h"
+#include "app/system_clipboard.h"
+#include "engine/scan_engine.h"
+#include "history/history_writer.h"
+#include "ui/frame_pacer.h"
+#include "ui/ui_setup.h"
+#include "window_priority.h"
+
+#include "../engine/responder_thread.h"
+#include "lab_window.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
+
+using namespace mosswick;
+using namespace mosswick::lab;
+
+namespace {
+
+constexpr int kCleanEdges = 8;
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The window's side, in a process of its own, set up in main()'s order.
+int runWindow(int argc, char *argv[])
+{
+    const QString preset = QString::fromLocal8Bit(argv[2]);
+    const QString prefsPath = QString::fromLocal8Bit(argv[3]);
+    const QString caPath = QString::fromLocal8Bit(argv[4]);
+    const bool yield = QByteArray(argv[5]) == "yield";
+    QGuiApplication app(argc, argv);
+    ScanEngine::instance();
+    if (yield)
+        yieldCoresToProbes();
+    setUpUi();
+    FramePacer::instance().install();
+    QFile ca(caPath);
+    if (!ca.open(QIODevice::ReadOnly) || addTrustedRoots(ca.readAll()) < 1)
+        return 2;
+
+    const QTemporaryDir historyDir;
+    RealProbeEngine probes;
+    SystemClipboard clipboard;
+    AppController controller(probes, PrefsStore(prefsPath), clipboard);
+    history::HistoryWriter history(historyDir.filePath(QStringLiteral("history.sqlite")));
+    controller.session()->setHistory(&history);
+    controller.appearance()->applyPreset(preset);
+    controller.appearance()->setFrameRateHost(&FramePacer::instance());
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = loadScannerApp(engine, controller);
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return 3;
+    QTest::qWait(1500); // start-up settles, as a person reads the window before scanning
+
+    int frames = 0;
+    bool counting = true;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { frames += counting ? 1 : 0; },
+                     Qt::DirectConnection);
+    QElapsedTimer wall;
+    wall.start();
+    controller.session()->toggleScan();
+    if (!QTest::qWaitFor([&] { return controller.session()->settled(); }, 180000))
+        return 4;
+    counting = false;
+    const double seconds = double(wall.elapsed()) / 1000;
+    for (const ScanResult &r : controller.session()->results())
+        std::printf("%s %d\n", qPrintable(r.ip), r.delayMs);
+    std::printf("frames %d %.3f\n", frames, seconds);
+    return 0;
+}
+
+struct Scan {
+    QHash<QString, double> delays; // of the clean addresses
+    double fps = 0;
+    bool ok = false;
+};
+
+QByteArray runChild(const QString &program, const QStringList &args, const QProcessEnvironment &env, bool *ok)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    process.start(program, args);
+    if (!process.waitForStarted(5000)) {
+        *ok = false;
+        return {};
+    }
+    loop.exec();
+    *ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.readAllStandardOutput();
+}
+
+Scan commandLineScan(const RealLab &lab, const LabCa &ca)
+{
+    Scan scan;
+    const QByteArray out = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),
+                                    {"scan", lab.link(), "127.0.0.", "--ca", ca.rootPath(), "--json", "--no-history"},
+                                    QProcessEnvironment::systemEnvironment(), &scan.ok);
+    for (const QByteArray &line : out.split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (!o.isEmpty() && o.value("ok").toBool(true))
+            scan.delays.insert(o.value("ip").toString(), o.value("delayMs").toDouble());
+    }
+    return scan;
+}
+
+Scan windowScan(const QString &preset, bool accessible, bool yield, const QString &prefsPath, const LabCa &ca)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString program = QCoreApplication::applicationFilePath();
+    QStringList args = {"--window", preset, prefsPath, ca.rootPath(), yield ? "yield" : "keep"};
+    if (accessible) {
+        // A bus of its own with the accessibility bus on it, and Qt's bridge
+        // on as if a screen reader had asked for it.
+        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        args.prepend(program);
+        args.prepend("--");
+        program = QStringLiteral("dbus-run-session");
+    } else {
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.insert("QT_ACCESSIBILITY", "0");
+    }
+    Scan scan;
+    const QByteArray out = runChild(program, args, env, &scan.ok);
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 3 && words[0] == "frames")
+            scan.fps = words[1].toDouble() / std::max(0.001, words[2].toDouble());
+        else if (words.size() == 2)
+            scan.delays.insert(QString::fromLatin1(words[0]), words[1].toDouble());
+    }
+    return scan;
+}
+
+double medianOver(const Scan &scan, const QStringList &addresses)
+{
+    QList<double> values;
+    for (const QString &ip : addresses)
+        if (scan.delays.contains(ip))
+            values << scan.delays.value(ip);
+    return values.size() == addresses.size() ? median(values) : -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 6 && QByteArray(argv[1]) == "--window")
+        return runWindow(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    LabCa ca;
+    if (!ca.ok()) {
+        std::fprintf(stderr, "lab CA: %s\n", qPrintable(ca.error()));
+        return 1;
+    }
+    QStringList edges;
+    for (int i = 1; i <= kCleanEdges; ++i)
+        edges << QStringLiteral("127.0.0.%1").arg(i * 29);
+    RealLabSetup setup;
+    for (const QString &ip : edges)
+        setup.addresses << QHostAddress(ip);
+    RealLab lab(ca, setup);
+    if (!lab.start()) {
+        std::fprintf(stderr, "lab: %s\n", qPrintable(lab.error()));
+        return 1;
+    }
+    const ResponderThread responder(lab.responder());
+    QTemporaryDir dir;
+    const QString prefsPath = dir.filePath(QStringLiteral("quorvel_scanner_prefs.json"));
+    writeLabServerPrefs(lab, prefsPath);
+
+    std::printf("Median delay (ms) over the lab's %d undelayed clean edges; command line before and after the "
+                "window, window at its preset.\n\n",
+                kCleanEdges);
+    std::printf("| round | preset | accessibility | window threads | CLI before | window | CLI after | window - CLI "
+                "| window fps while scanning |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    bool allOk = true;
+    for (int round = 1; round <= rounds; ++round) {
+        for (const char *preset : {"original", "balanced", "performance"}) {
+            for (const bool accessible : {false, true}) {
+                for (const bool yield : {false, true}) {
+                    const Scan before = commandLineScan(lab, ca);
+                    const Scan window = windowScan(QString::fromLatin1(preset), accessible, yield, prefsPath, ca);
+                    const Scan after = commandLineScan(lab, ca);
+                    const double cli = (medianOver(before, edges) + medianOver(after, edges)) / 2;
+                    const double shown = medianOver(window, edges);
+                    const bool ok = before.ok && window.ok && after.ok && shown >= 0 && cli >= 0;
+                    allOk = allOk && ok;
+                    std::printf("| %d | %s | %s | %s | %.1f | %.1f | %.1f | %+.1f | %.0f |%s\n", round, preset,
+                                accessible ? "bridge on" : "off", yield ? "yield (nice 10)" : "same priority",
+                                medianOver(before, edges), shown, medianOver(after, edges), shown - cli, window.fps,
+                                ok ? "" : " (a scan failed or missed an edge)");
+                    std::fflush(stdout);
+                }
+            }
+        }
+    }
+    return allOk ? 0 : 1;
+}

@@ -6,6 +6,7 @@
 #include "app/controller.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,7 +111,14 @@ private:
         for (const Step &step : steps) {
             if (shouldStop())
                 break;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(step.afterMs));
+            // As a real probe does, an abort ends the wait at once rather than
+            // when the step's time is up.
+            QElapsedTimer waited;
+            waited.start();
+            do {
+                const std::chrono::milliseconds left{std::max<qint64>(0, step.afterMs - waited.elapsed())};
+                co_await QCoro::sleepFor(std::min(left, std::chrono::milliseconds(10)));
+            } while (waited.elapsed() < step.afterMs && !abort->isAborted());
             if (shouldStop() || abort->isAborted())
                 break; // in flight when the stop came: dropped
             const ScanResult r{step.ip, step.ok, step.delayMs};

@@ -217,7 +217,8 @@ Item {
 
         function test_stopAndResume() {
             h.loadServer("cdn.example");
-            h.scriptRange("cdn.example", "10.0.0.", 40, 50, 1, 40);
+            // Long enough that it cannot end by itself before the stop, however busy the machine.
+            h.scriptRange("cdn.example", "10.0.0.", 254, 50, 1, 40);
             c.session.toggleScan();
             tryVerify(() => c.session.scanned >= 2, 5000);
             keyClick(Qt.Key_Return, Qt.ControlModifier); // the shortcut stops like the button

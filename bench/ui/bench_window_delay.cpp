@@ -1,8 +1,7 @@
 // The delays the window shows against the ones the command line measures, on
 // the loopback lab in one run. Run by hand inside a network namespace, under
 // Xvfb (software rendering):
-//   unshare --net bash -c 'ip link set lo up; xvfb-run -a -s "-screen 0 1280x1024x24" \
-//       build/bench/ui/bench_window_delay [ROUNDS]'
+//   unshare --net bash -c 'ip link set lo up; xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/ui/bench_window_delay [ROUNDS]'
 //
 // The lab serves its server on eight addresses of 127.0.0.0/24, none of them
 // delayed; each row scans the whole /24 from `mosswick-scan` (no window open),
@@ -11,11 +10,18 @@
 // with or without the window yielding the cores to the probes), then from
 // `mosswick-scan` again. Both medians are over the same eight addresses. The
 // frames the window drew while it scanned are counted as they are swapped.
+//
+// A second table splits the passed probes' time into its phases (connect, TLS,
+// upgrade, tunnel reply), in the window's process and in a process with the
+// same engine and no window (this one, scanning as the terminal does), beside
+// how late the engine thread's event loop handled a 2 ms precise timer while
+// the scan ran: the scheduling delay every socket event of a probe also waits.
 
 #include "app/controller.h"
 #include "app/prefs_store.h"
 #include "app/probe_engine.h"
 #include "app/system_clipboard.h"
+#include "engine/probe_trace.h"
 #include "engine/scan_engine.h"
 #include "history/history_writer.h"
 #include "ui/frame_pacer.h"
@@ -39,8 +45,12 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
+#include <future>
+#include <mutex>
 
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
@@ -59,6 +69,78 @@ double median(QList<double> values)
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+constexpr auto kLagTick = std::chrono::milliseconds(2);
+
+// Phases of the passed probes and the engine thread's timer lateness while a
+// scan runs, in this process.
+class EngineWatch
+{
+public:
+    void start()
+    {
+        setProbeTrace([this](const QString &, bool passed, const ProbePhases &phases) {
+            const std::lock_guard lock(m_mutex);
+            if (passed)
+                m_phases << phases;
+        });
+        ScanEngine::instance().post([this] {
+            m_timer = new QTimer;
+            m_timer->setTimerType(Qt::PreciseTimer);
+            m_timer->setInterval(kLagTick);
+            m_clock.start();
+            QObject::connect(m_timer, &QTimer::timeout, [this] {
+                const qint64 now = m_clock.nsecsElapsed() / 1000;
+                const std::lock_guard lock(m_mutex);
+                m_lagUs << std::max<qint64>(0, now - m_lastUs - kLagTick.count() * 1000);
+                m_lastUs = now;
+            });
+            m_timer->start();
+        });
+    }
+
+    void stop()
+    {
+        std::promise<void> stopped;
+        ScanEngine::instance().post([this, &stopped] {
+            delete m_timer;
+            m_timer = nullptr;
+            stopped.set_value();
+        });
+        stopped.get_future().wait();
+        setProbeTrace({});
+    }
+
+    // "connect tls upgrade reply lagP50 lagP99", medians in ms.
+    QByteArray summary() const
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto phase = [this](qint64 ProbePhases::*step) {
+            QList<double> values;
+            for (const ProbePhases &p : m_phases)
+                values << double(p.*step) / 1000;
+            return median(values);
+        };
+        QList<qint64> lag = m_lagUs;
+        std::sort(lag.begin(), lag.end());
+        const auto lagAt = [&lag](double fraction) {
+            return lag.isEmpty() ? 0.0 : double(lag[qsizetype(fraction * double(lag.size() - 1))]) / 1000;
+        };
+        return QByteArray::number(phase(&ProbePhases::connectUs), 'f', 2) + ' '
+               + QByteArray::number(phase(&ProbePhases::tlsUs), 'f', 2) + ' '
+               + QByteArray::number(phase(&ProbePhases::upgradeUs), 'f', 2) + ' '
+               + QByteArray::number(phase(&ProbePhases::replyUs), 'f', 2) + ' ' + QByteArray::number(lagAt(0.5), 'f', 2)
+               + ' ' + QByteArray::number(lagAt(0.99), 'f', 2);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<ProbePhases> m_phases;
+    QList<qint64> m_lagUs;
+    QTimer *m_timer = nullptr; // on the engine thread
+    QElapsedTimer m_clock;
+    qint64 m_lastUs = 0;
+};
 
 // The window's side, in a process of its own, set up in main()'s order.
 int runWindow(int argc, char *argv[])
@@ -95,12 +177,16 @@ int runWindow(int argc, char *argv[])
     bool counting = true;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { frames += counting ? 1 : 0; },
                      Qt::DirectConnection);
+    EngineWatch watch;
+    watch.start();
     QElapsedTimer wall;
     wall.start();
     controller.session()->toggleScan();
     if (!QTest::qWaitFor([&] { return controller.session()->settled(); }, 180000))
         return 4;
     counting = false;
+    watch.stop();
+    std::printf("phases %s\n", watch.summary().constData());
     const double seconds = double(wall.elapsed()) / 1000;
     for (const ScanResult &r : controller.session()->results())
         std::printf("%s %d\n", qPrintable(r.ip), r.delayMs);
@@ -111,6 +197,7 @@ int runWindow(int argc, char *argv[])
 struct Scan {
     QHash<QString, double> delays; // of the clean addresses
     double fps = 0;
+    QByteArray phases; // EngineWatch::summary()
     bool ok = false;
 };
 
@@ -165,12 +252,27 @@ Scan windowScan(const QString &preset, bool accessible, bool yield, const QStrin
     const QByteArray out = runChild(program, args, env, &scan.ok);
     for (const QByteArray &line : out.split('\n')) {
         const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 3 && words[0] == "frames")
+        if (words.size() == 7 && words[0] == "phases")
+            scan.phases = line.mid(7);
+        else if (words.size() == 3 && words[0] == "frames")
             scan.fps = words[1].toDouble() / std::max(0.001, words[2].toDouble());
         else if (words.size() == 2)
             scan.delays.insert(QString::fromLatin1(words[0]), words[1].toDouble());
     }
     return scan;
+}
+
+// The same engine in this process, which has no window: phases only.
+QByteArray headlessPhases(const RealLab &lab)
+{
+    EngineWatch watch;
+    watch.start();
+    const RealLabSetup &s = lab.setup();
+    auto scan = scanSubnetOnEngine(QStringLiteral("127.0.0."), ProbeTarget{s.domain, s.uuid, s.path, lab.port()},
+                                   std::make_shared<ScanAbort>(), ScanEvents{});
+    QCoro::waitFor(scan);
+    watch.stop();
+    return watch.summary();
 }
 
 double medianOver(const Scan &scan, const QStringList &addresses)
@@ -208,6 +310,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const ResponderThread responder(lab.responder());
+    addTrustedRoots(ca.roots());
     QTemporaryDir dir;
     const QString prefsPath = dir.filePath(QStringLiteral("quorvel_scanner_prefs.json"));
     writeLabServerPrefs(lab, prefsPath);
@@ -219,6 +322,7 @@ int main(int argc, char *argv[])
                 "| window fps while scanning |\n|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     bool allOk = true;
+    QList<QByteArray> phaseRows;
     for (int round = 1; round <= rounds; ++round) {
         for (const char *preset : {"original", "balanced", "performance"}) {
             for (const bool accessible : {false, true}) {
@@ -235,9 +339,20 @@ int main(int argc, char *argv[])
                                 medianOver(before, edges), shown, medianOver(after, edges), shown - cli, window.fps,
                                 ok ? "" : " (a scan failed or missed an edge)");
                     std::fflush(stdout);
+                    const QByteArray config = QByteArray::number(round) + " | " + preset + " | "
+                                              + (accessible ? "bridge on" : "off") + " | "
+                                              + (yield ? "yield (nice 10)" : "same priority") + " | ";
+                    phaseRows << config + "window | " + QByteArray(window.phases).replace(' ', " | ") + " |";
+                    phaseRows << config + "no window | " + headlessPhases(lab).replace(' ', " | ") + " |";
                 }
             }
         }
     }
+    std::printf("\nPassed probes, median ms per phase; engine thread's lateness on a 2 ms precise timer while "
+                "scanning.\n\n| round | preset | accessibility | window threads | process | connect | TLS | "
+                "upgrade | tunnel reply | engine lag p50 | engine lag p99 |\n|---|---|---|---|---|---|---|---|---|---|"
+                "---|\n");
+    for (const QByteArray &row : std::as_const(phaseRows))
+        std::printf("| %s\n", row.constData());
     return allOk ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "engine/probe_wire.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 namespace mosswick {
 
@@ -56,23 +57,35 @@ QCoro::Task<QByteArray> readUpgradeReply(ProbeConnection *connection, ByteReader
 } // namespace
 
 QCoro::Task<> openTunnel(RegisteredConnection *probe, ByteReader *reader, QString ip, int port, QString serverName,
-                         QString path, std::chrono::milliseconds connectTimeout)
+                         QString path, std::chrono::milliseconds connectTimeout, ProbePhases *phases)
 {
     ProbeConnection *connection = probe->get();
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    qint64 stepStartUs = 0;
+    const auto stepDone = [&](qint64 ProbePhases::*step) {
+        const qint64 nowUs = stopwatch.nsecsElapsed() / 1000;
+        if (phases)
+            phases->*step = nowUs - stepStartUs;
+        stepStartUs = nowUs;
+    };
     // Calls with non-trivial arguments get a statement of their own before
     // they are awaited: g++ 12 mishandles such temporaries in a co_await.
     auto connect = connection->connectTo(ip, quint16(port), connectTimeout);
     probe->registerWithScan(); // also cuts short a connection attempt when the scan is aborted
     co_await connect;
+    stepDone(&ProbePhases::connectUs);
 
     auto handshake = connection->handshake(serverName, kHandshakeLimit);
     co_await handshake;
+    stepDone(&ProbePhases::tlsUs);
 
     auto sendUpgrade = connection->writeAll(upgradeRequest(serverName, path), kFlushLimit);
     co_await sendUpgrade;
 
     auto readReply = readUpgradeReply(connection, reader);
     const QByteArray upgradeReply = co_await readReply;
+    stepDone(&ProbePhases::upgradeUs);
     if (!upgradeAccepted(upgradeReply)) {
         QString status = upgradeStatusLine(upgradeReply);
         if (!upgradeReply.endsWith("\r\n\r\n"))

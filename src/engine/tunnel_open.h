@@ -6,6 +6,7 @@
 
 #include "engine/byte_reader.h"
 #include "engine/probe_connection.h"
+#include "engine/probe_trace.h"
 #include "engine/vless_scanner.h"
 
 #include <QCoro/QCoroTask>
@@ -52,8 +53,8 @@ private:
 // Connects `probe` to `ip`:`port` (within `connectTimeout`), completes TLS
 // for `serverName` (its wire form) and the upgrade on `path`; bytes that came
 // behind the upgrade reply stay in `reader`. Throws ProbeAbandoned saying
-// which step failed and why.
+// which step failed and why. With `phases`, the time of each step is kept there.
 QCoro::Task<> openTunnel(RegisteredConnection *probe, ByteReader *reader, QString ip, int port, QString serverName,
-                         QString path, std::chrono::milliseconds connectTimeout);
+                         QString path, std::chrono::milliseconds connectTimeout, ProbePhases *phases = nullptr);
 
 } // namespace mosswick

@@ -115,9 +115,11 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, ProbeTarget target, ScanAbort
     QElapsedTimer stopwatch; // monotonic
     stopwatch.start();
     TunnelVerdict verdict;
+    ProbePhases phases;
     try {
         ByteReader reader(connection);
-        auto open = openTunnel(&probe, &reader, ip, port, *serverName, target.path, options.connectTimeout);
+        auto open = openTunnel(&probe, &reader, ip, port, *serverName, target.path, options.connectTimeout,
+                               &phases);
         co_await open;
 
         const std::optional<QByteArray> userId = uuidBytes(target.uuid);
@@ -133,7 +135,12 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, ProbeTarget target, ScanAbort
             co_return failed(ip, ProbeFailure::aborted);
         co_return failed(ip, abandoned.why, abandoned.detail);
     }
-    const int delayMs = int(stopwatch.nsecsElapsed() / 1000 / 1000);
+    const qint64 elapsedUs = stopwatch.nsecsElapsed() / 1000;
+    const int delayMs = int(elapsedUs / 1000);
+    if (probeTraceOn()) {
+        phases.replyUs = elapsedUs - phases.connectUs - phases.tlsUs - phases.upgradeUs;
+        traceProbe(ip, verdict.passed, phases);
+    }
     if (verdict.passed)
         co_return ScanResult{ip, true, delayMs};
     if (connection->isAborted())

@@ -161,7 +161,8 @@ QCoro::Task<Exchange> fetchOnce(TunnelEnds ends, DownloadTarget target, Download
     if (firstBodyNs >= 0) {
         const qint64 flowingNs = lastBodyNs - firstBodyNs;
         r.seconds = double(flowingNs) / 1e9;
-        r.mbPerSecond = flowingNs >= kSteadyNs
+        // A first piece with nothing after it has no flow to time.
+        r.mbPerSecond = flowingNs >= kSteadyNs && r.bytes > firstPieceBytes
                             ? double(r.bytes - firstPieceBytes) / r.seconds / 1e6
                             : double(r.bytes) / (double(std::max<qint64>(lastBodyNs - requestNs, 1)) / 1e9) / 1e6;
     }

@@ -142,6 +142,13 @@ private slots:
         QCOMPARE(target->tls, tls);
         QCOMPARE(int(target->port), port);
         QCOMPARE(target->path, path);
+        if (url == QLatin1String(kDefaultDownloadUrl)) { // what the help names is what runs
+            const DownloadTarget unset;
+            QCOMPARE(unset.host, host);
+            QCOMPARE(unset.tls, tls);
+            QCOMPARE(int(unset.port), port);
+            QCOMPARE(unset.path, path);
+        }
     }
 
     // From http://Speed.example:8080/__down?bytes=5: the same host only.

@@ -69,7 +69,7 @@ ProbeConnection::Read TunnelChannel::readTunnel(QByteArray &into)
     while (true) {
         if (!m_raw.isEmpty()) {
             m_stream.feed(m_raw, into);
-            m_raw.clear();
+            m_raw.truncate(0); // keeps its capacity for the next read
             if (m_stream.state() != TunnelStream::State::open)
                 m_tunnelEnded = true;
             if (!into.isEmpty())

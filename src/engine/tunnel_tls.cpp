@@ -98,7 +98,7 @@ bool TunnelTls::write(QByteArrayView bytes)
 
 ProbeConnection::Read TunnelTls::read(QByteArray &into, qsizetype max)
 {
-    into.clear();
+    into.truncate(0); // keeps its capacity: no allocation per piece
     if (m_failure)
         return ProbeConnection::Read::ended;
     into.resize(max);
@@ -108,7 +108,7 @@ ProbeConnection::Read TunnelTls::read(QByteArray &into, qsizetype max)
         into.truncate(n);
         return ProbeConnection::Read::data;
     }
-    into.clear();
+    into.truncate(0);
     switch (SSL_get_error(m_ssl.get(), n)) {
     case SSL_ERROR_WANT_READ:
         return ProbeConnection::Read::wait;

@@ -95,9 +95,10 @@ Speed (a download through your own tunnel, after the delays):
   --speed-bytes N        bytes to ask for (default 10000000)
   --speed-time S         stop each download after S seconds (default 10) and
                          report the speed so far, marked as cut
-  --speed-url URL        plain http:// URL to download; {bytes} in it becomes
+  --speed-url URL        http:// or https:// URL to download (one redirect
+                         to the same host is followed); {bytes} in it becomes
                          --speed-bytes (default
-                         http://speed.cloudflare.com/__down?bytes={bytes})
+                         https://speed.cloudflare.com/__down?bytes={bytes})
   --min-speed MB/S       keep addresses whose download reached MB/S
   --sort delay|speed     rank by delay (default) or by download speed
   JSON lines, CSV and JSON files gain mb_per_s, speed_bytes, speed_seconds,
@@ -189,9 +190,10 @@ body that ends short counts as failed.
 Options:
   --speed-bytes N        bytes to ask for (default 10000000)
   --speed-time S         stop each download after S seconds (default 10)
-  --speed-url URL        plain http:// URL to download; {bytes} in it becomes
+  --speed-url URL        http:// or https:// URL to download (one redirect
+                         to the same host is followed); {bytes} in it becomes
                          --speed-bytes (default
-                         http://speed.cloudflare.com/__down?bytes={bytes})
+                         https://speed.cloudflare.com/__down?bytes={bytes})
   --min-speed MB/S       exit 1 unless a download reaches MB/S
   --sort delay|speed     "speed": fastest first (default: the order given)
   --json                 one JSON object per address: ip, ok, mb_per_s,

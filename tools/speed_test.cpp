@@ -14,8 +14,11 @@ constexpr int kLeastBytes = 1000;
 constexpr int kMostBytes = 1'000'000'000;
 constexpr int kMostSeconds = 600;
 
+// A trickle that two decimals would round to nothing still moved bytes.
 QString mbPerSecond(double value)
 {
+    if (value < 0.01)
+        return QStringLiteral("<0.01");
     return QString::number(value, 'f', value < 10 ? 2 : 1);
 }
 

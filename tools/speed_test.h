@@ -38,7 +38,7 @@ QList<DownloadResult> measureSpeeds(const QStringList &ips, const VlessConfig &c
 // A measured speed that counts: the download worked and reached the minimum.
 bool meetsMinSpeed(const DownloadResult &r, double minSpeed);
 
-// "12.34 MB/s", "0.20 MB/s (cut by the time limit)", "speed failed: download failed: ...".
+// "12.34 MB/s", "0.20 MB/s (cut by the time limit)", "<0.01 MB/s", "speed failed: download failed: ...".
 QString speedText(const DownloadResult &r);
 // The speed for a link's name: "12.3MB/s"; empty when the download failed.
 QString speedTag(const DownloadResult &r);

@@ -2,10 +2,11 @@
 // network namespace:
 //   unshare --net bash -c 'ip link set lo up; build/bench/engine/bench_download [ROUNDS] [MB]'
 //
-// 1. Unthrottled: MB/s and CPU per MB of `mosswick-scan speed` against the
-//    peer method (a v2ray client for the same address and curl through its
-//    SOCKS proxy), in alternating runs, with the peak memory of ours for a
-//    small and the large download (flat memory: the body is never kept).
+// 1. Unthrottled, over https (TLS inside the tunnel, the default) and plain
+//    http: MB/s and CPU per MB of `mosswick-scan speed` against the peer
+//    method (a v2ray client for the same address and curl through its SOCKS
+//    proxy), in alternating runs, with the peak memory of ours for a small
+//    and the large download (flat memory: the body is never kept).
 // 2. Throttled paths (relays at 200 KB/s and 1 MB/s): the measured speed
 //    against the configured one.
 // The lab's server side (nginx, v2ray, the download host) is not counted.
@@ -195,40 +196,44 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "peer client (v2ray) did not start\n");
         return 1;
     }
-    const QString url = QStringLiteral("http://speed.cloudflare.com/__down?bytes=%1").arg(bytes);
-    std::printf("unthrottled %lld MB through the tunnel, %d alternating rounds\n", megabytes, rounds);
-    std::printf("  %-22s %10s %12s %10s\n", "method", "MB/s", "CPU ms/MB", "peak MB");
-    QList<double> oursSpeed, oursCpu, peerSpeed, peerCpu;
-    for (int round = 0; round < rounds; ++round) {
-        const Run o = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),
-                               ours + QStringList{"--speed-bytes", QString::number(bytes), kOpen});
-        const QJsonObject got = byIp(o.out).value(kOpen);
-        if (!o.ok || got.value("bytes").toInteger() != bytes) {
-            std::fprintf(stderr, "mosswick-scan speed failed: %s\n", o.out.constData());
-            return 1;
-        }
-        oursSpeed << got.value("mb_per_s").toDouble();
-        oursCpu << 1000 * o.cpuSeconds / double(megabytes);
-        std::printf("  %-22s %10.1f %12.2f %10.1f\n", "mosswick-scan speed", oursSpeed.last(), oursCpu.last(),
-                    double(o.peakKb) / 1024);
+    for (const char *scheme : {"https", "http"}) {
+        const QString url = QStringLiteral("%1://speed.cloudflare.com/__down?bytes=%2").arg(QLatin1String(scheme)).arg(bytes);
+        std::printf("unthrottled %lld MB through the tunnel over %s, %d alternating rounds\n", megabytes,
+                    scheme, rounds);
+        std::printf("  %-22s %10s %12s %10s\n", "method", "MB/s", "CPU ms/MB", "peak MB");
+        QList<double> oursSpeed, oursCpu, peerSpeed, peerCpu;
+        for (int round = 0; round < rounds; ++round) {
+            const Run o = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),
+                                   ours + QStringList{"--speed-bytes", QString::number(bytes), "--speed-url", url, kOpen});
+            const QJsonObject got = byIp(o.out).value(kOpen);
+            if (!o.ok || got.value("bytes").toInteger() != bytes) {
+                std::fprintf(stderr, "mosswick-scan speed failed: %s\n", o.out.constData());
+                return 1;
+            }
+            oursSpeed << got.value("mb_per_s").toDouble();
+            oursCpu << 1000 * o.cpuSeconds / double(megabytes);
+            std::printf("  %-22s %10.1f %12.2f %10.1f\n", "mosswick-scan speed", oursSpeed.last(), oursCpu.last(),
+                        double(o.peakKb) / 1024);
 
-        const double clientBefore = peer.cpuSeconds();
-        const Run p = runChild(QStringLiteral("curl"), {"-sS", "--stderr", "-", "-o", "/dev/null", "--socks5-hostname",
-                                                        QStringLiteral("127.0.0.1:%1").arg(peer.port()),
-                                                        "-w", "%{size_download} %{speed_download}", url});
-        const QList<QByteArray> figures = p.out.split(' ');
-        if (!p.ok || figures.value(0).toLongLong() != bytes) {
-            std::fprintf(stderr, "peer download failed: %s\n", p.out.constData());
-            return 1;
+            const double clientBefore = peer.cpuSeconds();
+            const Run p = runChild(QStringLiteral("curl"),
+                                   {"-sS", "--stderr", "-", "-o", "/dev/null", "--cacert", ca.rootPath(),
+                                    "--socks5-hostname", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "-w",
+                                    "%{size_download} %{speed_download}", url});
+            const QList<QByteArray> figures = p.out.split(' ');
+            if (!p.ok || figures.value(0).toLongLong() != bytes) {
+                std::fprintf(stderr, "peer download failed: %s\n", p.out.constData());
+                return 1;
+            }
+            peerSpeed << figures.value(1).toDouble() / 1e6;
+            peerCpu << 1000 * (p.cpuSeconds + peer.cpuSeconds() - clientBefore) / double(megabytes);
+            std::printf("  %-22s %10.1f %12.2f %10s\n", "v2ray client + curl", peerSpeed.last(), peerCpu.last(), "-");
         }
-        peerSpeed << figures.value(1).toDouble() / 1e6;
-        peerCpu << 1000 * (p.cpuSeconds + peer.cpuSeconds() - clientBefore) / double(megabytes);
-        std::printf("  %-22s %10.1f %12.2f %10s\n", "v2ray client + curl", peerSpeed.last(), peerCpu.last(), "-");
+        std::printf("  median: mosswick-scan %.1f MB/s at %.2f CPU ms/MB; peer %.1f MB/s at %.2f CPU ms/MB\n",
+                    median(oursSpeed), median(oursCpu), median(peerSpeed), median(peerCpu));
+        std::printf("  speed ratio %.2f, CPU per MB ratio %.2f\n", median(oursSpeed) / median(peerSpeed),
+                    median(oursCpu) / median(peerCpu));
     }
-    std::printf("  median: mosswick-scan %.1f MB/s at %.2f CPU ms/MB; peer %.1f MB/s at %.2f CPU ms/MB\n",
-                median(oursSpeed), median(oursCpu), median(peerSpeed), median(peerCpu));
-    std::printf("  speed ratio %.2f, CPU per MB ratio %.2f\n", median(oursSpeed) / median(peerSpeed),
-                median(oursCpu) / median(peerCpu));
     const Run small = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),
                                ours + QStringList{"--speed-bytes", "2000000", kOpen});
     const Run large = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),

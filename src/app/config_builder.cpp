@@ -421,7 +421,8 @@ QCoro::Task<> ConfigBuilder::measureSpeedsTask(QList<int> order, QHash<int, QLis
             co_return;
         for (qsizetype i = 0; i < addresses.size(); ++i) {
             m_speedPending.remove(keys[i]);
-            if (measured.contains(addresses[i]))
+            // A download that carried nothing measured no speed.
+            if (measured.value(addresses[i], 0.0) > 0)
                 m_speeds.insert(keys[i], measured.value(addresses[i]));
             else
                 m_speedFailed.insert(keys[i]);

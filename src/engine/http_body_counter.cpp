@@ -8,11 +8,24 @@ namespace {
 
 constexpr qsizetype kMostSizeLine = 1024;
 
-// "HTTP/1.x 200" then a space or the line's end.
-bool isStatus200(QByteArrayView line)
+// The code of "HTTP/1.x NNN" then a space or the line's end; 0 for anything else.
+int statusCode(QByteArrayView line)
 {
-    return line.size() >= 12 && line.startsWith("HTTP/1.") && (line[7] == '0' || line[7] == '1')
-           && line.sliced(8, 4) == " 200" && (line.size() == 12 || line[12] == ' ');
+    if (line.size() < 12 || !line.startsWith("HTTP/1.") || (line[7] != '0' && line[7] != '1') || line[8] != ' '
+        || (line.size() > 12 && line[12] != ' '))
+        return 0;
+    int code = 0;
+    for (const char digit : line.sliced(9, 3)) {
+        if (digit < '0' || digit > '9')
+            return 0;
+        code = code * 10 + (digit - '0');
+    }
+    return code;
+}
+
+bool isRedirect(int code)
+{
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
 } // namespace
@@ -36,16 +49,21 @@ void HttpBodyCounter::readHead()
     const QList<QByteArray> lines = m_head.left(end).split('\n');
     const QByteArray status = lines.first().trimmed();
     m_statusLine = decodeUtf8Lossy(status);
-    if (!isStatus200(status))
+    const int code = statusCode(status);
+    const bool redirect = isRedirect(code);
+    if (!redirect && code != 200)
         return refuse(m_statusLine);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
-            return refuse(QStringLiteral("malformed header"));
+            return refuse(redirect ? m_statusLine : QStringLiteral("malformed header"));
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") {
+        if (redirect) {
+            if (name == "location")
+                m_location = decodeUtf8Lossy(value);
+        } else if (name == "content-length") {
             bool ok = false;
             const qint64 length = value.toLongLong(&ok);
             if (!ok || length < 0 || (m_length && *m_length != length))
@@ -55,6 +73,8 @@ void HttpBodyCounter::readHead()
             m_chunked = value.toLower().endsWith("chunked");
         }
     }
+    if (redirect)
+        return refuse(m_statusLine); // its body is of no interest
     if (m_chunked)
         m_length.reset(); // the framing decides, whatever a length says
     const QByteArray rest = m_head.mid(end + 4);

@@ -20,7 +20,7 @@ public:
         head,    // the status line and headers are still coming
         body,    // counting the body
         done,    // the body is complete (or `mostBody` bytes were counted)
-        refused, // not a 200 answer, or a head that can't be read (see problem())
+        refused, // not a 200 answer, or a head that can't be read (see problem(), location())
         cut,     // the connection ended before the body did
     };
     static constexpr qsizetype kMostHeadBytes = 16 * 1024;
@@ -36,8 +36,11 @@ public:
     State state() const { return m_state; }
     bool ended() const { return m_state == State::done || m_state == State::refused || m_state == State::cut; }
     qint64 bodyBytes() const { return m_bodyBytes; }
-    // Content-Length when the head gave one.
+    // Content-Length when the head gave one (never for a chunked body).
     std::optional<qint64> announcedLength() const { return m_length; }
+    bool chunked() const { return m_chunked; }
+    // The Location of a redirect (301, 302, 303, 307, 308), when it gave one.
+    std::optional<QString> location() const { return m_location; }
     QString statusLine() const { return m_statusLine; }
     QString problem() const { return m_problem; }
 
@@ -54,6 +57,7 @@ private:
     QString m_statusLine;
     QString m_problem;
     std::optional<qint64> m_length;
+    std::optional<QString> m_location;
     bool m_chunked = false;
     qint64 m_bodyBytes = 0;
     // Chunked framing: the size line being read, then the chunk's data left,

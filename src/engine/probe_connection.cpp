@@ -2,6 +2,7 @@
 
 #include "engine/server_name.h"
 #include "engine/tls_context.h"
+#include "engine/tls_peer_check.h"
 
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
@@ -9,8 +10,6 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
-#include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -32,69 +31,6 @@ std::chrono::milliseconds remaining(const QDeadlineTimer &deadline)
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-ProbeFailure verifyFailure(long result)
-{
-    switch (result) {
-    case X509_V_ERR_HOSTNAME_MISMATCH:
-    case X509_V_ERR_IP_ADDRESS_MISMATCH:
-        return ProbeFailure::tlsWrongName;
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-        return ProbeFailure::tlsExpired;
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-    case X509_V_ERR_CERT_UNTRUSTED:
-        return ProbeFailure::tlsUntrusted;
-    default:
-        return ProbeFailure::tlsOther;
-    }
-}
-
-QString lastTlsError()
-{
-    char text[256];
-    ERR_error_string_n(ERR_peek_last_error(), text, sizeof text);
-    return QString::fromLatin1(text);
-}
-
-// The server answered with a protocol older than TLS 1.2 (or refused ours
-// with a protocol_version alert).
-bool protocolTooOld()
-{
-    const unsigned long error = ERR_peek_last_error();
-    if (ERR_GET_LIB(error) != ERR_LIB_SSL)
-        return false;
-    const int reason = ERR_GET_REASON(error);
-    return reason == SSL_R_UNSUPPORTED_PROTOCOL || reason == SSL_R_TLSV1_ALERT_PROTOCOL_VERSION;
-}
-
-// The certificate must name `name`: an address literal against its
-// addresses, else as SNI and host name. False when OpenSSL refuses any of it,
-// which would otherwise leave the name unchecked.
-bool requireName(SSL *ssl, const QByteArray &name)
-{
-    if (name.isEmpty() || name.contains('\0'))
-        return false;
-    if (isAddressLiteral(QString::fromLatin1(name))) // no SNI: it carries host names only
-        return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.constData()) == 1;
-    return SSL_set_tlsext_host_name(ssl, name.constData()) == 1 && SSL_set1_host(ssl, name.constData()) == 1;
-}
-
-// After the handshake, the verified certificate is checked for the name once
-// more, outside the verification it was given to.
-bool peerCertificateNames(SSL *ssl, const QByteArray &name)
-{
-    X509 *peer = SSL_get0_peer_certificate(ssl);
-    if (!peer || SSL_get_verify_result(ssl) != X509_V_OK)
-        return false;
-    if (isAddressLiteral(QString::fromLatin1(name)))
-        return X509_check_ip_asc(peer, name.constData(), 0) == 1;
-    return X509_check_host(peer, name.constData(), size_t(name.size()), 0, nullptr) == 1;
 }
 
 } // namespace
@@ -221,14 +157,7 @@ ProbeAbandoned ProbeConnection::tlsFailure(int sslError) const
 {
     if (m_aborted)
         return {ProbeFailure::aborted};
-    const long verified = SSL_get_verify_result(m_ssl.get());
-    if (verified != X509_V_OK)
-        return {verifyFailure(verified), QString::fromLatin1(X509_verify_cert_error_string(verified))};
-    if (sslError == SSL_ERROR_SSL)
-        return {protocolTooOld() ? ProbeFailure::tlsTooOld : ProbeFailure::tlsOther, lastTlsError()};
-    if (sslError == SSL_ERROR_ZERO_RETURN || sslError == SSL_ERROR_SYSCALL)
-        return {ProbeFailure::tlsOther, QStringLiteral("connection closed during the TLS handshake")};
-    return {ProbeFailure::tlsOther};
+    return handshakeFailure(m_ssl.get(), sslError);
 }
 
 QCoro::Task<> ProbeConnection::handshake(QString domain, std::chrono::milliseconds limit)
@@ -245,7 +174,7 @@ QCoro::Task<> ProbeConnection::handshake(QString domain, std::chrono::millisecon
         throw ProbeAbandoned{ProbeFailure::tlsOther, QStringLiteral("TLS set-up failed: ") + lastTlsError()};
     SSL_set_bio(m_ssl.get(), socket.get(), socket.get());
     socket.release(); // now the session's
-    if (!requireName(m_ssl.get(), name))
+    if (!requirePeerName(m_ssl.get(), name))
         throw ProbeAbandoned{ProbeFailure::tlsOther, QStringLiteral("cannot set the certificate's name check")};
     SSL_set_connect_state(m_ssl.get());
     while (true) {

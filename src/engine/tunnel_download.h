@@ -2,10 +2,13 @@
 
 // A download through the user's own tunnel, to see what an address carries in
 // bulk: the probe's path (TCP, TLS with the server's name, WebSocket upgrade),
-// then one VLESS request asking the download host for N bytes. The body is
-// read to its end or to a time limit, counted piece by piece and never kept,
-// so any size takes the same memory.
+// then one VLESS request to the download host (with TLS inside the tunnel for
+// an https:// URL) asking for N bytes; one redirect to the same host is
+// followed through a new tunnel. The body is read to its end or to a time
+// limit, counted piece by piece and never kept, so any size takes the same
+// memory.
 
+#include "engine/download_target.h"
 #include "engine/scan_result.h"
 #include "engine/vless_config.h"
 #include "engine/vless_scanner.h"
@@ -21,43 +24,29 @@
 
 namespace mosswick {
 
-// Public host that answers "GET /__down?bytes=N" over plain HTTP with a body
-// of N bytes (Cloudflare's speed-test endpoint). It is the VLESS target and
-// the Host of the request; "{bytes}" in the path becomes the size asked for.
-inline constexpr char kDownloadHost[] = "speed.cloudflare.com";
-inline constexpr char kDownloadPath[] = "/__down?bytes={bytes}";
-inline constexpr quint16 kDownloadPort = 80;
-
-struct DownloadTarget {
-    QString host = QString::fromLatin1(kDownloadHost);
-    quint16 port = kDownloadPort;
-    QString path = QString::fromLatin1(kDownloadPath);
-};
-
-// "http://host[:port][/path]" as a download target; none for anything else,
-// with the reason in `error`. Only plain HTTP is spoken inside the tunnel.
-std::optional<DownloadTarget> downloadTargetFromUrl(const QString &url, QString *error = nullptr);
-
 struct DownloadOptions {
     qint64 bytes = 10'000'000; // asked for ("{bytes}"); counting also stops there
     DownloadTarget target;
     std::chrono::milliseconds connectTimeout{5000};
-    std::chrono::milliseconds firstByteTimeout{5000}; // from the request to the answer's first byte
-    std::chrono::milliseconds timeLimit{10000};       // from the request to the end of the body
+    // From the first request through the tunnel to the first byte of the
+    // answer measured: the inner TLS handshake and a redirect included.
+    std::chrono::milliseconds firstByteTimeout{5000};
+    std::chrono::milliseconds timeLimit{10000}; // from the request for the body to its end
 };
 
 struct DownloadResult {
     QString ip;
     // A body was measured: all of it, or as much as came within the time
-    // limit. False for every failure, a short body included.
+    // limit. False for every failure, a short body and no body byte at all
+    // included.
     bool ok = false;
     qint64 bytes = 0;          // body bytes received
     double seconds = 0;        // from the first body byte to the last (or to the time limit)
     // Millions of bytes per second: the bytes after the first piece over
     // `seconds` (what the path carries once it flows); over the whole time
-    // since the request when the body came in one piece.
+    // since the request for the body when it came in one piece.
     double mbPerSecond = 0;
-    int firstByteMs = 0;       // from the request to the answer's first byte
+    int firstByteMs = 0;       // as firstByteTimeout counts it
     bool cutByTimeLimit = false;
     bool shortBody = false;    // the body ended before its announced (or asked-for) length
     ProbeFailure failure = ProbeFailure::none;

@@ -132,7 +132,7 @@ private slots:
         scan(f, c, {{"A", true, 120, 1}, {"B", true, 150, 1}, {"C", true, 160, 1}});
         c.builder()->setCount(3);
         f.engine.answers = {{"A", {"A", true, 95}}, {"B", {"B", true, 140}}};
-        f.engine.speeds = {{"A", 12.5}};
+        f.engine.speeds = {{"A", 12.5}, {"B", 0.0}}; // nothing carried: no speed
         RowListModel *rows = c.builder()->rowsModel();
         QStringList kindsOfA;
         connect(c.builder(), &ConfigBuilder::changed, [&] {

@@ -1,10 +1,12 @@
 // OpenSSL running out of memory at any point of a probe's TLS set-up and
-// handshake fails that probe as a TLS failure: no crash, no passed probe, no
-// leak (the sanitizer build runs this too). Every OpenSSL allocation of the
+// handshake, or of the TLS a download runs inside the tunnel, fails that
+// probe or session as a TLS failure: no crash, no passed probe, no leak (the
+// sanitizer build runs this too). Every OpenSSL allocation of the
 // process goes through a counter that can be told to refuse all of them from
 // the Nth on; the peer accepts and closes at once, so each attempt is quick.
 
 #include "engine/tls_context.h"
+#include "engine/tunnel_tls.h"
 #include "engine/vless_scanner.h"
 
 #include <QCoreApplication>
@@ -124,6 +126,39 @@ private slots:
         }
         QVERIFY(setUpRefused > 0);
         QCOMPARE(r.failureDetail, unlimited.failureDetail); // the last had all it needed
+    }
+
+    // The session inside the tunnel, from its set-up to the host's answer (a
+    // handshake_failure alert): each attempt ends failed and says so, never
+    // waiting on input with nothing sent.
+    void everyRefusedAllocationFailsTheInnerSession()
+    {
+        QVERIFY(probeTlsContext());
+        const QByteArray alert = QByteArray::fromHex("15030300020228");
+        int setUpRefused = 0;
+        QString last;
+        for (long allowed = 0; allowed <= 600; ++allowed) {
+            g_allowed = allowed;
+            std::optional<ProbeAbandoned> failure;
+            bool stalled = false; // waiting for input, with nothing to send
+            bool completed = false;
+            {
+                TunnelTls tls(QStringLiteral("speed.example"));
+                completed = tls.handshake();
+                stalled = !tls.failure() && !tls.hasOutgoing();
+                if (!tls.failure()) {
+                    tls.feed(alert);
+                    completed = completed || tls.handshake();
+                }
+                failure = tls.failure();
+            }
+            g_allowed = -1;
+            QVERIFY2(!completed && !stalled && failure, qPrintable(QString::number(allowed)));
+            setUpRefused += failure->detail.startsWith(QStringLiteral("TLS set-up failed")) ? 1 : 0;
+            last = failure->detail;
+        }
+        QVERIFY(setUpRefused > 0);
+        QVERIFY2(last.contains(QStringLiteral("handshake failure")), qPrintable(last)); // the alert, read in full
     }
 };
 

@@ -53,6 +53,7 @@ const QByteArray kHandshakeFailureAlert = QByteArray::fromHex("15030300020228");
 const QByteArray kSwitching = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                               "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
 const QByteArray kNoContent = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n";
+const QByteArray kPing = QByteArray::fromHex("8900"); // FIN ping, unmasked, empty
 
 } // namespace
 
@@ -229,8 +230,9 @@ private:
             });
             return;
         case EdgeBehaviour::dripBody:
+        case EdgeBehaviour::pingsAfterHead:
             send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
-            dripFrames();
+            dripFrames(m_behaviour == EdgeBehaviour::dripBody ? rawFrame("x") : kPing);
             return;
         case EdgeBehaviour::alertAfterUpgrade:
             // Past the TLS layer, straight onto the connection, as a peer
@@ -263,11 +265,11 @@ private:
         QTimer::singleShot(100ms, this, [this, rest] { drip(rest.mid(1)); });
     }
 
-    void dripFrames()
+    void dripFrames(const QByteArray &frame)
     {
         if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
-            m_socket->write(rawFrame("x"));
-            QTimer::singleShot(100ms, this, [this] { dripFrames(); });
+            m_socket->write(frame);
+            QTimer::singleShot(100ms, this, [this, frame] { dripFrames(frame); });
         }
     }
 

@@ -43,6 +43,7 @@ enum class EdgeBehaviour {
     tls11ServerHello,   // answers the hello with a TLS 1.1 ServerHello
     protocolAlert,      // answers the hello with a protocol_version alert
     dripBody,           // 101, a 200 announcing 1 MB, then its body one byte every 100 ms
+    pingsAfterHead,     // 101, a 200 announcing 1 MB, then only WebSocket pings, every 100 ms
 };
 
 struct SeenHello {

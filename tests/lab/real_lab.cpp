@@ -111,7 +111,10 @@ bool RealLab::writeConfigs(quint16 v2rayPort)
     "settings": {"clients": [{"id": ")" + m_setup.uuid.toUtf8() + R"("}], "decryption": "none"},
     "streamSettings": {"network": "ws", "wsSettings": {"path": ")" + m_setup.path.toUtf8() + R"("}}}],
   "outbounds": [{"protocol": "freedom", "settings": {"redirect": "127.0.0.1:)"
-          + QByteArray::number(m_responder.serverPort()) + R"("}}]}
+          + QByteArray::number(m_responder.serverPort()) + R"("}},
+    {"tag": "https", "protocol": "freedom", "settings": {"redirect": "127.0.0.1:)"
+          + QByteArray::number(m_responder.tlsPort()) + R"("}}],
+  "routing": {"rules": [{"type": "field", "port": "443", "outboundTag": "https"}]}}
 )";
     return writeFile(m_dir.filePath("nginx.conf"), nginx) && writeFile(m_dir.filePath("v2ray.json"), v2ray);
 }
@@ -138,7 +141,9 @@ bool RealLab::startChild(QProcess &process, const QString &program, const QStrin
 
 bool RealLab::start()
 {
-    if (!m_ca.ok() || !m_dir.isValid() || m_setup.addresses.isEmpty() || !m_responder.start()) {
+    const LeafFiles download = m_ca.leaf(m_setup.downloadHost);
+    if (!m_ca.ok() || !m_dir.isValid() || m_setup.addresses.isEmpty() || !m_responder.start()
+        || !m_responder.serveTls(loadCertificate(download), loadKey(download))) {
         m_error = "lab set-up failed: " + m_ca.error();
         return false;
     }

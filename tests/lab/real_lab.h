@@ -3,7 +3,8 @@
 // Real peers on loopback: nginx as the TLS front on a chosen set of 127.0.0.x
 // addresses (certificate from the lab CA, WebSocket proxy on the path) in front
 // of v2ray (VLESS over WebSocket), whose freedom outbound is redirected to a
-// local 204 responder. Both run as child processes with configs in a temp dir
+// local 204 responder (port 443 to its TLS listener, with a lab certificate
+// for the download host). Both run as child processes with configs in a temp dir
 // and are killed on every path (also when this process dies).
 
 #include "http_responder.h"
@@ -30,6 +31,9 @@ struct RealLabSetup {
     // Upgrades through these addresses are held back to a few a second per
     // address: clean, but slower than the rest.
     QList<QHostAddress> throttled;
+    // The name the download host's TLS listener has a certificate for (the
+    // default download URL's host).
+    QString downloadHost = QStringLiteral("speed.cloudflare.com");
 };
 
 class RealLab

@@ -122,6 +122,14 @@ private slots:
                                                            "--speed-time", "5"}
                                             << 1 << kOpen[0] + " speed failed: download failed: the body ended after .*\n"
                                             << "1 download failed";
+        QTest::newRow("host sends the head, then nothing")
+            << QStringList{kOpen[0], "--speed-url", "https://speed.cloudflare.com/__down?bytes={bytes}&stall"} << 1
+            << kOpen[0] + " speed failed: download failed: no body byte within 1 s\n"
+            << "1 download failed";
+        QTest::newRow("plain http redirected to https") << QStringList{kOpen[0], "--speed-url",
+                                                                       "http://speed.cloudflare.com/__down?bytes={bytes}&moved=https"}
+                                                        << 0 << kOpen[0] + " " + speed + "( \\(cut by the time limit\\))?\n"
+                                                        << "";
     }
     void speedCommand()
     {
@@ -137,14 +145,35 @@ private slots:
         QVERIFY2(r.err.contains(err), qPrintable(r.err));
     }
 
+    // No body byte is no speed, in every output form: JSON says why, a link
+    // carries no speed in its name.
+    void noBodyIsNoSpeedInAnyForm()
+    {
+        const QString stall = QStringLiteral("https://speed.cloudflare.com/__down?bytes={bytes}&stall");
+        const auto json = runCli(withCa({"speed", m_lab->link(), kOpen[0], "--speed-time", "1", "--speed-url", stall,
+                                         "--json", "-q"}));
+        QCOMPARE(json.code, 1);
+        const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(o["ok"].toBool(true), false);
+        QCOMPARE(o["bytes"].toInteger(-1), 0);
+        QCOMPARE(o["reason"].toString(), QStringLiteral("download-failed"));
+        QCOMPARE(o["detail"].toString(), QStringLiteral("no body byte within 1 s"));
+
+        const auto links = runCli(withCa({"scan", m_lab->link(), kOpen[0], "--speed", "1", "--speed-time", "1",
+                                          "--speed-url", stall, "--links", "-q"}));
+        QVERIFY2(links.code == 0, qPrintable(links.err));
+        static const QRegularExpression unnamed(QStringLiteral("#lab%20%231%20\\d+ms$"));
+        QVERIFY2(unnamed.match(links.out.trimmed()).hasMatch(), qPrintable(links.out));
+    }
+
     void badSpeedOptions_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         QTest::newRow("sort speed without --speed") << QStringList{"scan", "LINK", "127.0.0.1", "--sort", "speed"}
                                                     << "--sort speed and --min-speed need --speed N";
-        QTest::newRow("https") << QStringList{"speed", "LINK", "127.0.0.1", "--speed-url", "https://a.example/"}
-                               << "only http:// URLs";
+        QTest::newRow("ftp") << QStringList{"speed", "LINK", "127.0.0.1", "--speed-url", "ftp://a.example/"}
+                             << "only http:// and https:// URLs";
         QTest::newRow("min-speed not a number") << QStringList{"speed", "LINK", "127.0.0.1", "--min-speed", "fast"}
                                                 << "--min-speed needs a speed in MB/s";
         QTest::newRow("zero bytes") << QStringList{"scan", "LINK", "127.0.0.1", "--speed", "1", "--speed-bytes", "0"}

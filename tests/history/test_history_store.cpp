@@ -184,7 +184,7 @@ private slots:
         // Another user of the same name and a name in other case stay apart / together.
         ServerKey otherUser = kServer;
         otherUser.uuid = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
-        QVERIFY(store.record(run(otherUser, hoursAgo(5), "3:- 7:+5")));
+        QVERIFY(store.record(run(otherUser, hoursAgo(5), "3:- 7:+5", RunKind::discovery)));
         ServerKey shouting = kServer;
         shouting.domain = QStringLiteral("EDGE.Example.TEST");
         shouting.uuid = kServer.uuid.toUpper();
@@ -397,11 +397,25 @@ private slots:
 
     // An older history (format 1, no identity) is recognised, stamped and
     // upgraded in one step, losing nothing: a server's ports become one
-    // server, each outcome keeps its port.
+    // server, each outcome keeps its port. Also while an older program has
+    // it open, its last writes still in the WAL.
+    void upgradeFromFormatOne_data()
+    {
+        QTest::addColumn<bool>("openElsewhere");
+        QTest::newRow("closed") << false;
+        QTest::newRow("open in an older program") << true;
+    }
     void upgradeFromFormatOne()
     {
-        const QString file = path("format-1.sqlite");
+        QFETCH(bool, openElsewhere);
+        const QString file = path(QStringLiteral("format-1-%1.sqlite").arg(openElsewhere));
         QVERIFY(writeFormatOne(file, QDateTime::currentMSecsSinceEpoch()));
+        SqliteDb older;
+        if (openElsewhere) {
+            QVERIFY(older.open(file, std::chrono::milliseconds(1000)));
+            QVERIFY(older.exec("UPDATE scan SET ranges = '127.0.0.0/24'"));
+        }
+        QCOMPARE(QFile::exists(file + "-wal"), openElsewhere);
         HistoryStore store(file);
         QVERIFY2(store.open(), qPrintable(store.error()));
         QCOMPARE(count(file, "PRAGMA application_id"), kHistoryApplicationId);
@@ -424,6 +438,7 @@ private slots:
         QVERIFY(store.newestScan(kServer, &newest) && newest);
         QCOMPARE(newest->kind, RunKind::retest);
         QCOMPARE(newest->outcomes.size(), 2);
+        QCOMPARE(newest->ranges.first(), openElsewhere ? "127.0.0.0/24" : "127.0.0"); // the log's writes too
         // The salt came along: the server is found, and new runs join it.
         QVERIFY(store.record(run(kServer, hoursAgo(0), "3:+41")));
         QCOMPARE(count(file, "SELECT count(*) FROM server"), 2);

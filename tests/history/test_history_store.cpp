@@ -260,7 +260,7 @@ private slots:
     void retention_data()
     {
         QTest::addColumn<int>("days");
-        QTest::addColumn<int>("scansPerServer");
+        QTest::addColumn<int>("runsPerKind");
         QTest::addColumn<int>("runsLeft");
         QTest::addColumn<int>("serversLeft");
         // Runs: 100 and 50 days old, then 4 recent for one server; 1 for another, 40 days old.
@@ -271,12 +271,12 @@ private slots:
     void retention()
     {
         QFETCH(int, days);
-        QFETCH(int, scansPerServer);
+        QFETCH(int, runsPerKind);
         QFETCH(int, runsLeft);
         QFETCH(int, serversLeft);
-        const QString file = path(QStringLiteral("retention-%1-%2.sqlite").arg(days).arg(scansPerServer));
+        const QString file = path(QStringLiteral("retention-%1-%2.sqlite").arg(days).arg(runsPerKind));
         HistoryStore store(file);
-        store.setRetention({days, scansPerServer});
+        store.setRetention({days, runsPerKind});
         ServerKey other = kServer;
         other.domain = QStringLiteral("other.example.test");
         QVERIFY(store.record(run(other, hoursAgo(40 * 24), "3:+10")));

@@ -140,8 +140,8 @@ bool upgrade(SqliteDb &db)
     // delete its children. It cannot change inside a transaction.
     if (!db.exec("PRAGMA foreign_keys = OFF"))
         return false;
-    Transaction upgrade(db);
-    if (!upgrade.begun())
+    Transaction transaction(db);
+    if (!transaction.begun())
         return false;
     // Another program may have upgraded the file since the look before.
     const auto version = db.queryNumber("PRAGMA user_version");
@@ -161,7 +161,7 @@ bool upgrade(SqliteDb &db)
         return false;
     }
     return setPragma(db, "application_id", kHistoryApplicationId) && setPragma(db, "user_version", kSchemaVersion)
-           && upgrade.commit();
+           && transaction.commit();
 }
 
 } // namespace

@@ -85,8 +85,8 @@ History (kept as "mosswick-scan history --help" says):
                          of its last scans) to the targets
   --last-scans K         the scans that count for --from-history (default 3)
   --keep-days N          drop recorded scans older than N days (default 90)
-  --keep-scans N         keep at most N scans and re-tests per server
-                         (default 500)
+  --keep-scans N         keep at most N runs of each kind (scans, re-checks,
+                         discoveries) per server (default 500)
 
 Speed (a download through your own tunnel, after the delays):
   --speed N              download from the N best addresses, one after
@@ -166,8 +166,8 @@ History: every address tested is recorded as one scan (the later test of an
 address tested twice counts), so "mosswick-scan recheck" covers what was found.
   --no-history           do not record this run
   --keep-days N          drop recorded scans older than N days (default 90)
-  --keep-scans N         keep at most N scans and re-tests per server
-                         (default 500)
+  --keep-scans N         keep at most N runs of each kind (scans, re-checks,
+                         discoveries) per server (default 500)
 
 Progress goes to stderr, a line per stage. Ctrl+C or SIGTERM stops the run
 and prints (and records) what was found so far. The -o file is written before

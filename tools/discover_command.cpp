@@ -81,7 +81,7 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
                                {"rate", {}, true},
                                {"connect-timeout", {}, true},
                                {"help", u'h', false}});
-    // Recorded as a scan; the known-good addresses are recheck's to read.
+    // Its finds count as known good, as a scan's do: recheck reads them.
     std::vector<OptionRule> history = historyRules();
     std::erase_if(history, [](const OptionRule &r) { return r.name == u"from-history" || r.name == u"last-scans"; });
     const auto parsed = parseOptions(args, rules, history);
@@ -292,7 +292,7 @@ int discoverCommand(const QStringList &args, Streams io)
         }
         progress.finished(result);
     };
-    s.history->start(history::RunKind::scan, s.blocks);
+    s.history->start(history::RunKind::discovery, s.blocks);
     const DiscoveryOutcome outcome
         = QCoro::waitFor(discoverOnEngine(s.subnets, tunnelTest(s.config, abort, options), s.discovery, events));
     progress.end();

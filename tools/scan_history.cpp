@@ -24,7 +24,7 @@ QString readHistorySettings(const ParsedOptions &options, HistorySettings *out)
     };
     for (const Bounded &b : {Bounded{"last-scans", &out->lastScans, 1000},
                              Bounded{"keep-days", &out->retention.days, 36500},
-                             Bounded{"keep-scans", &out->retention.scansPerServer, 1000000}}) {
+                             Bounded{"keep-scans", &out->retention.runsPerKind, 1000000}}) {
         const NumberOrError n = boundedNumber(options, QString::fromLatin1(b.name), *b.target, 1, b.max);
         if (!n.error.isEmpty())
             return n.error;
@@ -61,11 +61,14 @@ QStringList ScanHistory::knownGood(Streams io)
 
 void ScanHistory::start(history::RunKind kind, QStringList ranges)
 {
-    m_run = {};
-    m_run.server = history::serverKeyOf(m_config);
-    m_run.kind = kind;
-    m_run.ranges = std::move(ranges);
-    m_run.startedAt = QDateTime::currentDateTimeUtc();
+    if (!m_writer)
+        return;
+    history::ScanRecord header;
+    header.server = history::serverKeyOf(m_config);
+    header.kind = kind;
+    header.ranges = std::move(ranges);
+    header.startedAt = QDateTime::currentDateTimeUtc();
+    m_writer->beginRun(std::move(header));
 }
 
 void ScanHistory::add(const ScanResult &result)
@@ -73,17 +76,18 @@ void ScanHistory::add(const ScanResult &result)
     if (!m_writer)
         return;
     if (const auto outcome = history::Outcome::from(result))
-        m_run.outcomes << *outcome;
+        m_batch << *outcome;
+    if (m_batch.size() >= kBatch)
+        m_writer->addOutcomes(std::exchange(m_batch, {}));
 }
 
 void ScanHistory::submit(history::RunEnd end)
 {
-    if (!m_writer || m_run.outcomes.isEmpty())
+    if (!m_writer)
         return;
-    m_run.end = end;
-    m_run.finishedAt = QDateTime::currentDateTimeUtc();
-    m_writer->record(std::move(m_run));
-    m_run = {};
+    if (!m_batch.isEmpty())
+        m_writer->addOutcomes(std::exchange(m_batch, {}));
+    m_writer->endRun(end);
 }
 
 void ScanHistory::finish(Streams io)

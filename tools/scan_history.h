@@ -1,8 +1,10 @@
 #pragma once
 
 // What the probing commands keep in the scan history, and the options that
-// shape it: each run (a scan, every --rounds pass, a re-check) is handed to a
-// writer thread as it ends; known-good addresses are read back as targets.
+// shape it: each run (a scan, every --rounds pass, a re-check, a discovery)
+// is streamed to a writer thread in batches, which keeps only what the
+// history records of it, and recorded as it ends; known-good addresses are
+// read back as targets.
 // A history that cannot be read or written is told once and the command goes
 // on without it.
 
@@ -43,7 +45,7 @@ public:
     // after telling why when the history cannot be read.
     QStringList knownGood(Streams io);
 
-    // One run: its outcomes as they come, then handed over whole.
+    // One run: begun, its outcomes as they come, ended.
     void start(history::RunKind kind, QStringList ranges);
     void add(const ScanResult &result);
     void submit(history::RunEnd end);
@@ -57,8 +59,12 @@ private:
     HistorySettings m_settings;
     VlessConfig m_config;
     QString m_prefix;
+    // Outcomes go over this many at a time: a hand-over per result would cost
+    // more than the writer's work on it.
+    static constexpr qsizetype kBatch = 512;
+
     std::unique_ptr<history::HistoryWriter> m_writer; // null with --no-history
-    history::ScanRecord m_run;
+    QList<history::Outcome> m_batch;
     bool m_told = false;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/scan_engine.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -31,11 +32,29 @@ struct Pool {
     }
 };
 
+// Resumes the coroutine from the event loop, behind what is queued there.
+struct NextLoopPass {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QTimer::singleShot(0, [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
 QCoro::Task<> worker(Pool *pool)
 {
     while (!pool->stopNow() && pool->next < pool->addresses.count) {
         const qsizetype index = pool->next++;
         auto running = pool->test(pool->addresses.at(index)); // own statement: g++ 12 and co_await temporaries
+        // A test that ended without waiting (a refused connect on this host, an
+        // unreachable network) gives the event loop its turn: else a range of
+        // them runs in one go, and every probe's sockets' watchers, deleted
+        // only from the loop, pile up until the end (1.4 KB an address).
+        if (running.isReady()) {
+            const NextLoopPass pass;
+            co_await pass;
+        }
         const ScanResult result = co_await running;
         if (pool->stopNow())
             co_return; // dropped

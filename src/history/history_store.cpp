@@ -1,5 +1,6 @@
 #include "history/history_store.h"
 
+#include "history/history_file_identity.h"
 #include "history/history_schema.h"
 
 #include <QDir>
@@ -17,12 +18,23 @@ namespace {
 // Stored numbers of RunKind and RunEnd; fixed for good, like failure codes.
 int kindCode(RunKind kind)
 {
-    return kind == RunKind::retest ? 1 : 0;
+    switch (kind) {
+    case RunKind::scan: return 0;
+    case RunKind::retest: return 1;
+    case RunKind::discovery: return 2;
+    }
+    return 0;
 }
 
 RunKind kindFromCode(qint64 code)
 {
-    return code == 1 ? RunKind::retest : RunKind::scan;
+    return code == 1 ? RunKind::retest : code == 2 ? RunKind::discovery : RunKind::scan;
+}
+
+// A failure count's place in the tally being summed: its /24 and stored code.
+quint64 tallyKey(quint32 subnet, int failureCode)
+{
+    return quint64(subnet) << 32 | quint32(failureCode);
 }
 
 int endCode(RunEnd end)
@@ -87,12 +99,22 @@ bool HistoryStore::open()
     if (m_db.isOpen())
         return true;
     m_error.clear();
+    if (const QString link = symlinkProblem(m_path); !link.isEmpty())
+        return fail(link);
     QString problem;
     if (!createPrivateFile(m_path, &problem))
         return fail(problem);
-    if (!m_db.open(m_path, m_busyTimeout))
+    // SQLite refuses a link anywhere in the name it is given: the folders
+    // above ours, where links are the user's own layout, are resolved here.
+    const QFileInfo file(m_path);
+    const QString resolved = QDir(file.dir().canonicalPath()).filePath(file.fileName());
+    // Known before SQLite opens it for writing, which alone would change it.
+    const FileIdentity identity = identifyHistoryFile(resolved);
+    if (identity.owner == FileOwner::foreign)
+        return fail(identity.reason + QStringLiteral("; left as it is"));
+    if (!m_db.open(resolved, m_busyTimeout))
         return fail({});
-    if (!prepareSchema(m_db, &problem)) {
+    if (!prepareSchema(m_db, identity.owner, &problem)) {
         fail(problem);
         m_db.close();
         return false;
@@ -112,16 +134,16 @@ std::optional<qint64> HistoryStore::serverId(const ServerKey &server, bool creat
     const QString domain = normalisedDomain(server.domain);
     const QString path = normalisedPath(server.path);
     const QByteArray digest = uuidDigest(m_salt, server.uuid);
-    Statement find(m_db, "SELECT id FROM server WHERE domain = ?1 AND path = ?2 AND port = ?3 AND uuid_digest = ?4");
-    find.bind(1, domain).bind(2, path).bind(3, server.port).bind(4, digest);
+    Statement find(m_db, "SELECT id FROM server WHERE domain = ?1 AND path = ?2 AND uuid_digest = ?3");
+    find.bind(1, domain).bind(2, path).bind(3, digest);
     if (find.nextRow())
         return find.number(0);
     if (!find.ok())
         return std::nullopt;
     if (!create)
         return 0;
-    Statement insert(m_db, "INSERT INTO server (domain, path, port, uuid_digest) VALUES (?1, ?2, ?3, ?4) RETURNING id");
-    insert.bind(1, domain).bind(2, path).bind(3, server.port).bind(4, digest);
+    Statement insert(m_db, "INSERT INTO server (domain, path, uuid_digest) VALUES (?1, ?2, ?3) RETURNING id");
+    insert.bind(1, domain).bind(2, path).bind(3, digest);
     return insert.returnedNumber();
 }
 
@@ -129,7 +151,8 @@ bool HistoryStore::findServer(const ServerKey &server, qint64 *id)
 {
     m_error.clear();
     *id = 0;
-    if (!m_db.isOpen() && !QFileInfo::exists(m_path))
+    const QFileInfo file(m_path);
+    if (!m_db.isOpen() && !file.exists() && !file.isSymLink())
         return true; // nothing recorded yet; reading creates no file
     if (!open())
         return false;
@@ -151,9 +174,10 @@ bool HistoryStore::record(const ScanRecord &scan)
     if (!server)
         return fail({});
 
-    const qint64 startedMs = scan.startedAt.isValid() ? scan.startedAt.toMSecsSinceEpoch()
-                                                      : QDateTime::currentMSecsSinceEpoch();
-    const qint64 finishedMs = scan.finishedAt.isValid() ? scan.finishedAt.toMSecsSinceEpoch() : startedMs;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 startedMs = scan.startedAt.isValid() ? std::min(scan.startedAt.toMSecsSinceEpoch(), nowMs) : nowMs;
+    const qint64 finishedMs = scan.finishedAt.isValid() ? std::min(scan.finishedAt.toMSecsSinceEpoch(), nowMs)
+                                                        : startedMs;
     Statement insertScan(m_db, "INSERT INTO scan (server_id, kind, ending, started_ms, finished_ms, ranges) "
                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id");
     insertScan.bind(1, *server).bind(2, kindCode(scan.kind)).bind(3, endCode(scan.end));
@@ -162,42 +186,86 @@ bool HistoryStore::record(const ScanRecord &scan)
     if (!scanId)
         return fail({});
 
+    const qint64 port = scan.server.port;
+    QHash<quint64, qint64> counted;
+    for (const FailureCount &c : scan.failureCounts)
+        counted[tallyKey(c.subnet, failureCode(c.failure))] += c.count;
+    // A failure of an address never clean for the server is only counted.
+    Statement knownClean(m_db, "SELECT EXISTS (SELECT 1 FROM outcome o JOIN scan s ON s.id = o.scan_id "
+                               "WHERE o.ip = ?1 AND o.port = ?2 AND o.failure = 0 AND s.server_id = ?3)");
     // An address given twice in one run keeps its last outcome.
-    Statement insertOutcome(m_db, "INSERT OR REPLACE INTO outcome (scan_id, ip, failure, delay_ms, speed_bps) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5)");
+    Statement insertOutcome(m_db, "INSERT OR REPLACE INTO outcome (scan_id, ip, port, failure, delay_ms, speed_bps) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     for (const Outcome &o : scan.outcomes) {
         const auto ip = ipv4Number(o.ip);
         if (!ip)
             continue; // never probed: nothing to learn about it
+        if (!o.clean) {
+            knownClean.reset();
+            const auto known = knownClean.bind(1, qint64(*ip)).bind(2, port).bind(3, *server).returnedNumber();
+            if (!known)
+                return fail({});
+            if (*known == 0) {
+                ++counted[tallyKey(subnetOf(*ip), failureCode(o))];
+                continue;
+            }
+        }
         insertOutcome.reset();
-        insertOutcome.bind(1, *scanId).bind(2, qint64(*ip)).bind(3, failureCode(o));
+        insertOutcome.bind(1, *scanId).bind(2, qint64(*ip)).bind(3, port).bind(4, failureCode(o));
         if (o.clean)
-            insertOutcome.bind(4, o.delayMs);
-        else
-            insertOutcome.bindNull(4);
-        if (o.speedBytesPerSecond)
-            insertOutcome.bind(5, *o.speedBytesPerSecond);
+            insertOutcome.bind(5, o.delayMs);
         else
             insertOutcome.bindNull(5);
+        if (o.speedBytesPerSecond)
+            insertOutcome.bind(6, *o.speedBytesPerSecond);
+        else
+            insertOutcome.bindNull(6);
         if (!insertOutcome.run())
             return fail({});
     }
-    if (!prune(*server, QDateTime::currentMSecsSinceEpoch()) || !transaction.commit())
+    Statement tally(m_db, "INSERT INTO failure_tally (scan_id, subnet, port, failure, count) VALUES (?1, ?2, ?3, ?4, ?5)");
+    for (auto it = counted.cbegin(); it != counted.cend(); ++it) {
+        tally.reset();
+        tally.bind(1, *scanId).bind(2, qint64(it.key() >> 32)).bind(3, port).bind(4, qint64(quint32(it.key())));
+        if (!tally.bind(5, it.value()).run())
+            return fail({});
+    }
+    if (!prune(*server, scan.kind, *scanId, nowMs) || !transaction.commit())
         return fail({});
     return true;
 }
 
-bool HistoryStore::prune(qint64 serverId, qint64 nowMs)
+bool HistoryStore::prune(qint64 serverId, RunKind kind, qint64 keptScanId, qint64 nowMs)
 {
+    // Dated in the future by a clock that was wrong: from now on they age
+    // like a run recorded now, and never outrank the runs that follow.
+    Statement future(m_db, "UPDATE scan SET started_ms = min(started_ms, ?1), finished_ms = min(finished_ms, ?1) "
+                           "WHERE started_ms > ?1 OR finished_ms > ?1");
     const qint64 cutoff = nowMs - qint64(std::max(1, m_retention.days)) * 24 * 3600 * 1000;
-    Statement old(m_db, "DELETE FROM scan WHERE started_ms < ?1");
-    Statement surplus(m_db, "DELETE FROM scan WHERE server_id = ?1 AND id NOT IN "
-                            "(SELECT id FROM scan WHERE server_id = ?1 ORDER BY started_ms DESC, id DESC LIMIT ?2)");
+    Statement old(m_db, "DELETE FROM scan WHERE started_ms < ?1 AND id <> ?2");
+    // The cap goes by the order runs were recorded in (ids only grow), which
+    // no clock can upset: the run just recorded is the newest.
+    Statement surplus(m_db, "DELETE FROM scan WHERE server_id = ?1 AND kind = ?2 AND id NOT IN "
+                            "(SELECT id FROM scan WHERE server_id = ?1 AND kind = ?2 ORDER BY id DESC LIMIT ?3)");
     // A server without runs goes too: its name is all that would be left.
     Statement orphans(m_db, "DELETE FROM server WHERE NOT EXISTS (SELECT 1 FROM scan WHERE scan.server_id = server.id)");
-    return old.bind(1, cutoff).run()
-           && surplus.bind(1, serverId).bind(2, qint64(std::max(1, m_retention.scansPerServer))).run()
+    return future.bind(1, nowMs).run() && old.bind(1, cutoff).bind(2, keptScanId).run()
+           && surplus.bind(1, serverId).bind(2, kindCode(kind)).bind(3, qint64(std::max(1, m_retention.runsPerKind))).run()
            && orphans.run();
+}
+
+bool HistoryStore::cleanAddresses(const ServerKey &server, QSet<quint32> *out)
+{
+    out->clear();
+    qint64 id = 0;
+    if (!findServer(server, &id) || id == 0)
+        return m_error.isEmpty();
+    Statement clean(m_db, "SELECT DISTINCT o.ip FROM outcome o JOIN scan s ON s.id = o.scan_id "
+                          "WHERE o.failure = 0 AND o.port = ?2 AND s.server_id = ?1");
+    clean.bind(1, id).bind(2, server.port);
+    while (clean.nextRow())
+        out->insert(quint32(clean.number(0)));
+    return clean.ok() || fail({});
 }
 
 bool HistoryStore::addresses(const ServerKey &server, const QDateTime &since, const FigureRules &rules,
@@ -209,9 +277,10 @@ bool HistoryStore::addresses(const ServerKey &server, const QDateTime &since, co
         return m_error.isEmpty();
     Statement tests(m_db, "SELECT o.ip, o.failure, o.delay_ms, s.started_ms FROM scan s "
                           "JOIN outcome o ON o.scan_id = s.id "
-                          "WHERE s.server_id = ?1 AND s.started_ms >= ?2 "
+                          "WHERE s.server_id = ?1 AND s.started_ms >= ?2 AND o.port = ?3 "
                           "ORDER BY s.started_ms DESC, s.id DESC");
     tests.bind(1, id).bind(2, since.isValid() ? since.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
+    tests.bind(3, server.port);
     QHash<quint32, AddressTally> byAddress; // fed newest first
     while (tests.nextRow()) {
         auto tally = byAddress.find(quint32(tests.number(0)));
@@ -235,11 +304,11 @@ bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *ou
     if (!findServer(server, &id) || id == 0)
         return m_error.isEmpty();
     Statement good(m_db, "SELECT ip, MIN(delay_ms) AS best FROM outcome "
-                         "WHERE failure = 0 AND scan_id IN "
-                         "(SELECT id FROM scan WHERE server_id = ?1 AND kind = ?3 "
+                         "WHERE failure = 0 AND port = ?4 AND scan_id IN "
+                         "(SELECT id FROM scan WHERE server_id = ?1 AND kind <> ?3 "
                          " ORDER BY started_ms DESC, id DESC LIMIT ?2) "
                          "GROUP BY ip ORDER BY best, ip");
-    good.bind(1, id).bind(2, qint64(std::max(1, scans))).bind(3, kindCode(RunKind::scan));
+    good.bind(1, id).bind(2, qint64(std::max(1, scans))).bind(3, kindCode(RunKind::retest)).bind(4, server.port);
     while (good.nextRow())
         out->append(ipv4Text(quint32(good.number(0))));
     return good.ok() || fail({});
@@ -251,9 +320,12 @@ bool HistoryStore::newestScan(const ServerKey &server, std::optional<StoredScan>
     qint64 id = 0;
     if (!findServer(server, &id) || id == 0)
         return m_error.isEmpty();
-    Statement newest(m_db, "SELECT id, kind, ending, started_ms, finished_ms, ranges FROM scan "
-                           "WHERE server_id = ?1 ORDER BY started_ms DESC, id DESC LIMIT 1");
-    newest.bind(1, id);
+    // The newest run that probed the server's port.
+    Statement newest(m_db, "SELECT id, kind, ending, started_ms, finished_ms, ranges FROM scan s WHERE server_id = ?1 "
+                           "AND (EXISTS (SELECT 1 FROM outcome o WHERE o.scan_id = s.id AND o.port = ?2) "
+                           "  OR EXISTS (SELECT 1 FROM failure_tally f WHERE f.scan_id = s.id AND f.port = ?2)) "
+                           "ORDER BY started_ms DESC, id DESC LIMIT 1");
+    newest.bind(1, id).bind(2, server.port);
     if (!newest.nextRow())
         return newest.ok() || fail({});
     StoredScan scan;
@@ -264,9 +336,9 @@ bool HistoryStore::newestScan(const ServerKey &server, std::optional<StoredScan>
     scan.finishedAt = utcFromMs(newest.number(4));
     scan.ranges = newest.text(5).split(u' ', Qt::SkipEmptyParts);
 
-    Statement outcomes(m_db, "SELECT ip, failure, delay_ms, speed_bps FROM outcome WHERE scan_id = ?1 "
+    Statement outcomes(m_db, "SELECT ip, failure, delay_ms, speed_bps FROM outcome WHERE scan_id = ?1 AND port = ?2 "
                              "ORDER BY failure <> 0, delay_ms, ip");
-    outcomes.bind(1, scan.id);
+    outcomes.bind(1, scan.id).bind(2, server.port);
     while (outcomes.nextRow()) {
         Outcome o;
         o.ip = ipv4Text(quint32(outcomes.number(0)));
@@ -278,6 +350,13 @@ bool HistoryStore::newestScan(const ServerKey &server, std::optional<StoredScan>
         scan.outcomes << o;
     }
     if (!outcomes.ok())
+        return fail({});
+    Statement counted(m_db, "SELECT subnet, failure, count FROM failure_tally WHERE scan_id = ?1 AND port = ?2 "
+                            "ORDER BY subnet, failure");
+    counted.bind(1, scan.id).bind(2, server.port);
+    while (counted.nextRow())
+        scan.counted << FailureCount{quint32(counted.number(0)), failureFromCode(int(counted.number(1))), counted.number(2)};
+    if (!counted.ok())
         return fail({});
     *out = std::move(scan);
     return true;

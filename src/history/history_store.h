@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +20,12 @@
 namespace mosswick::history {
 
 // Old runs are dropped as new ones are recorded, so the file never grows
-// without bound.
+// without bound. The run just recorded is never dropped, and a run dated in
+// the future (a clock that was wrong) counts as recorded now.
 struct Retention {
-    int days = 90;              // runs older than this go
-    int scansPerServer = 500;   // beyond this many runs, scans and re-tests alike (newest kept), older runs go
+    int days = 90;         // runs older than this go
+    int runsPerKind = 500; // beyond this many runs of one kind (scans, re-checks, discoveries) of a
+                           // server, its earliest recorded go
 };
 
 class HistoryStore
@@ -34,7 +37,8 @@ public:
 
     // Opens the file, creating it (readable by its owner only) and its folder,
     // or upgrading it. False with error() for a broken, locked, unreadable or
-    // unwritable file; the file is then left exactly as it was.
+    // unwritable file, another program's file, and a symbolic link at the file
+    // or its folder; the file is then left exactly as it was.
     bool open();
     bool isOpen() const { return m_db.isOpen(); }
     QString path() const { return m_path; }
@@ -46,6 +50,10 @@ public:
 
     // One transaction: the run, its outcomes and the pruning it allows.
     bool record(const ScanRecord &scan);
+
+    // The addresses clean in the server's kept runs on its port: those whose
+    // failures are kept one by one (see RunCollector).
+    bool cleanAddresses(const ServerKey &server, QSet<quint32> *out);
 
     // Reads find nothing in a file that does not exist, and do not create it.
     // The figures of every address tested for `server` since `since` (invalid:
@@ -65,7 +73,7 @@ private:
     // Opens the file and looks the server up: false on an error (error()
     // says why), *id 0 when the server has no runs.
     bool findServer(const ServerKey &server, qint64 *id);
-    bool prune(qint64 serverId, qint64 nowMs);
+    bool prune(qint64 serverId, RunKind kind, qint64 keptScanId, qint64 nowMs);
 
     QString m_path;
     std::chrono::milliseconds m_busyTimeout;

@@ -26,6 +26,7 @@ HistoryWriter::HistoryWriter(QString path, Retention retention, std::chrono::mil
 
 HistoryWriter::~HistoryWriter()
 {
+    run([this] { endOpenRun(RunEnd::partial, QDateTime::currentDateTimeUtc()); });
     waitForIdle();
     m_thread.quit();
     m_thread.wait();
@@ -42,6 +43,42 @@ void HistoryWriter::record(ScanRecord scan)
         if (!m_store->record(scan))
             noteProblem();
     });
+}
+
+void HistoryWriter::beginRun(ScanRecord header)
+{
+    run([this, header = std::move(header)]() mutable {
+        endOpenRun(RunEnd::partial, QDateTime::currentDateTimeUtc());
+        QSet<quint32> known;
+        if (!m_store->cleanAddresses(header.server, &known))
+            noteProblem();
+        m_openRun.emplace(std::move(header), std::move(known));
+    });
+}
+
+void HistoryWriter::addOutcomes(QList<Outcome> batch)
+{
+    run([this, batch = std::move(batch)] {
+        if (m_openRun)
+            for (const Outcome &o : batch)
+                m_openRun->add(o);
+    });
+}
+
+void HistoryWriter::endRun(RunEnd end)
+{
+    run([this, end, at = QDateTime::currentDateTimeUtc()] { endOpenRun(end, at); });
+}
+
+void HistoryWriter::endOpenRun(RunEnd end, const QDateTime &finishedAt)
+{
+    if (!m_openRun)
+        return;
+    const bool empty = m_openRun->isEmpty();
+    ScanRecord scan = m_openRun->take(end, finishedAt);
+    m_openRun.reset();
+    if (!empty && !m_store->record(scan))
+        noteProblem();
 }
 
 void HistoryWriter::newestScan(ServerKey server, QObject *context, std::function<void(std::optional<StoredScan>)> done)

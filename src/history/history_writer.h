@@ -8,6 +8,7 @@
 // tried (a lock passes) but failures are not told again.
 
 #include "history/history_store.h"
+#include "history/run_collector.h"
 
 #include <QMutex>
 #include <QObject>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mosswick::history {
 
@@ -30,6 +32,16 @@ public:
 
     // From any thread; returns at once.
     void record(ScanRecord scan);
+
+    // A run handed over as it goes, for runs too long to hold whole: begun
+    // with its header (server, kind, ranges, start; no outcomes), fed in
+    // batches, ended once. Meanwhile the writer's thread holds only what the
+    // history keeps of it (see RunCollector). One at a time: beginning another,
+    // or ending the writer, ends the open one as partial. A run without any
+    // outcome is not recorded.
+    void beginRun(ScanRecord header);
+    void addOutcomes(QList<Outcome> batch);
+    void endRun(RunEnd end);
 
     // The server's newest run, read on the writer's thread; `done` runs on
     // `context`'s thread (not at all if context is gone). None when there is
@@ -48,8 +60,10 @@ signals:
 private:
     void run(std::function<void()> job);
     void noteProblem();
+    void endOpenRun(RunEnd end, const QDateTime &finishedAt); // on m_thread
 
     std::unique_ptr<HistoryStore> m_store; // used on m_thread only
+    std::optional<RunCollector> m_openRun; // used on m_thread only
     QThread m_thread;
     QObject *m_worker = nullptr; // lives on m_thread; jobs are queued to it
     mutable QMutex m_mutex;

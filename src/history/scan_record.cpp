@@ -24,20 +24,25 @@ int StoredScan::cleanCount() const
     return int(std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome &o) { return o.clean; }));
 }
 
-QMap<ProbeFailure, int> StoredScan::failureCounts() const
+QMap<ProbeFailure, qint64> StoredScan::failureCounts() const
 {
-    QMap<ProbeFailure, int> counts;
+    QMap<ProbeFailure, qint64> counts;
     for (const Outcome &o : outcomes)
         if (!o.clean)
             ++counts[o.failure];
+    for (const FailureCount &c : counted)
+        counts[c.failure] += c.count;
     return counts;
 }
 
 int failureCode(const Outcome &outcome)
 {
-    if (outcome.clean)
-        return 0;
-    switch (outcome.failure) {
+    return outcome.clean ? 0 : failureCode(outcome.failure);
+}
+
+int failureCode(ProbeFailure failure)
+{
+    switch (failure) {
     case ProbeFailure::none: return 10; // failed without a diagnosis
     case ProbeFailure::badAddress: return 1;
     case ProbeFailure::refused: return 2;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What one scan or re-test leaves in the history: when it ran, what it was
-// asked to probe, how it ended, and each probed address's outcome.
+// asked to probe, how it ended, and its outcomes: each clean address, and the
+// failures, one by one or counted per /24 (see RunCollector).
 
 #include "history/server_key.h"
 
@@ -20,6 +21,7 @@ namespace mosswick::history {
 enum class RunKind {
     scan,   // ranges or addresses the user named
     retest, // addresses already known (a re-check, or repeated tests of a scan's finds)
+    discovery, // samples of large blocks, then their best /24s whole
 };
 
 enum class RunEnd {
@@ -39,14 +41,27 @@ struct Outcome {
     static std::optional<Outcome> from(const ScanResult &result);
 };
 
+// Failed tests of one /24 for one reason, when the addresses themselves are
+// not worth keeping.
+struct FailureCount {
+    quint32 subnet = 0; // the /24's first three octets: address >> 8
+    ProbeFailure failure = ProbeFailure::none;
+    qint64 count = 0;
+
+    friend bool operator==(const FailureCount &, const FailureCount &) = default;
+};
+
 struct ScanRecord {
-    ServerKey server;
+    ServerKey server; // its port is the one probed
     RunKind kind = RunKind::scan;
     RunEnd end = RunEnd::finished;
     QDateTime startedAt;
     QDateTime finishedAt;
     QStringList ranges; // the targets as named ("a.b.c", "a.b.c.0/22", an address)
+    // Any outcomes; the store keeps a failure on its own only for an address
+    // clean before for the server, and counts the others per /24.
     QList<Outcome> outcomes;
+    QList<FailureCount> failureCounts; // failures counted already
 };
 
 // A recorded run read back.
@@ -57,21 +72,28 @@ struct StoredScan {
     QDateTime startedAt;
     QDateTime finishedAt;
     QStringList ranges;
-    QList<Outcome> outcomes; // clean ones first, fastest first
+    QList<Outcome> outcomes; // clean ones first, fastest first; then failures kept one by one
+    QList<FailureCount> counted; // the other failures, by /24 and reason
 
     int cleanCount() const;
-    // Failed addresses by kind.
-    QMap<ProbeFailure, int> failureCounts() const;
+    // Failed tests by kind, kept one by one or counted.
+    QMap<ProbeFailure, qint64> failureCounts() const;
 };
 
 // The stored number of a failure kind: fixed for good, whatever the order of
 // the enum, since old files keep them. 0 is clean.
 int failureCode(const Outcome &outcome);
+int failureCode(ProbeFailure failure); // of a failed test
 // Unknown codes (a newer program's kinds) read back as an unspecified failure.
 ProbeFailure failureFromCode(int code);
 
 // IPv4 text <-> the number stored (four bytes on disk instead of up to fifteen).
 std::optional<quint32> ipv4Number(const QString &ip);
 QString ipv4Text(quint32 number);
+// The /24 an address belongs to, as FailureCount names it.
+constexpr quint32 subnetOf(quint32 ip)
+{
+    return ip >> 8;
+}
 
 } // namespace mosswick::history

@@ -1,5 +1,7 @@
 #include "history/sqlite_db.h"
 
+#include <QUrl>
+
 #include <sqlite3.h>
 
 namespace mosswick::history {
@@ -9,11 +11,20 @@ SqliteDb::~SqliteDb()
     close();
 }
 
-bool SqliteDb::open(const QString &path, std::chrono::milliseconds busyTimeout)
+bool SqliteDb::open(const QString &path, std::chrono::milliseconds busyTimeout, Mode mode)
 {
     close();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+    QByteArray name = path.toUtf8();
+    switch (mode) {
+    case Mode::readWrite: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case Mode::readOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case Mode::readImmutable:
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+        break;
+    }
+    const int code = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
         noteError(code);
         close();

@@ -23,8 +23,13 @@ public:
     SqliteDb(const SqliteDb &) = delete;
     SqliteDb &operator=(const SqliteDb &) = delete;
 
-    // Opens (creating when missing) the file for reading and writing.
-    bool open(const QString &path, std::chrono::milliseconds busyTimeout);
+    enum class Mode {
+        readWrite,     // created when missing
+        readOnly,      // through its WAL, when it has one
+        readImmutable, // the file as it is on disk; nothing beside it is read or made
+    };
+    // Never through a symbolic link at `path`.
+    bool open(const QString &path, std::chrono::milliseconds busyTimeout, Mode mode = Mode::readWrite);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3 *handle() const { return m_db; }

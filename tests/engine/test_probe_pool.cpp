@@ -118,6 +118,33 @@ private slots:
         QCOMPARE(handed, addresses({5, 6}));
         QVERIFY(!tests.started.contains(QStringLiteral("10.0.0.8")));
     }
+
+    // Tests that end without waiting (a refused connect on this host) still
+    // let the event loop free what each left to it before the next result:
+    // else a range of them held every probe's objects to the end.
+    void testsEndingAtOnceFreeAsTheyGo()
+    {
+        QStringList list;
+        for (int i = 0; i < 50; ++i)
+            list << QStringLiteral("10.0.1.%1").arg(i);
+        int freed = 0;
+        const AddressTest test = [&freed](QString ip) -> QCoro::Task<ScanResult> {
+            auto *leftover = new QObject;
+            QObject::connect(leftover, &QObject::destroyed, [&freed] { ++freed; });
+            leftover->deleteLater();
+            co_return ScanResult{ip, false, 0, ProbeFailure::refused};
+        };
+        int handed = 0;
+        QList<int> freedAtResult;
+        const PoolResult onResult = [&](qsizetype, const ScanResult &) {
+            ++handed;
+            freedAtResult << freed;
+        };
+        QCoro::waitFor(testInOrder(AddressSequence::of(list), 3, test, nullptr, onResult));
+        QCOMPARE(handed, 50);
+        for (int i = 0; i < freedAtResult.size(); ++i)
+            QVERIFY2(freedAtResult[i] > i, qPrintable(QStringLiteral("result %1: %2 freed").arg(i).arg(freedAtResult[i])));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProbePool)

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -152,8 +153,9 @@ private slots:
         QVERIFY(scanned);
         QCOMPARE(scanned->kind, history::RunKind::scan);
         QCOMPARE(scanned->end, history::RunEnd::finished);
-        QCOMPARE(scanned->outcomes.size(), 5);
-        const QMap<ProbeFailure, int> failures{{ProbeFailure::refused, 1}, {ProbeFailure::upgradeRefused, 1}};
+        // The failures, of addresses never clean, are counted, not kept one by one.
+        QCOMPARE(ipsOf(scanned->outcomes), m_clean);
+        const QMap<ProbeFailure, qint64> failures{{ProbeFailure::refused, 1}, {ProbeFailure::upgradeRefused, 1}};
         QCOMPARE(scanned->failureCounts(), failures);
 
         // Another UUID on the same name is another user's server.
@@ -181,7 +183,8 @@ private slots:
         const Run scan = runProcess({"scan", m_lab->link(), m_forbidden, "--from-history", "-q"});
         QCOMPARE(scan.code, 0);
         rechecked = newest();
-        QCOMPARE(ipsOf(rechecked->outcomes), sorted(m_clean + QStringList{m_forbidden}));
+        QCOMPARE(ipsOf(rechecked->outcomes), m_clean);
+        QCOMPARE(rechecked->failureCounts().value(ProbeFailure::upgradeRefused), 1);
         QCOMPARE(rechecked->ranges, (QStringList{m_forbidden, "history"}));
 
         const Run noHistory = runProcess({"scan", m_lab->link(), m_forbidden, "--no-history", "-q"});
@@ -224,13 +227,28 @@ private slots:
         QTest::newRow("broken file") << "broken";
         QTest::newRow("read-only folder") << "read-only";
         QTest::newRow("locked database") << "locked";
+        QTest::newRow("another program's database") << "foreign";
+        QTest::newRow("a link at the file") << "linked file";
+        QTest::newRow("a linked folder") << "linked folder";
     }
     void unusableHistory()
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
-        const QString file = dir.filePath("history.sqlite");
-        if (kind == u"broken") {
+        QString file = dir.filePath("history.sqlite");
+        QString used = file; // where the history is looked for
+        if (kind == u"linked file") {
+            used = dir.filePath("link.sqlite");
+            QVERIFY(QFile::link(file, used));
+        } else if (kind == u"linked folder") {
+            QVERIFY(QFile::link(dir.path(), dir.filePath("../") + QFileInfo(dir.path()).fileName() + "-link"));
+            used = dir.path() + "-link/history.sqlite";
+        }
+        const auto removeLink = qScopeGuard([&] { QFile::remove(dir.path() + "-link"); });
+        if (kind == u"foreign" || kind.startsWith(u"linked")) {
+            history::SqliteDb other;
+            QVERIFY(other.open(file, std::chrono::milliseconds(100)) && other.exec("CREATE TABLE notes (body TEXT)"));
+        } else if (kind == u"broken") {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(4096, 'x'));
@@ -248,11 +266,13 @@ private slots:
             QSKIP("cannot make a folder unwritable here");
         // --from-history reads before the scan and the scan writes after it:
         // two chances to fail, one message.
-        const Run r = runProcess({"scan", m_lab->link(), "127.0.0.3", "--from-history", "-q"}, file);
+        const Run r = runProcess({"scan", m_lab->link(), "127.0.0.3", "--from-history", "-q"}, used);
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith("127.0.0.3 "), qPrintable(r.out));
         QCOMPARE(lines(r.err).size(), 1);
-        QVERIFY2(r.err.contains("history") && r.err.contains(file), qPrintable(r.err));
+        QVERIFY2(r.err.contains("history") && r.err.contains(used), qPrintable(r.err));
+        if (kind.startsWith(u"linked"))
+            QVERIFY2(r.err.contains("symbolic link"), qPrintable(r.err));
         holder.close(); // a write that got through would now reach the file
         QCOMPARE(testing::historyBytes(file), before);
     }

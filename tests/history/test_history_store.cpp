@@ -3,8 +3,11 @@
 
 #include "history_fixture.h"
 
+#include "history/history_file_identity.h"
+#include "history/history_schema.h"
 #include "history/history_store.h"
 #include "history/history_writer.h"
+#include "history/run_collector.h"
 #include "history/sqlite_db.h"
 
 #include <QSignalSpy>
@@ -41,6 +44,86 @@ qint64 count(const QString &path, const char *sql)
     if (!db.open(path, std::chrono::milliseconds(1000)))
         return -1;
     return db.queryNumber(sql).value_or(-1);
+}
+
+bool exec(const QString &path, const char *sql)
+{
+    SqliteDb db;
+    return db.open(path, std::chrono::milliseconds(1000)) && db.exec(sql);
+}
+
+// A history as the program wrote it before the file had an identity (format
+// 1): servers keyed with their port, every outcome kept one by one. edge on
+// 443 and on 8443 are one server now; .4 never passed.
+bool writeFormatOne(const QString &path, qint64 nowMs)
+{
+    SqliteDb db;
+    if (!db.open(path, std::chrono::milliseconds(1000)) || !db.exec("PRAGMA journal_mode = WAL"))
+        return false;
+    const bool tables = db.exec(R"(
+        CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
+        CREATE TABLE server (id INTEGER PRIMARY KEY, domain TEXT NOT NULL, path TEXT NOT NULL,
+            port INTEGER NOT NULL, uuid_digest BLOB NOT NULL, UNIQUE (domain, path, port, uuid_digest));
+        CREATE TABLE scan (id INTEGER PRIMARY KEY,
+            server_id INTEGER NOT NULL REFERENCES server (id) ON DELETE CASCADE, kind INTEGER NOT NULL,
+            ending INTEGER NOT NULL, started_ms INTEGER NOT NULL, finished_ms INTEGER NOT NULL, ranges TEXT NOT NULL);
+        CREATE INDEX scan_by_server ON scan (server_id, started_ms);
+        CREATE INDEX scan_by_start ON scan (started_ms);
+        CREATE TABLE outcome (scan_id INTEGER NOT NULL REFERENCES scan (id) ON DELETE CASCADE,
+            ip INTEGER NOT NULL, failure INTEGER NOT NULL, delay_ms INTEGER, speed_bps INTEGER,
+            PRIMARY KEY (scan_id, ip)) WITHOUT ROWID;
+        PRAGMA user_version = 1;
+    )");
+    const QByteArray salt(32, 's');
+    Statement meta(db, "INSERT INTO meta VALUES ('uuid_salt', ?1)");
+    if (!tables || !meta.bind(1, salt).run())
+        return false;
+    const QByteArray digest = uuidDigest(salt, kServer.uuid);
+    struct Server { qint64 id; const char *domain; qint64 port; };
+    for (const Server &sv : {Server{1, "edge.example.test", 443}, Server{2, "edge.example.test", 8443},
+                             Server{3, "other.example.test", 443}}) {
+        Statement insert(db, "INSERT INTO server VALUES (?1, ?2, '/ws', ?3, ?4)");
+        if (!insert.bind(1, sv.id).bind(2, QString::fromLatin1(sv.domain)).bind(3, sv.port).bind(4, digest).run())
+            return false;
+    }
+    // id, server, kind (1: re-test), hours ago; then ip (127.0.0.x), failure code (2: refused), delay.
+    const qint64 runs[][4] = {{1, 1, 0, 3}, {2, 2, 0, 2}, {3, 1, 1, 1}, {4, 3, 0, 1}};
+    const qint64 outcomes[][4] = {{1, 3, 0, 40}, {1, 4, 2, 0}, {2, 3, 0, 70}, {2, 5, 0, 20},
+                                  {3, 3, 0, 42}, {3, 4, 2, 0}, {4, 9, 0, 10}};
+    for (const auto &r : runs) {
+        Statement insert(db, "INSERT INTO scan VALUES (?1, ?2, ?3, 0, ?4, ?4, '127.0.0')");
+        if (!insert.bind(1, r[0]).bind(2, r[1]).bind(3, r[2]).bind(4, nowMs - r[3] * 3600 * 1000).run())
+            return false;
+    }
+    for (const auto &o : outcomes) {
+        Statement insert(db, "INSERT INTO outcome VALUES (?1, ?2, ?3, ?4, NULL)");
+        insert.bind(1, o[0]).bind(2, qint64(0x7f000000 + o[1])).bind(3, o[2]);
+        if (!(o[2] == 0 ? insert.bind(4, o[3]) : insert.bindNull(4)).run())
+            return false;
+    }
+    return true;
+}
+
+// Another program's SQLite files, and ours from a newer program, each as
+// it must stay.
+bool writeOtherDatabase(const QString &path, const QString &kind)
+{
+    if (kind == u"newer-rollback") { // ours, from a program that left WAL
+        if (!HistoryStore(path).record(run(kServer, hoursAgo(1), "3:+10")))
+            return false;
+        return exec(path, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 99");
+    }
+    SqliteDb db;
+    if (!db.open(path, std::chrono::milliseconds(1000)))
+        return false;
+    if (kind != u"foreign-rollback" && !db.exec("PRAGMA journal_mode = WAL"))
+        return false;
+    if (kind == u"other-app-id" && !db.exec("PRAGMA application_id = 42"))
+        return false;
+    // Tables named like ours must not pass for ours.
+    const char *tables = kind == u"foreign-meta" ? "CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB)"
+                                                 : "CREATE TABLE notes (body TEXT)";
+    return db.exec(tables) && db.exec("CREATE TABLE scan (id INTEGER PRIMARY KEY)");
 }
 
 } // namespace
@@ -101,7 +184,7 @@ private slots:
         // Another user of the same name and a name in other case stay apart / together.
         ServerKey otherUser = kServer;
         otherUser.uuid = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
-        QVERIFY(store.record(run(otherUser, hoursAgo(5), "3:- 7:+5")));
+        QVERIFY(store.record(run(otherUser, hoursAgo(5), "3:- 7:+5", RunKind::discovery)));
         ServerKey shouting = kServer;
         shouting.domain = QStringLiteral("EDGE.Example.TEST");
         shouting.uuid = kServer.uuid.toUpper();
@@ -150,11 +233,11 @@ private slots:
         QCOMPARE(newest->end, RunEnd::stopped);
         QCOMPARE(newest->startedAt.toSecsSinceEpoch(), stopped.startedAt.toSecsSinceEpoch());
         QCOMPARE(newest->ranges, QStringList{"127.0.0"});
-        QCOMPARE(newest->outcomes.size(), 4);
+        QCOMPARE(newest->outcomes.size(), 2); // the failures, of addresses never clean, only counted
         QCOMPARE(newest->outcomes[0].ip, "127.0.0.9"); // clean first, fastest first
         QCOMPARE(newest->outcomes[0].delayMs, 20);
         QCOMPARE(newest->cleanCount(), 2);
-        const QMap<ProbeFailure, int> expected{{ProbeFailure::refused, 1}, {ProbeFailure::tlsExpired, 1}};
+        const QMap<ProbeFailure, qint64> expected{{ProbeFailure::refused, 1}, {ProbeFailure::tlsExpired, 1}};
         QCOMPARE(newest->failureCounts(), expected);
 
         // The window's way: read on the writer's thread, answered on this one.
@@ -177,7 +260,7 @@ private slots:
     void retention_data()
     {
         QTest::addColumn<int>("days");
-        QTest::addColumn<int>("scansPerServer");
+        QTest::addColumn<int>("runsPerKind");
         QTest::addColumn<int>("runsLeft");
         QTest::addColumn<int>("serversLeft");
         // Runs: 100 and 50 days old, then 4 recent for one server; 1 for another, 40 days old.
@@ -188,14 +271,14 @@ private slots:
     void retention()
     {
         QFETCH(int, days);
-        QFETCH(int, scansPerServer);
+        QFETCH(int, runsPerKind);
         QFETCH(int, runsLeft);
         QFETCH(int, serversLeft);
-        const QString file = path(QStringLiteral("retention-%1-%2.sqlite").arg(days).arg(scansPerServer));
+        const QString file = path(QStringLiteral("retention-%1-%2.sqlite").arg(days).arg(runsPerKind));
         HistoryStore store(file);
-        store.setRetention({days, scansPerServer});
+        store.setRetention({days, runsPerKind});
         ServerKey other = kServer;
-        other.port = 8443;
+        other.domain = QStringLiteral("other.example.test");
         QVERIFY(store.record(run(other, hoursAgo(40 * 24), "3:+10")));
         for (double age : {100 * 24.0, 50 * 24.0, 4.0, 3.0, 2.0, 1.0})
             QVERIFY(store.record(run(kServer, hoursAgo(age), "3:+10 4:-")));
@@ -261,7 +344,209 @@ private slots:
             QVERIFY2(b.problem().isEmpty(), qPrintable(b.problem()));
         }
         QCOMPARE(count(file, "SELECT count(*) FROM scan"), 2 * kRuns);
-        QCOMPARE(count(file, "SELECT count(*) FROM outcome"), 2 * kRuns * 254);
+        QCOMPARE(count(file, "SELECT (SELECT count(*) FROM outcome) + (SELECT sum(count) FROM failure_tally)"),
+                 2 * kRuns * 254);
+    }
+
+    // A history is never written through a symbolic link at the file or at
+    // its own folder; a link further up is the user's layout and fine.
+    void symbolicLinks_data()
+    {
+        QTest::addColumn<QString>("history");  // relative to the folder
+        QTest::addColumn<QString>("linkName");
+        QTest::addColumn<QString>("linkTo");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("link to another program's file")
+            << "data/history.sqlite" << "data/history.sqlite" << "real/other.sqlite" << false;
+        QTest::newRow("link to a history") << "data/history.sqlite" << "data/history.sqlite" << "real/history.sqlite"
+                                           << false;
+        QTest::newRow("dangling link") << "data/history.sqlite" << "data/history.sqlite" << "real/missing.sqlite" << false;
+        QTest::newRow("linked folder") << "linked/history.sqlite" << "linked" << "real" << false;
+        QTest::newRow("linked folder above it") << "up/Mosswick/history.sqlite" << "up" << "real" << true;
+    }
+    void symbolicLinks()
+    {
+        QFETCH(QString, history);
+        QFETCH(QString, linkName);
+        QFETCH(QString, linkTo);
+        QFETCH(bool, usable);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("real") && QDir(dir.path()).mkpath("data"));
+        QVERIFY(writeOtherDatabase(dir.filePath("real/other.sqlite"), "foreign-rollback"));
+        QVERIFY(HistoryStore(dir.filePath("real/history.sqlite")).record(run(kServer, hoursAgo(1), "3:+10")));
+        QVERIFY(QFile::link(dir.filePath(linkTo), dir.filePath(linkName)));
+        const auto snapshot = [&] {
+            QByteArray all;
+            for (const QFileInfo &f : QDir(dir.filePath("real")).entryInfoList(QDir::Files, QDir::Name))
+                all += f.fileName().toUtf8() + '\n' + testing::historyBytes(f.filePath());
+            return all;
+        };
+        const QByteArray before = snapshot();
+
+        HistoryStore store(dir.filePath(history));
+        QVERIFY2(store.record(run(kServer, hoursAgo(0), "5:+20")) == usable, qPrintable(store.error()));
+        if (usable) {
+            QVERIFY(QFile::exists(dir.filePath("real/Mosswick/history.sqlite")));
+            return;
+        }
+        QVERIFY2(store.error().contains("symbolic link"), qPrintable(store.error()));
+        QStringList good;
+        QVERIFY(!store.knownGood(kServer, 3, &good)); // reads are refused alike
+        QCOMPARE(snapshot(), before);
+    }
+
+    // An older history (format 1, no identity) is recognised, stamped and
+    // upgraded in one step, losing nothing: a server's ports become one
+    // server, each outcome keeps its port. Also while an older program has
+    // it open, its last writes still in the WAL.
+    void upgradeFromFormatOne_data()
+    {
+        QTest::addColumn<bool>("openElsewhere");
+        QTest::newRow("closed") << false;
+        QTest::newRow("open in an older program") << true;
+    }
+    void upgradeFromFormatOne()
+    {
+        QFETCH(bool, openElsewhere);
+        const QString file = path(QStringLiteral("format-1-%1.sqlite").arg(openElsewhere));
+        QVERIFY(writeFormatOne(file, QDateTime::currentMSecsSinceEpoch()));
+        SqliteDb older;
+        if (openElsewhere) {
+            QVERIFY(older.open(file, std::chrono::milliseconds(1000)));
+            QVERIFY(older.exec("UPDATE scan SET ranges = '127.0.0.0/24'"));
+        }
+        QCOMPARE(QFile::exists(file + "-wal"), openElsewhere);
+        HistoryStore store(file);
+        QVERIFY2(store.open(), qPrintable(store.error()));
+        QCOMPARE(count(file, "PRAGMA application_id"), kHistoryApplicationId);
+        QCOMPARE(count(file, "PRAGMA user_version"), kSchemaVersion);
+        QCOMPARE(count(file, "SELECT count(*) FROM server"), 2);
+        QCOMPARE(count(file, "SELECT count(*) FROM outcome"), 7);
+        QCOMPARE(count(file, "SELECT count(*) FROM pragma_foreign_key_check"), 0);
+
+        QList<AddressFigures> all;
+        QVERIFY(store.addresses(kServer, {}, {}, &all));
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(figuresFor(all, "127.0.0.3").clean, 2);
+        QCOMPARE(figuresFor(all, "127.0.0.4").probed, 2); // failures of format 1 stay one by one
+        ServerKey otherPort = kServer;
+        otherPort.port = 8443;
+        QStringList good;
+        QVERIFY(store.knownGood(otherPort, 3, &good));
+        QCOMPARE(good, (QStringList{"127.0.0.5", "127.0.0.3"}));
+        std::optional<StoredScan> newest;
+        QVERIFY(store.newestScan(kServer, &newest) && newest);
+        QCOMPARE(newest->kind, RunKind::retest);
+        QCOMPARE(newest->outcomes.size(), 2);
+        QCOMPARE(newest->ranges.first(), openElsewhere ? "127.0.0.0/24" : "127.0.0"); // the log's writes too
+        // The salt came along: the server is found, and new runs join it.
+        QVERIFY(store.record(run(kServer, hoursAgo(0), "3:+41")));
+        QCOMPARE(count(file, "SELECT count(*) FROM server"), 2);
+    }
+
+    // Retention never drops the run it just recorded; runs dated in the
+    // future count as recorded now; each kind of run has its own cap.
+    void retentionKeepsTheNewRun()
+    {
+        const QString file = path("future.sqlite");
+        HistoryStore store(file);
+        store.setRetention({90, 3});
+        const QDateTime nextYear = QDateTime::currentDateTimeUtc().addDays(365);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(store.record(run(kServer, nextYear, "3:+10")));
+        const char *runsOf4 = "SELECT count(*) FROM outcome WHERE ip = 2130706436";
+        QVERIFY(store.record(run(kServer, hoursAgo(0.1), "4:+20")));
+        QCOMPARE(count(file, runsOf4), 1);
+        QVERIFY(store.record(run(kServer, hoursAgo(0), "5:+30")));
+        QCOMPARE(count(file, runsOf4), 1); // the run before stays too
+        QCOMPARE(count(file, "SELECT count(*) FROM scan"), 3);
+        QVERIFY(count(file, "SELECT max(started_ms) FROM scan") <= QDateTime::currentMSecsSinceEpoch());
+
+        // Older than kept: recorded all the same, dropped by the next one.
+        QVERIFY(store.record(run(kServer, hoursAgo(100 * 24), "6:+10")));
+        QCOMPARE(count(file, "SELECT count(*) FROM outcome WHERE ip = 2130706438"), 1);
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(store.record(run(kServer, hoursAgo(0), "3:+15", RunKind::retest)));
+        QCOMPARE(count(file, "SELECT count(*) FROM scan WHERE kind = 1"), 3);
+        QCOMPARE(count(file, "SELECT count(*) FROM scan WHERE kind = 0"), 2); // re-checks pushed no scan out
+        QCOMPARE(count(file, runsOf4), 1);
+    }
+
+    // Failures of addresses never clean for the server are counted per /24
+    // and reason; those of addresses clean before are kept one by one, the
+    // same whether the run comes whole or streamed.
+    void failuresKeptOrCounted_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("whole run") << false;
+        QTest::newRow("streamed in batches") << true;
+    }
+    void failuresKeptOrCounted()
+    {
+        QFETCH(bool, streamed);
+        const QString file = path(QStringLiteral("failures-%1.sqlite").arg(streamed));
+        ScanRecord first = run(kServer, hoursAgo(2), "3:+40 4:- 5:-");
+        first.outcomes << Outcome{QStringLiteral("127.0.1.7"), false, 0, {}, ProbeFailure::tlsOther};
+        const ScanRecord second = run(kServer, hoursAgo(1), "3:- 4:- 5:+50 4:-");
+        {
+            HistoryWriter writer(file);
+            for (const ScanRecord &r : {first, second}) {
+                if (!streamed) {
+                    writer.record(r);
+                    continue;
+                }
+                ScanRecord header = r;
+                header.outcomes.clear();
+                writer.beginRun(header);
+                for (qsizetype i = 0; i < r.outcomes.size(); i += 2)
+                    writer.addOutcomes(r.outcomes.mid(i, 2));
+                writer.endRun(RunEnd::finished);
+            }
+            writer.waitForIdle();
+            QVERIFY2(writer.problem().isEmpty(), qPrintable(writer.problem()));
+        }
+        HistoryStore store(file);
+        std::optional<StoredScan> newest;
+        QVERIFY(store.newestScan(kServer, &newest) && newest);
+        QCOMPARE(newest->outcomes.size(), 2);
+        QCOMPARE(newest->outcomes[0].ip, "127.0.0.5");
+        QCOMPARE(newest->outcomes[1].ip, "127.0.0.3");
+        QCOMPARE(newest->outcomes[1].failure, ProbeFailure::refused);
+        const QList<FailureCount> counted{{0x7f0000, ProbeFailure::refused, 2}};
+        QCOMPARE(newest->counted, counted);
+        QCOMPARE(newest->failureCounts().value(ProbeFailure::refused), 3);
+        QCOMPARE(count(file, "SELECT sum(count) FROM failure_tally"), 5);
+        QCOMPARE(count(file, "SELECT count FROM failure_tally WHERE subnet = 8323073 AND failure = 7"), 1);
+
+        QList<AddressFigures> all;
+        QVERIFY(store.addresses(kServer, {}, {}, &all));
+        QCOMPARE(figuresFor(all, "127.0.0.3").probed, 2);
+        QCOMPARE(figuresFor(all, "127.0.0.3").clean, 1);
+        QCOMPARE(figuresFor(all, "127.0.0.5").probed, 1);
+        QVERIFY(figuresFor(all, "127.0.0.4").ip.isEmpty());
+    }
+
+    // What a run holds while it goes grows with its finds and its /24s, not
+    // with the addresses it tried.
+    void collectorKeepsCountsNotAddresses()
+    {
+        const quint32 known = 0x7f000009;
+        ScanRecord header;
+        header.server = kServer;
+        RunCollector collector(header, {known});
+        for (quint32 ip = 0x7f010000; ip < 0x7f020000; ++ip)
+            collector.add({ipv4Text(ip), false, 0, {}, ProbeFailure::refused});
+        collector.add({ipv4Text(known), false, 0, {}, ProbeFailure::connectTimeout});
+        collector.add({QStringLiteral("127.2.0.1"), true, 33, {}, ProbeFailure::none});
+        const ScanRecord taken = collector.take(RunEnd::stopped, QDateTime::currentDateTimeUtc());
+        QCOMPARE(taken.end, RunEnd::stopped);
+        QCOMPARE(taken.outcomes.size(), 2);
+        QCOMPARE(taken.failureCounts.size(), 256);
+        qint64 sum = 0;
+        for (const FailureCount &c : taken.failureCounts)
+            sum += c.count;
+        QCOMPARE(sum, 65536);
+        QVERIFY(collector.isEmpty());
     }
 
     // Files the store cannot use: it says why, changes nothing and a writer
@@ -275,6 +560,11 @@ private slots:
         QTest::newRow("from a newer program") << "newer" << "newer version";
         QTest::newRow("locked by another writer") << "locked" << "locked";
         QTest::newRow("read-only folder") << "read-only" << "";
+        QTest::newRow("another program's file") << "foreign-rollback" << "not a Mosswick history";
+        QTest::newRow("another program's WAL file") << "foreign-wal" << "not a Mosswick history";
+        QTest::newRow("a meta table, but not ours") << "foreign-meta" << "not a Mosswick history";
+        QTest::newRow("another application id") << "other-app-id" << "application id 42";
+        QTest::newRow("newer, in rollback mode") << "newer-rollback" << "newer version";
     }
     void unusableFiles()
     {
@@ -299,6 +589,8 @@ private slots:
             QVERIFY(db.open(file, std::chrono::milliseconds(100)) && db.exec("PRAGMA user_version = 99"));
         } else if (kind == u"locked") {
             QVERIFY(HistoryStore(file).record(run(kServer, hoursAgo(1), "3:+10")));
+        } else if (kind != u"read-only") {
+            QVERIFY(writeOtherDatabase(file, kind));
         }
         // Read before the lock: closing any descriptor of the file drops this
         // process's POSIX locks on it, the holder's included.

@@ -3,6 +3,7 @@
 // of one held back).
 
 #include "cli_run.h"
+#include "full_disk.h"
 
 #include "discovery_lab.h"
 
@@ -139,6 +140,27 @@ private slots:
         const QStringList out = lines(r.out);
         QCOMPARE(out.size(), 254 + 3 + 3);
         QCOMPARE(lines(readFile(csv)).size(), 1 + out.size());
+    }
+
+    // An -o file the disk won't take: kept as it was, said, and status 3.
+    void unwritableOutputIsReported_data()
+    {
+        QTest::addColumn<bool>("onSmallDisk");
+        QTest::newRow("a full disk") << true;
+        QTest::newRow("/dev/full") << false;
+    }
+    void unwritableOutputIsReported()
+    {
+        QFETCH(bool, onSmallDisk);
+        const testing::UnwritableFile file(onSmallDisk);
+        if (!file.skipReason().isEmpty())
+            QSKIP(qPrintable(file.skipReason()));
+        const testing::CliRun r = runCli(discover({m_clean[0], "-q", "--format=csv", "-o", file.path()}));
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains("mosswick-scan discover: cannot write '" + file.path() + "': No space left on device"),
+                 qPrintable(r.err));
+        QVERIFY(file.earlierFileKept());
+        QCOMPARE(lines(r.out).size(), 254);
     }
 
     void badBlocksAreUsageErrors_data()

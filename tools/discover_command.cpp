@@ -57,14 +57,13 @@ std::optional<QList<quint32>> readBlocks(const QList<Target> &texts, QString *er
         }
         blocks << *parsed.block;
     }
-    QList<quint32> subnets = subnetsOf(blocks);
-    if (subnets.size() > kMostSubnets) {
-        *error = QStringLiteral("the blocks hold %1 /24s; at most %2 (a /8) in one run")
-                     .arg(subnets.size())
-                     .arg(kMostSubnets);
+    // Counted and stripped of repeats before a /24 is walked.
+    const QList<Ipv4Block> added = newBlocksOnly(blocks);
+    if (const qint64 count = subnetCount(added); count > kMostSubnets) {
+        *error = QStringLiteral("the blocks hold %1 /24s; at most %2 (a /8) in one run").arg(count).arg(kMostSubnets);
         return std::nullopt;
     }
-    return subnets;
+    return subnetsOf(added);
 }
 
 // Reads and checks everything before anything is probed. None after a message

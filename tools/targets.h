@@ -8,6 +8,7 @@
 // Octets are plain decimal 0-255 without leading zeros: shorthand, octal, hex
 // and stray spaces are refused, since they would name other hosts.
 
+#include "engine/discovery_sampling.h"
 #include "engine/probe_pool.h"
 
 #include <QList>
@@ -16,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace mosswick::cli {
@@ -26,6 +28,27 @@ inline constexpr qint64 kMostAddresses = qint64(65536) * 254;
 
 // The message for a text that is not four plain decimal octets (isPlainIpv4).
 QString notAnAddress(const QString &text);
+
+// Blocks named so far. A block named again, or lying inside one named before,
+// adds nothing and is never walked: a file of repeated lines costs its reading,
+// not a walk of every line's addresses. (Blocks on /N bounds either nest or
+// lie apart, so looking at the few blocks that could hold one is enough.)
+class NamedBlocks
+{
+public:
+    // False when `block` lies inside one named before; remembers it otherwise.
+    bool addIfNew(const Ipv4Block &block);
+    // `block` lies inside one named, other than itself.
+    bool holdsInside(const Ipv4Block &block) const;
+
+private:
+    std::unordered_set<quint64> m_blocks;
+};
+
+// The blocks that add something, in the order named.
+QList<Ipv4Block> newBlocksOnly(const QList<Ipv4Block> &blocks);
+// The /24s the blocks hold together, counted without walking them.
+qint64 subnetCount(const QList<Ipv4Block> &blocks);
 
 // One target as written and where it came from: "ranges.txt:4" for a line of
 // a file, empty for a command-line argument.

@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace mosswick::cli;
+using mosswick::Ipv4Block;
 
 class TestScanTargets : public QObject
 {
@@ -68,6 +69,64 @@ private slots:
 
         blocks << Target{"11.0.0.1", "f:258"};
         QCOMPARE(expandAddresses(blocks).error.left(7), QStringLiteral("f:258: "));
+    }
+
+    // Blocks on /N bounds nest or lie apart: one inside a block named before
+    // adds nothing and is dropped unwalked; one around earlier blocks stays.
+    void repeatedBlocksAddNothing_data()
+    {
+        QTest::addColumn<QList<Ipv4Block>>("blocks");
+        QTest::addColumn<QList<Ipv4Block>>("added");
+        QTest::addColumn<qint64>("subnets");
+        const Ipv4Block slash8{0x0a000000, 8}, slash16{0x0a010000, 16}, slash24{0x0a010200, 24};
+        QTest::newRow("one /8 a million times") << QList<Ipv4Block>(1000000, slash8) << QList<Ipv4Block>{slash8}
+                                                << qint64(65536);
+        QTest::newRow("inside after around") << QList<Ipv4Block>{slash8, slash16, slash24, slash16}
+                                             << QList<Ipv4Block>{slash8} << qint64(65536);
+        QTest::newRow("around after inside") << QList<Ipv4Block>{slash24, slash16, slash24}
+                                             << QList<Ipv4Block>{slash24, slash16} << qint64(256);
+        QTest::newRow("neighbours") << QList<Ipv4Block>{slash24, {0x0a010300, 24}, {0x0a010200, 23}, {0x0a010000, 23}}
+                                    << QList<Ipv4Block>{slash24, {0x0a010300, 24}, {0x0a010200, 23}, {0x0a010000, 23}}
+                                    << qint64(4);
+        QTest::newRow("apart") << QList<Ipv4Block>{{0x0b000000, 16}, slash16, {0x0b000000, 16}}
+                               << QList<Ipv4Block>{{0x0b000000, 16}, slash16} << qint64(512);
+    }
+    void repeatedBlocksAddNothing()
+    {
+        QFETCH(QList<Ipv4Block>, blocks);
+        QFETCH(QList<Ipv4Block>, added);
+        QFETCH(qint64, subnets);
+        const QList<Ipv4Block> kept = newBlocksOnly(blocks);
+        QCOMPARE(kept.size(), added.size());
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            QCOMPARE(kept[i].network, added[i].network);
+            QCOMPARE(kept[i].prefix, added[i].prefix);
+        }
+        QCOMPARE(subnetCount(blocks), subnets);
+        QCOMPARE(qint64(subnetsOf(kept).size()), subnets);
+    }
+
+    // A file of repeated lines: each address once, where first named.
+    void repeatedLinesExpandOnce()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QByteArray lines = "127.1.2.3\n";
+        for (int i = 0; i < 100000; ++i)
+            lines += "127.0.0.0/16\n127.0.5\n127.0.5.9\n127.1.2.3\n127.1.0.0/16\n127.1.2.0/24\n";
+        file.write(lines);
+        file.close();
+        QString error;
+        const auto targets = readTargets(file.fileName(), &error);
+        QVERIFY2(targets, qPrintable(error));
+        const AddressesOrError expanded = expandAddresses(*targets);
+        QVERIFY2(expanded.error.isEmpty(), qPrintable(expanded.error));
+        QCOMPARE(expanded.addresses.size(), 2 * 65024); // 127.1.2.3 lies in 127.1.0.0/16
+        QCOMPARE(expanded.addresses.at(0), QStringLiteral("127.1.2.3"));
+        QCOMPARE(expanded.addresses.at(1), QStringLiteral("127.0.0.1"));
+        QCOMPARE(expanded.addresses.at(65024), QStringLiteral("127.0.255.254"));
+        QCOMPARE(expanded.addresses.at(65025), QStringLiteral("127.1.0.1"));
+        QCOMPARE(expanded.addresses.at(2 * 65024 - 1), QStringLiteral("127.1.255.254"));
     }
 
     void fileTargetsSkipCommentsAndBlanks()

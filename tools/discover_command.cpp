@@ -203,8 +203,9 @@ public:
     {
         if (!m_line || stage != m_stage) {
             m_line.reset();
+            // At once, also in a pipe: the first step line may be minutes away.
             if (!m_settings.output.quiet)
-                m_io.err << stageIntro(stage, total) << "\n";
+                m_io.err << stageIntro(stage, total) << Qt::endl;
             m_line.emplace(m_io.err, progressMode(m_settings, m_io),
                            stage == DiscoveryStage::sampling ? QStringLiteral("sampled") : QStringLiteral("probed"),
                            m_io.errColumns);

@@ -192,6 +192,22 @@ private slots:
         QVERIFY(r.out.isEmpty());
     }
 
+    // In a pipe, progress comes a tenth of the way at a time; the stage is
+    // said at once (one probe a second: the first tenth is a minute away).
+    void stageIsSaidAtOnceInAPipe()
+    {
+        QProcess run;
+        QByteArray err;
+        connect(&run, &QProcess::readyReadStandardError, this, [&] { err += run.readAllStandardError(); });
+        run.start(QStringLiteral(MOSSWICK_SCAN_BINARY), discover({"127.16.0.0/16", "--rate=1", "--workers=1"}));
+        QVERIFY(run.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!err.isEmpty(), 20000);
+        QCOMPARE(err, QByteArray("stage 1: 2 random hosts of each of 256 /24s\n"));
+        ::kill(pid_t(run.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, 3000);
+        QCOMPARE(run.exitCode(), 130);
+    }
+
     // Ctrl+C keeps what was found: in stage 1 the clean samples, in stage 2
     // the whole scan's finds so far; both with the /24 summary and the file.
     void interruptKeepsWhatWasFound_data()

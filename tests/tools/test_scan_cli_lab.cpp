@@ -293,6 +293,20 @@ private slots:
         QVERIFY(lines(r.out)[1].contains("@" + m_slowClean + ":"));
     }
 
+    // A name that begins with an invisible character is tested as the name
+    // the IDNA mapping makes of it, and that same name is written.
+    void linksCarryTheNameTested()
+    {
+        const VlessConfig server = *parse(m_lab->link());
+        const QString invisible = m_lab->link().replace("@" + server.domain, QStringLiteral("@\u200b") + server.domain);
+        const Run r = runCli(withCa({"scan", invisible, m_clean[0], "--links", "-q"}));
+        QCOMPARE(r.code, 0);
+        QCOMPARE(lines(r.out).size(), 1);
+        QVERIFY2(r.out.contains("&sni=" + server.domain + "&") && r.out.contains("&host=" + server.domain + "&"),
+                 qPrintable(r.out));
+        QCOMPARE(parse(r.out.trimmed())->domain, server.domain);
+    }
+
     void filesParseBack()
     {
         const QString csv = m_dir.filePath("clean.csv");

@@ -6,6 +6,8 @@
 #include "engine/ipv4_text.h"
 
 #include <QLocale>
+#include <QSet>
+#include <QStringTokenizer>
 
 #include <bitset>
 #include <unordered_map>
@@ -178,12 +180,14 @@ qint64 subnetCount(const QList<Ipv4Block> &blocks)
     return count;
 }
 
-AddressesOrError expandAddresses(const QList<Target> &targets)
+AddressesOrError expandAddresses(const QList<Target> &targets, qint64 *looks)
 {
     std::vector<quint32> addresses;
     SeenAddresses seen;
     NamedBlocks named;
+    qint64 looked = 0;
     const auto take = [&](std::bitset<256> &hosts, quint32 address) {
+        ++looked;
         if (!hosts.test(address & 0xff)) {
             hosts.set(address & 0xff);
             addresses.push_back(address);
@@ -212,6 +216,8 @@ AddressesOrError expandAddresses(const QList<Target> &targets)
                                                + QLocale(QLocale::English).toString(kMostAddresses)
                                                + QStringLiteral(" addresses (what a /8 holds); scan them in parts"))};
     }
+    if (looks)
+        *looks = looked;
     return {AddressList(std::move(addresses)), {}};
 }
 
@@ -236,13 +242,20 @@ std::optional<QList<Target>> readTargets(const QString &path, QString *error)
     if (!bytes)
         return std::nullopt;
     const QString where = path == u"-" ? QStringLiteral("(standard input)") : path;
+    const QString text = QString::fromUtf8(*bytes);
     QList<Target> targets;
+    // A line named again adds nothing: it is kept once, where first named,
+    // so a file of repeats takes the memory of its distinct lines.
+    QSet<QString> named;
     int lineNumber = 0;
-    for (const QString &line : QString::fromUtf8(*bytes).split(u'\n')) {
+    for (const QStringView line : qTokenize(text, u'\n')) {
         ++lineNumber;
-        const QString target = line.section(u'#', 0, 0).trimmed();
-        if (!target.isEmpty())
-            targets << Target{target, where + u':' + QString::number(lineNumber)};
+        const qsizetype comment = line.indexOf(u'#');
+        const QString target = (comment >= 0 ? line.left(comment) : line).trimmed().toString();
+        if (target.isEmpty() || named.contains(target))
+            continue;
+        named.insert(target);
+        targets << Target{target, where + u':' + QString::number(lineNumber)};
     }
     return targets;
 }

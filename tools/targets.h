@@ -78,8 +78,9 @@ struct AddressesOrError {
 };
 
 // Expands targets in order. Blocks larger than a /16 are refused, and so are
-// targets holding more than kMostAddresses addresses together.
-AddressesOrError expandAddresses(const QList<Target> &targets);
+// targets holding more than kMostAddresses addresses together. `looks`, when
+// given, counts the hosts looked at: the work before the first probe.
+AddressesOrError expandAddresses(const QList<Target> &targets, qint64 *looks = nullptr);
 
 struct TargetsOrError {
     QStringList addresses;
@@ -91,7 +92,8 @@ TargetsOrError expandTargets(const QStringList &targets);
 
 // Targets of a file ("-": standard input), one a line; blank lines and "#"
 // comments (whole lines or the rest of a line) are skipped, spaces around a
-// target are trimmed. None when the file cannot be read (error says why).
+// target are trimmed, and a target written again is kept only where first
+// named. None when the file cannot be read (error says why).
 std::optional<QList<Target>> readTargets(const QString &path, QString *error);
 std::optional<QStringList> readTargetFile(const QString &path, QString *error);
 

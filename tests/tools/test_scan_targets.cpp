@@ -106,22 +106,21 @@ private slots:
         QCOMPARE(qint64(subnetsOf(kept).size()), subnets);
     }
 
-    // A file of repeated lines: each address once, where first named.
-    void repeatedLinesExpandOnce()
+    // Targets named again and again: each address once, where first named,
+    // and the work bounded by the targets and the addresses they hold.
+    void repeatedTargetsExpandOnce()
     {
-        QTemporaryFile file;
-        QVERIFY(file.open());
-        QByteArray lines = "127.1.2.3\n";
+        QList<Target> targets{{"127.1.2.3", {}}};
         for (int i = 0; i < 100000; ++i)
-            lines += "127.0.0.0/16\n127.0.5\n127.0.5.9\n127.1.2.3\n127.1.0.0/16\n127.1.2.0/24\n";
-        file.write(lines);
-        file.close();
-        QString error;
-        const auto targets = readTargets(file.fileName(), &error);
-        QVERIFY2(targets, qPrintable(error));
-        const AddressesOrError expanded = expandAddresses(*targets);
+            for (const char *text : {"127.0.0.0/16", "127.0.5", "127.0.5.9", "127.1.2.3", "127.1.0.0/16", "127.1.2.0/24"})
+                targets << Target{text, {}};
+        qint64 looks = 0;
+        const AddressesOrError expanded = expandAddresses(targets, &looks);
         QVERIFY2(expanded.error.isEmpty(), qPrintable(expanded.error));
         QCOMPARE(expanded.addresses.size(), 2 * 65024); // 127.1.2.3 lies in 127.1.0.0/16
+        // Each block walked once, a single address looked at each time named
+        // (walking every block each time looked 13 billion times).
+        QCOMPARE(looks, 2 * 65024 + 2 * 100000 + 1);
         QCOMPARE(expanded.addresses.at(0), QStringLiteral("127.1.2.3"));
         QCOMPARE(expanded.addresses.at(1), QStringLiteral("127.0.0.1"));
         QCOMPARE(expanded.addresses.at(65024), QStringLiteral("127.0.255.254"));
@@ -129,17 +128,18 @@ private slots:
         QCOMPARE(expanded.addresses.at(2 * 65024 - 1), QStringLiteral("127.1.255.254"));
     }
 
-    void fileTargetsSkipCommentsAndBlanks()
+    void fileTargetsSkipCommentsBlanksAndRepeats()
     {
         QTemporaryFile file;
         QVERIFY(file.open());
-        file.write("# my edges\r\n104.16.2\r\n\n   1.2.3.4   # the fast one\n\t#indented comment\n10.0.0.0/23\n");
+        file.write("# my edges\r\n104.16.2\r\n\n   1.2.3.4   # the fast one\n\t#indented comment\n10.0.0.0/23\n"
+                   "1.2.3.4\n104.16.2 # again\n");
         file.close();
         QString error;
         const auto targets = readTargetFile(file.fileName(), &error);
         QVERIFY(targets);
         QCOMPARE(*targets, (QStringList{"104.16.2", "1.2.3.4", "10.0.0.0/23"}));
-        // Each keeps its line, for messages.
+        // Each keeps its line (where first named), for messages.
         const auto withLines = readTargets(file.fileName(), &error);
         QVERIFY(withLines);
         QCOMPARE(withLines->at(1).origin, file.fileName() + ":4");

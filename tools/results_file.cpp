@@ -62,7 +62,9 @@ bool ResultsFile::open(const QString &path, QString *error)
 {
     discard();
     m_shownPath = path;
-    m_path = QFile::encodeName(followLinks(path));
+    // Asked of the path as given: the system follows links such as
+    // /dev/stdout -> /proc/self/fd/1 -> pipe:[…] that a name can't.
+    m_path = QFile::encodeName(path);
     struct stat existing {};
     const bool exists = ::stat(m_path.constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
@@ -75,6 +77,7 @@ bool ResultsFile::open(const QString &path, QString *error)
             *error = systemError(errno);
         return m_fd >= 0;
     }
+    m_path = QFile::encodeName(followLinks(path));
     // Beside the file, so the rename stays on one file system. A new file
     // gets the umask's mode, a replaced one keeps its own.
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {

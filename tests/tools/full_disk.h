@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -19,6 +20,8 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace mosswick::testing {
@@ -96,16 +99,31 @@ private:
     QString m_error;
 };
 
+// A memory device of its own in `dir` (/dev/full takes no byte, /dev/null
+// takes all), when this process may make one: a fault that put a file in a
+// device's place then replaces that node and never the system's.
+inline QString ownDevice(const QString &dir, const QString &name)
+{
+    const QString node = dir + u'/' + name;
+    const unsigned minor = name == u"full" ? 7 : 3;
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, minor)) == 0
+        && QFile(node).open(QIODevice::WriteOnly))
+        return node;
+    return QStringLiteral("/dev/") + name; // without root, which no file can replace
+}
+
 // The -o file of a command that cannot be written: an earlier file on a full
-// small disk, or /dev/full, which takes no byte. skipReason() is set when no
+// small disk, or a device that takes no byte. skipReason() is set when no
 // small disk can be had.
 class UnwritableFile
 {
 public:
     explicit UnwritableFile(bool onSmallDisk)
     {
-        if (!onSmallDisk)
+        if (!onSmallDisk) {
+            m_device = ownDevice(m_deviceDir.path(), QStringLiteral("full"));
             return;
+        }
         m_disk.emplace();
         QFile earlier(m_disk->filePath(QStringLiteral("results.csv")));
         if (!m_disk->ok() || !earlier.open(QIODevice::WriteOnly) || earlier.write(kEarlier) != kEarlier.size()
@@ -113,7 +131,7 @@ public:
             m_skipReason = m_disk->ok() ? QStringLiteral("cannot fill the small disk") : m_disk->error();
     }
 
-    QString path() const { return m_disk ? m_disk->filePath(QStringLiteral("results.csv")) : QStringLiteral("/dev/full"); }
+    QString path() const { return m_disk ? m_disk->filePath(QStringLiteral("results.csv")) : m_device; }
     QString skipReason() const { return m_skipReason; }
 
     // The earlier file holds what it did and nothing was left beside it.
@@ -130,6 +148,8 @@ public:
 private:
     inline static const QByteArray kEarlier = "ip,delay_ms\n127.0.0.99,1\n";
     std::optional<FullDisk> m_disk;
+    QTemporaryDir m_deviceDir;
+    QString m_device;
     QString m_skipReason;
 };
 

@@ -137,14 +137,24 @@ private slots:
     }
 
     // A device is written in place: there is no earlier file to keep.
-    void aDeviceThatTakesNothing()
+    void devicesAreWrittenInPlace()
     {
+        QTemporaryDir dir;
+        const QString full = mosswick::testing::ownDevice(dir.path(), QStringLiteral("full"));
         ResultsFile file;
         QString error;
-        QVERIFY2(file.open(QStringLiteral("/dev/full"), &error), qPrintable(error));
+        QVERIFY2(file.open(full, &error), qPrintable(error));
         QVERIFY(!file.commit("127.0.0.3 41ms\n", &error));
         QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
-        QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists());
+        QVERIFY(QFileInfo(full).exists() && !QFileInfo(full).isFile());
+
+        // Through a link, as /dev/stdout is one: the link stays.
+        const QString link = dir.filePath("out");
+        QVERIFY(QFile::link(mosswick::testing::ownDevice(dir.path(), QStringLiteral("null")), link));
+        QVERIFY2(file.open(link, &error) && file.commit("127.0.0.3 41ms\n", &error), qPrintable(error));
+        QVERIFY(QFileInfo(link).isSymLink());
+        const QStringList left = entries(dir.path()); // no temporary file beside them
+        QVERIFY2(left == QStringList{"out"} || left == (QStringList{"full", "null", "out"}), qPrintable(left.join(u' ')));
     }
 };
 

@@ -63,7 +63,9 @@ Output:
   --links                ready-made vless:// links, named after the link's
                          name, the rank and the delay
   -o, --output FILE      also write the results to FILE: every address within
-                         the limits below, whatever --top says
+                         the limits below, whatever --top says. FILE is
+                         replaced whole or not at all: when it cannot be
+                         written (a full disk), the earlier FILE is kept
   --format csv|json|text format of FILE (default: from its extension, else
                          text); CSV columns: ip, delay_ms, tests, passed,
                          loss (percent of tests failed), jitter_ms
@@ -120,7 +122,8 @@ with what to check. The -o file is written before the results are printed, so
 a reader that stops early (| head) loses nothing of it.
 
 Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage,
-130/143 when stopped by SIGINT/SIGTERM (results so far are printed).
+3 when the -o file could not be written (the results are printed all the
+same), 130/143 when stopped by SIGINT/SIGTERM (results so far are printed).
 )";
 
 const char *const kDiscoverHelp = R"(Usage: mosswick-scan discover TEXT BLOCK... [options]
@@ -174,8 +177,8 @@ and prints (and records) what was found so far. The -o file is written before
 the results are printed.
 
 Exit status: 0 when a clean address is printed, 1 when none, 2 for bad usage
-(a block larger than /8 or with host bits set), 130/143 when stopped by
-SIGINT/SIGTERM.
+(a block larger than /8 or with host bits set), 3 when the -o file could not
+be written (as for scan), 130/143 when stopped by SIGINT/SIGTERM.
 )";
 
 const char *const kSpeedHelp = R"(Usage: mosswick-scan speed TEXT IP... [options]
@@ -220,7 +223,8 @@ options of "scan" except the targets; run "mosswick-scan scan --help".
   -h, --help             this help
 
 Exit status: 0 when a clean address is printed, 1 when none (or the history
-knows none yet), 2 for bad usage, 130/143 when stopped by SIGINT/SIGTERM.
+knows none yet), 2 for bad usage, 3 when the -o file could not be written,
+130/143 when stopped by SIGINT/SIGTERM.
 )";
 
 const char *const kHistoryHelp = R"(Usage: mosswick-scan history TEXT [options]
@@ -251,7 +255,8 @@ Options:
   -h, --help             this help
 
 Exit status: 0 when an address is listed, 1 when the history knows none,
-2 for bad usage or a history that cannot be read.
+2 for bad usage or a history that cannot be read, 3 when the -o file could not
+be written (the list is printed all the same; an earlier file is kept).
 )";
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "probe_arguments.h"
 #include "progress_line.h"
 #include "result_output.h"
+#include "results_file.h"
 #include "scan_history.h"
 #include "targets.h"
 #include "user_text.h"
@@ -20,7 +21,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QSaveFile>
 
 #include <atomic>
 
@@ -57,14 +57,13 @@ std::optional<QList<quint32>> readBlocks(const QList<Target> &texts, QString *er
         }
         blocks << *parsed.block;
     }
-    QList<quint32> subnets = subnetsOf(blocks);
-    if (subnets.size() > kMostSubnets) {
-        *error = QStringLiteral("the blocks hold %1 /24s; at most %2 (a /8) in one run")
-                     .arg(subnets.size())
-                     .arg(kMostSubnets);
+    // Counted and stripped of repeats before a /24 is walked.
+    const QList<Ipv4Block> added = newBlocksOnly(blocks);
+    if (const qint64 count = subnetCount(added); count > kMostSubnets) {
+        *error = QStringLiteral("the blocks hold %1 /24s; at most %2 (a /8) in one run").arg(count).arg(kMostSubnets);
         return std::nullopt;
     }
-    return subnets;
+    return subnetsOf(added);
 }
 
 // Reads and checks everything before anything is probed. None after a message
@@ -204,8 +203,9 @@ public:
     {
         if (!m_line || stage != m_stage) {
             m_line.reset();
+            // At once, also in a pipe: the first step line may be minutes away.
             if (!m_settings.output.quiet)
-                m_io.err << stageIntro(stage, total) << "\n";
+                m_io.err << stageIntro(stage, total) << Qt::endl;
             m_line.emplace(m_io.err, progressMode(m_settings, m_io),
                            stage == DiscoveryStage::sampling ? QStringLiteral("sampled") : QStringLiteral("probed"),
                            m_io.errColumns);
@@ -255,10 +255,11 @@ int discoverCommand(const QStringList &args, Streams io)
         return exitCode;
     const DiscoverSettings &s = *settings;
 
-    QSaveFile output(s.output.path);
-    if (!s.output.path.isEmpty() && !output.open(QIODevice::WriteOnly))
+    ResultsFile output;
+    QString outputError;
+    if (!s.output.path.isEmpty() && !output.open(s.output.path, &outputError))
         return usageError(io, kPrefix + QStringLiteral("cannot write ") + quoted(s.output.path) + QStringLiteral(": ")
-                                  + output.errorString(),
+                                  + outputError,
                           kCommand);
 
     // Stops as a scan does: no new test starts, the tests in flight lose
@@ -302,11 +303,7 @@ int discoverCommand(const QStringList &args, Streams io)
     for (const ScanResult &r : outcome.clean)
         ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
     // The file first: a reader that closed stdout early loses nothing of it.
-    if (output.isOpen()) {
-        output.write(fileContents(ranked, s.output.format, false));
-        if (!output.commit())
-            io.err << kPrefix << "cannot write " << quoted(s.output.path) << ": " << output.errorString() << "\n";
-    }
+    const bool written = writeResults(output, fileContents(ranked, s.output.format, false), kPrefix, io.err);
     s.history->finish(io);
     printSubnets(outcome, s, io);
     printRanked(ranked, s.output, s.config, false, io.out);
@@ -329,12 +326,13 @@ int discoverCommand(const QStringList &args, Streams io)
                       .arg(s.subnets.size())
                       .arg(probes)
                       .arg(seconds);
+    const auto status = [written](int code) { return written ? code : kExitNotWritten; };
     if (!ranked.isEmpty())
-        return kExitClean;
+        return status(kExitClean);
     io.err << kPrefix << QStringLiteral("no clean address among %1 samples. What they saw:\n").arg(sampled);
     for (const QString &line : failedSamples.lines(s.config))
         io.err << line << "\n";
-    return kExitNothingClean;
+    return status(kExitNothingClean);
 }
 
 } // namespace mosswick::cli

@@ -6,14 +6,15 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "result_output.h"
+#include "results_file.h"
 #include "scan_history.h"
+#include "user_text.h"
 
 #include "engine/vless_parser.h"
 #include "history/age_text.h"
 #include "history/history_store.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace mosswick::cli {
 
@@ -126,6 +127,10 @@ int historyCommand(const QStringList &args, Streams io)
             return fail(QStringLiteral("--format is csv, json or text, with -o FILE"));
         format = *named;
     }
+    ResultsFile output;
+    QString outputError;
+    if (!outputPath.isEmpty() && !output.open(outputPath, &outputError))
+        return fail(QStringLiteral("cannot write ") + quoted(outputPath) + QStringLiteral(": ") + outputError);
     const FirstParse first = parseFirst(readText(options.positional.first()));
     if (!first.config) {
         io.err << kPrefix << "no valid vless:// link found in TEXT\n";
@@ -157,14 +162,8 @@ int historyCommand(const QStringList &args, Streams io)
             io.out << historyText(f, now) << "\n";
     }
     io.out.flush();
-    if (!outputPath.isEmpty()) {
-        QSaveFile output(outputPath);
-        if (!output.open(QIODevice::WriteOnly) || output.write(fileContents(listed, format, true)) < 0
-            || !output.commit()) {
-            io.err << kPrefix << "cannot write '" << outputPath << "': " << output.errorString() << "\n";
-            return kExitUsage;
-        }
-    }
+    if (!writeResults(output, fileContents(listed, format, true), kPrefix, io.err))
+        return kExitNotWritten;
     if (known == 0) {
         io.err << kPrefix << "no clean address recorded for this server"
                << (since.isValid() ? " in that time" : "") << "\n";

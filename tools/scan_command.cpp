@@ -10,6 +10,7 @@
 #include "probe_arguments.h"
 #include "progress_line.h"
 #include "result_output.h"
+#include "results_file.h"
 #include "speed_test.h"
 #include "scan_history.h"
 #include "targets.h"
@@ -18,7 +19,6 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -350,10 +350,11 @@ int runScan(const QStringList &args, Streams io, bool recheck)
 
     // Opened before the scan, so a path that cannot be written is known at
     // once; the file is replaced only when the results are complete or stopped.
-    QSaveFile output(s.outputPath);
-    if (!s.outputPath.isEmpty() && !output.open(QIODevice::WriteOnly))
+    ResultsFile output;
+    QString outputError;
+    if (!s.outputPath.isEmpty() && !output.open(s.outputPath, &outputError))
         return usageError(io, kPrefix + QStringLiteral("cannot write ") + quoted(s.outputPath) + QStringLiteral(": ")
-                                  + output.errorString(),
+                                  + outputError,
                           v.command);
 
     // Stops as the app does: no new address is taken, and the tests in flight
@@ -398,11 +399,7 @@ int runScan(const QStringList &args, Streams io, bool recheck)
 
     // The file first: a reader that closed stdout early loses nothing of it.
     const QList<RankedAddress> kept = withinLimits(ranked, s);
-    if (output.isOpen()) {
-        output.write(fileContents(kept, s.format, s.rounds > 0));
-        if (!output.commit())
-            io.err << kPrefix << "cannot write " << quoted(s.outputPath) << ": " << output.errorString() << "\n";
-    }
+    const bool written = writeResults(output, fileContents(kept, s.format, s.rounds > 0), kPrefix, io.err);
     s.history->finish(io);
     const QList<RankedAddress> listed = s.top > 0 ? kept.first(std::min<qsizetype>(s.top, kept.size())) : kept;
     printRanked(listed, s, io);
@@ -417,8 +414,9 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     }
     if (!s.quiet)
         io.err << QStringLiteral("%1 clean of %2 in %3 s\n").arg(clean).arg(total).arg(seconds(clock));
+    const auto status = [written](int code) { return written ? code : kExitNotWritten; };
     if (!listed.isEmpty())
-        return kExitClean;
+        return status(kExitClean);
     if (clean > 0) {
         io.err << kPrefix
                << QStringLiteral("%1 clean, but none within the limits (fastest %2ms)\n").arg(clean).arg(ranked.first().delayMs);
@@ -428,12 +426,12 @@ int runScan(const QStringList &args, Streams io, bool recheck)
                 speeds << *a.speed;
         for (const QString &line : speedSummary(speeds, s.config))
             io.err << line << "\n";
-        return kExitNothingClean;
+        return status(kExitNothingClean);
     }
     io.err << kPrefix << QStringLiteral("no clean address among %1. What the probes saw:\n").arg(total);
     for (const QString &line : failed.lines(s.config))
         io.err << line << "\n";
-    return kExitNothingClean;
+    return status(kExitNothingClean);
 }
 
 } // namespace mosswick::cli

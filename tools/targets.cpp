@@ -6,6 +6,8 @@
 #include "engine/ipv4_text.h"
 
 #include <QLocale>
+#include <QSet>
+#include <QStringTokenizer>
 
 #include <bitset>
 #include <unordered_map>
@@ -53,15 +55,22 @@ QString dotted(quint32 address)
            + QString::number((address >> 8) & 0xff) + u'.' + QString::number(address & 0xff);
 }
 
-// The addresses of one target: a run of /24s (hosts .1 to .254 of each), or
-// a single address.
-struct Span {
-    quint32 first = 0;  // the first /24's network, or the address
-    quint32 subnets = 0; // 0: a single address
-};
+// The addresses of one target: a block of whole /24s (hosts .1 to .254 of
+// each), or with prefix 32 a single address.
+constexpr int kSingleAddress = 32;
 
-// The span of one target, or why it is not one.
-std::optional<Span> spanOf(const QString &target, QString *error)
+quint64 blockKey(quint32 network, int prefix)
+{
+    return quint64(network) << 6 | quint64(prefix);
+}
+
+quint32 networkOf(quint32 address, int prefix)
+{
+    return prefix == 0 ? 0 : address & (~quint32(0) << (32 - prefix));
+}
+
+// The block of one target, or why it is not one.
+std::optional<Ipv4Block> blockOf(const QString &target, QString *error)
 {
     const QString bad = quoted(target) + QStringLiteral(" is not a target: use a.b.c (a /24), a.b.c.d, or a.b.c.0/N with N from ")
                         + QString::number(kLargestBlock) + QStringLiteral(" to 24; octets are plain decimal 0-255");
@@ -84,17 +93,17 @@ std::optional<Span> spanOf(const QString &target, QString *error)
                      + u'/' + QString::number(*prefix);
             return std::nullopt;
         }
-        return Span{*address, quint32(1) << (24 - *prefix)};
+        return Ipv4Block{*address, *prefix};
     }
     if (isPlainIpv4(target))
-        return Span{*plainOctets(target, 4), 0};
+        return Ipv4Block{*plainOctets(target, 4), kSingleAddress};
     const QStringView prefix = target.endsWith(u'.') ? QStringView(target).chopped(1) : QStringView(target);
     const auto network = plainOctets(prefix, 3);
     if (!network) {
         *error = bad;
         return std::nullopt;
     }
-    return Span{*network << 8, 1};
+    return Ipv4Block{*network << 8, 24};
 }
 
 // Addresses already taken: a bit per host in a map of /24s, a few MB at most.
@@ -127,25 +136,77 @@ QString AddressList::at(qsizetype i) const
     return dotted((*m_addresses)[std::size_t(i)]);
 }
 
-AddressesOrError expandAddresses(const QList<Target> &targets)
+bool NamedBlocks::holdsInside(const Ipv4Block &block) const
+{
+    for (int prefix = 0; prefix < block.prefix; ++prefix)
+        if (m_blocks.count(blockKey(networkOf(block.network, prefix), prefix)) > 0)
+            return true;
+    return false;
+}
+
+bool NamedBlocks::addIfNew(const Ipv4Block &block)
+{
+    return !holdsInside(block) && m_blocks.insert(blockKey(block.network, block.prefix)).second;
+}
+
+namespace {
+
+QList<Ipv4Block> addNew(NamedBlocks &named, const QList<Ipv4Block> &blocks)
+{
+    QList<Ipv4Block> added;
+    for (const Ipv4Block &block : blocks)
+        if (named.addIfNew(block))
+            added << block;
+    return added;
+}
+
+} // namespace
+
+QList<Ipv4Block> newBlocksOnly(const QList<Ipv4Block> &blocks)
+{
+    NamedBlocks named;
+    return addNew(named, blocks);
+}
+
+qint64 subnetCount(const QList<Ipv4Block> &blocks)
+{
+    NamedBlocks named;
+    const QList<Ipv4Block> added = addNew(named, blocks);
+    // What is left may still lie inside a block named after it.
+    qint64 count = 0;
+    for (const Ipv4Block &block : std::as_const(added))
+        if (!named.holdsInside(block))
+            count += qint64(1) << (24 - std::min(block.prefix, 24));
+    return count;
+}
+
+AddressesOrError expandAddresses(const QList<Target> &targets, qint64 *looks)
 {
     std::vector<quint32> addresses;
     SeenAddresses seen;
+    NamedBlocks named;
+    qint64 looked = 0;
+    const auto take = [&](std::bitset<256> &hosts, quint32 address) {
+        ++looked;
+        if (!hosts.test(address & 0xff)) {
+            hosts.set(address & 0xff);
+            addresses.push_back(address);
+        }
+    };
     for (const Target &target : targets) {
         QString error;
-        const std::optional<Span> span = spanOf(target.text, &error);
-        if (!span)
+        const std::optional<Ipv4Block> block = blockOf(target.text, &error);
+        if (!block)
             return {{}, withOrigin(target, error)};
-        const auto take = [&](std::bitset<256> &hosts, quint32 address) {
-            if (!hosts.test(address & 0xff)) {
-                hosts.set(address & 0xff);
-                addresses.push_back(address);
-            }
-        };
-        if (span->subnets == 0)
-            take(seen[span->first >> 8], span->first);
-        for (quint32 subnet = 0; subnet < span->subnets && qint64(addresses.size()) <= kMostAddresses; ++subnet) {
-            const quint32 network = span->first + (subnet << 8);
+        // A block inside one walked before has nothing left to add. One that
+        // holds earlier blocks walks them again, at most once per size of
+        // block that can hold them.
+        const bool single = block->prefix == kSingleAddress;
+        if (single)
+            take(seen[block->network >> 8], block->network);
+        const quint32 subnets = single || !named.addIfNew(*block) ? 0 : quint32(1) << (24 - block->prefix);
+        for (quint32 subnet = 0; subnet < subnets && qint64(addresses.size()) <= kMostAddresses; ++subnet) {
+            const quint32 network = block->network + (subnet << 8);
             std::bitset<256> &hosts = seen[network >> 8];
             for (quint32 host = 1; host <= 254; ++host)
                 take(hosts, network + host);
@@ -155,6 +216,8 @@ AddressesOrError expandAddresses(const QList<Target> &targets)
                                                + QLocale(QLocale::English).toString(kMostAddresses)
                                                + QStringLiteral(" addresses (what a /8 holds); scan them in parts"))};
     }
+    if (looks)
+        *looks = looked;
     return {AddressList(std::move(addresses)), {}};
 }
 
@@ -179,13 +242,20 @@ std::optional<QList<Target>> readTargets(const QString &path, QString *error)
     if (!bytes)
         return std::nullopt;
     const QString where = path == u"-" ? QStringLiteral("(standard input)") : path;
+    const QString text = QString::fromUtf8(*bytes);
     QList<Target> targets;
+    // A line named again adds nothing: it is kept once, where first named,
+    // so a file of repeats takes the memory of its distinct lines.
+    QSet<QString> named;
     int lineNumber = 0;
-    for (const QString &line : QString::fromUtf8(*bytes).split(u'\n')) {
+    for (const QStringView line : qTokenize(text, u'\n')) {
         ++lineNumber;
-        const QString target = line.section(u'#', 0, 0).trimmed();
-        if (!target.isEmpty())
-            targets << Target{target, where + u':' + QString::number(lineNumber)};
+        const qsizetype comment = line.indexOf(u'#');
+        const QString target = (comment >= 0 ? line.left(comment) : line).trimmed().toString();
+        if (target.isEmpty() || named.contains(target))
+            continue;
+        named.insert(target);
+        targets << Target{target, where + u':' + QString::number(lineNumber)};
     }
     return targets;
 }

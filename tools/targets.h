@@ -8,6 +8,7 @@
 // Octets are plain decimal 0-255 without leading zeros: shorthand, octal, hex
 // and stray spaces are refused, since they would name other hosts.
 
+#include "engine/discovery_sampling.h"
 #include "engine/probe_pool.h"
 
 #include <QList>
@@ -16,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace mosswick::cli {
@@ -26,6 +28,27 @@ inline constexpr qint64 kMostAddresses = qint64(65536) * 254;
 
 // The message for a text that is not four plain decimal octets (isPlainIpv4).
 QString notAnAddress(const QString &text);
+
+// Blocks named so far. A block named again, or lying inside one named before,
+// adds nothing and is never walked: a file of repeated lines costs its reading,
+// not a walk of every line's addresses. (Blocks on /N bounds either nest or
+// lie apart, so looking at the few blocks that could hold one is enough.)
+class NamedBlocks
+{
+public:
+    // False when `block` lies inside one named before; remembers it otherwise.
+    bool addIfNew(const Ipv4Block &block);
+    // `block` lies inside one named, other than itself.
+    bool holdsInside(const Ipv4Block &block) const;
+
+private:
+    std::unordered_set<quint64> m_blocks;
+};
+
+// The blocks that add something, in the order named.
+QList<Ipv4Block> newBlocksOnly(const QList<Ipv4Block> &blocks);
+// The /24s the blocks hold together, counted without walking them.
+qint64 subnetCount(const QList<Ipv4Block> &blocks);
 
 // One target as written and where it came from: "ranges.txt:4" for a line of
 // a file, empty for a command-line argument.
@@ -55,8 +78,9 @@ struct AddressesOrError {
 };
 
 // Expands targets in order. Blocks larger than a /16 are refused, and so are
-// targets holding more than kMostAddresses addresses together.
-AddressesOrError expandAddresses(const QList<Target> &targets);
+// targets holding more than kMostAddresses addresses together. `looks`, when
+// given, counts the hosts looked at: the work before the first probe.
+AddressesOrError expandAddresses(const QList<Target> &targets, qint64 *looks = nullptr);
 
 struct TargetsOrError {
     QStringList addresses;
@@ -68,7 +92,8 @@ TargetsOrError expandTargets(const QStringList &targets);
 
 // Targets of a file ("-": standard input), one a line; blank lines and "#"
 // comments (whole lines or the rest of a line) are skipped, spaces around a
-// target are trimmed. None when the file cannot be read (error says why).
+// target are trimmed, and a target written again is kept only where first
+// named. None when the file cannot be read (error says why).
 std::optional<QList<Target>> readTargets(const QString &path, QString *error);
 std::optional<QStringList> readTargetFile(const QString &path, QString *error);
 

@@ -79,11 +79,15 @@ std::optional<VlessConfig> parse(const QString &text)
                 cfg.type = value.text;
         }
     }
-    cfg.domain = serverName.isEmpty() ? host : serverName;
     // A link without a usable server name can only ever fail, and an empty
     // one or one with a NUL would turn the certificate's name check off.
-    if (!serverNameOnWire(cfg.domain))
+    const std::optional<QString> onWire = serverNameOnWire(serverName.isEmpty() ? host : serverName);
+    if (!onWire)
         return std::nullopt;
+    // Kept as it goes on the wire, so the name tested, recorded and written
+    // into links is one: a character the IDNA mapping drops (an invisible
+    // U+200B) or changes can't make a link differ from what was tested.
+    cfg.domain = *onWire;
     return cfg;
 }
 
@@ -119,10 +123,14 @@ QString uriEncode(const QString &text)
 QString buildConfigLink(const VlessConfig &config, const QString &address)
 {
     const QString path = config.path.startsWith(u'/') ? config.path : u'/' + config.path;
+    // The name as the probe sends it, however the config was made (a typed
+    // field holds what was typed); one that could never be sent is escaped
+    // so that it can't add parameters of its own.
+    const QString name = serverNameOnWire(config.domain).value_or(uriEncode(config.domain));
     return kVlessScheme + config.uuid + u'@' + address + u':' + QString::number(config.port)
-        + QStringLiteral("?encryption=none&security=") + config.security + QStringLiteral("&sni=") + config.domain
-        + QStringLiteral("&fp=chrome&alpn=http%2F1.1&type=") + config.type + QStringLiteral("&host=")
-        + config.domain + QStringLiteral("&path=") + uriEncode(path) + u'#' + uriEncode(config.name);
+        + QStringLiteral("?encryption=none&security=") + config.security + QStringLiteral("&sni=") + name
+        + QStringLiteral("&fp=chrome&alpn=http%2F1.1&type=") + config.type + QStringLiteral("&host=") + name
+        + QStringLiteral("&path=") + uriEncode(path) + u'#' + uriEncode(config.name);
 }
 
 } // namespace mosswick

@@ -50,8 +50,13 @@ private slots:
         QTest::newRow("trailing dot") << "vless://U@h.example." << false << VlessConfig{};
         QTest::newRow("label over 63") << "vless://U@" + QString(64, 'a') + ".example" << false << VlessConfig{};
         QTest::newRow("address literal") << "vless://U@h.example?sni=192.0.2.1" << true << cfg("U", 443, "192.0.2.1");
+        // The name is kept as it goes on the wire: what is tested is written.
         QTest::newRow("internationalised name") << QString::fromUtf16(u"vless://U@b\u00fccher.example") << true
-                                                << cfg("U", 443, QString::fromUtf16(u"b\u00fccher.example"));
+                                                << cfg("U", 443, "xn--bcher-kva.example");
+        QTest::newRow("invisible character first") << QString::fromUtf16(u"vless://U@\u200bh.example") << true
+                                                   << cfg("U", 443, "h.example");
+        QTest::newRow("invisible character in sni") << "vless://U@h.example?sni=%E2%80%8Bcdn.example" << true
+                                                    << cfg("U", 443, "cdn.example");
         QTest::newRow("hash before query") << "vless://U@h.example#x?y=1" << false << VlessConfig{};
         QTest::newRow("incomplete escape in name") << "vless://U@h.example?x=1#50%" << false << VlessConfig{};
         QTest::newRow("bad value, unknown key") << "vless://U@h.example?foo=%zz" << false << VlessConfig{};
@@ -157,6 +162,15 @@ private slots:
                                                    << head + "%2F#";
         QTest::newRow("non-latin name") << cfg("U", 443, "d.example", "/", "tls", "ws", QString::fromUtf16(u"\u0645")) << "1.2.3.4"
                                         << head + "%2F#%D9%85";
+        // A config from typed fields is written with the name the probe sends.
+        QTest::newRow("invisible character first") << cfg("U", 443, QString::fromUtf16(u"\u200bd.example"), "")
+                                                   << "1.2.3.4" << head + "%2F#Clean%20Quorvel";
+        QTest::newRow("internationalised name")
+            << cfg("U", 443, QString::fromUtf16(u"b\u00fccher.example")) << "1.2.3.4"
+            << QString(head).replace("d.example", "xn--bcher-kva.example") + "%2F#Clean%20Quorvel";
+        QTest::newRow("a name never sent cannot add parameters")
+            << cfg("U", 443, "a.example&sni=b.example") << "1.2.3.4"
+            << QString(head).replace("d.example", "a.example%26sni%3Db.example") + "%2F#Clean%20Quorvel";
         QTest::newRow("port, case and address unchanged")
             << cfg("U-1", 8443, "CDN.Example", "/p", "reality", "grpc", "n") << "not an ip"
             << "vless://U-1@not an ip:8443?encryption=none&security=reality&sni=CDN.Example"

@@ -3,6 +3,7 @@
 // of one held back).
 
 #include "cli_run.h"
+#include "full_disk.h"
 
 #include "discovery_lab.h"
 
@@ -141,6 +142,27 @@ private slots:
         QCOMPARE(lines(readFile(csv)).size(), 1 + out.size());
     }
 
+    // An -o file the disk won't take: kept as it was, said, and status 3.
+    void unwritableOutputIsReported_data()
+    {
+        QTest::addColumn<bool>("onSmallDisk");
+        QTest::newRow("a full disk") << true;
+        QTest::newRow("/dev/full") << false;
+    }
+    void unwritableOutputIsReported()
+    {
+        QFETCH(bool, onSmallDisk);
+        const testing::UnwritableFile file(onSmallDisk);
+        if (!file.skipReason().isEmpty())
+            QSKIP(qPrintable(file.skipReason()));
+        const testing::CliRun r = runCli(discover({m_clean[0], "-q", "--format=csv", "-o", file.path()}));
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains("mosswick-scan discover: cannot write '" + file.path() + "': No space left on device"),
+                 qPrintable(r.err));
+        QVERIFY(file.earlierFileKept());
+        QCOMPARE(lines(r.out).size(), 254);
+    }
+
     void badBlocksAreUsageErrors_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -168,6 +190,22 @@ private slots:
         QVERIFY2(r.err.contains(error), qPrintable(r.err));
         QVERIFY2(!r.err.contains("stage 1"), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
+    }
+
+    // In a pipe, progress comes a tenth of the way at a time; the stage is
+    // said at once (one probe a second: the first tenth is a minute away).
+    void stageIsSaidAtOnceInAPipe()
+    {
+        QProcess run;
+        QByteArray err;
+        connect(&run, &QProcess::readyReadStandardError, this, [&] { err += run.readAllStandardError(); });
+        run.start(QStringLiteral(MOSSWICK_SCAN_BINARY), discover({"127.16.0.0/16", "--rate=1", "--workers=1"}));
+        QVERIFY(run.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!err.isEmpty(), 20000);
+        QCOMPARE(err, QByteArray("stage 1: 2 random hosts of each of 256 /24s\n"));
+        ::kill(pid_t(run.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, 3000);
+        QCOMPARE(run.exitCode(), 130);
     }
 
     // Ctrl+C keeps what was found: in stage 1 the clean samples, in stage 2

@@ -159,6 +159,14 @@ private slots:
         QTest::newRow("600 /16 blocks") << QStringList{"scan", kLink, "--from", file("blocks.txt", blocks)}
                                         << m_dir.filePath("blocks.txt")
                                                + ":257: the targets hold more than 16,646,144 addresses";
+        // Repeated lines cost their reading, not a walk each: these are
+        // refused at their last line at once (the walks took hours).
+        QTest::newRow("a /16 named 300,000 times, then a bad line")
+            << QStringList{"scan", kLink, "--from", file("repeated.txt", QByteArray("127.0.0.0/16\n").repeated(300000) + "127.1\n")}
+            << m_dir.filePath("repeated.txt") + ":300001: '127.1' is not a target";
+        QTest::newRow("a /8 named 300,000 times, then another /8")
+            << QStringList{"discover", kLink, "--from", file("repeated8.txt", QByteArray("127.0.0.0/8\n").repeated(300000) + "126.0.0.0/8\n")}
+            << "the blocks hold 131072 /24s; at most 65536";
     }
     void refusedCommandLines()
     {

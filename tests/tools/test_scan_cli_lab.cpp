@@ -2,6 +2,7 @@
 // addresses, hostile fake edges beside them on the same port.
 
 #include "cli_run.h"
+#include "full_disk.h"
 
 #include "fake_edge.h"
 #include "real_lab.h"
@@ -292,6 +293,20 @@ private slots:
         QVERIFY(lines(r.out)[1].contains("@" + m_slowClean + ":"));
     }
 
+    // A name that begins with an invisible character is tested as the name
+    // the IDNA mapping makes of it, and that same name is written.
+    void linksCarryTheNameTested()
+    {
+        const VlessConfig server = *parse(m_lab->link());
+        const QString invisible = m_lab->link().replace("@" + server.domain, QStringLiteral("@\u200b") + server.domain);
+        const Run r = runCli(withCa({"scan", invisible, m_clean[0], "--links", "-q"}));
+        QCOMPARE(r.code, 0);
+        QCOMPARE(lines(r.out).size(), 1);
+        QVERIFY2(r.out.contains("&sni=" + server.domain + "&") && r.out.contains("&host=" + server.domain + "&"),
+                 qPrintable(r.out));
+        QCOMPARE(parse(r.out.trimmed())->domain, server.domain);
+    }
+
     void filesParseBack()
     {
         const QString csv = m_dir.filePath("clean.csv");
@@ -378,6 +393,41 @@ private slots:
         QVERIFY(finishes(p));
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("0\n")); // not 141: no SIGPIPE
         QCOMPARE(lines(readFile(csv)).size(), 4);
+    }
+
+    // An -o file the disk won't take: the earlier file stays whole, stderr
+    // says why, the status says so, and the results still reach stdout.
+    void unwritableOutputIsReported_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("onSmallDisk");
+        for (const char *command : {"scan", "history"}) {
+            QTest::addRow("%s on a full disk", command) << command << true;
+            QTest::addRow("%s to /dev/full", command) << command << false;
+        }
+    }
+    void unwritableOutputIsReported()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, onSmallDisk);
+        const testing::UnwritableFile file(onSmallDisk);
+        if (!file.skipReason().isEmpty())
+            QSKIP(qPrintable(file.skipReason()));
+        // The history knows the clean addresses from the scans before.
+        const QStringList args = command == u"scan" ? withCa({"scan", m_lab->link(), m_clean[0], m_clean[1], "-q"})
+                                                    : QStringList{"history", m_lab->link(), "-q"};
+        const Run r = runCli(args + QStringList{"-o", file.path(), "--format=csv"});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains(QStringLiteral("mosswick-scan %1: cannot write '%2': No space left on device; any "
+                                               "earlier file there is left as it was\n")
+                                    .arg(command, file.path())),
+                 qPrintable(r.err));
+        QVERIFY(file.earlierFileKept());
+        QStringList found;
+        for (const QString &line : lines(r.out))
+            found << line.section(u' ', 0, 0);
+        for (const QString &ip : m_clean)
+            QVERIFY2(found.contains(ip), qPrintable(r.out));
     }
 
     // "-" reads the targets from standard input, with lines in messages.

@@ -1,12 +1,14 @@
 // Resident memory of the real window over many scans that each find a whole
 // /24 clean (a scripted scan, no network), run by hand under Xvfb:
-//   bench_window_memory [SCANS] [PRESET]      (default 13, original)
-// Prints the resident size after each scan. Set QT_QUICK_BACKEND=software to
-// compare with the software scene graph.
+//   bench_window_memory [SCANS] [PRESET] [history]      (default 13, original)
+// Prints the resident size after each scan. With "history" every scan is also
+// recorded in a history file, as the program does. Set
+// QT_QUICK_BACKEND=software to compare with the software scene graph.
 
 #include "../../tests/app/controller_fixture.h"
 #include "../../tests/ui/resident_memory.h"
 
+#include "history/history_writer.h"
 #include "ui/ui_setup.h"
 
 #include <QElapsedTimer>
@@ -17,6 +19,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <memory>
 #include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
@@ -35,6 +38,11 @@ int main(int argc, char *argv[])
         steps.append({QStringLiteral("127.0.0.%1").arg(i), true, 1 + (i * 37) % 600, 1});
     f.scan.scripts.insert(QStringLiteral("cdn.example"), steps);
     AppController &c = f.make();
+    std::unique_ptr<history::HistoryWriter> history;
+    if (argc > 3 && QByteArray(argv[3]) == "history") {
+        history = std::make_unique<history::HistoryWriter>(f.dir.filePath(QStringLiteral("history.sqlite")));
+        c.session()->setHistory(history.get());
+    }
     c.appearance()->applyPreset(QString::fromLatin1(argc > 2 ? argv[2] : "original"));
     c.intake()->domainField()->setText(QStringLiteral("cdn.example"));
     c.intake()->uuidField()->setText(QStringLiteral("id"));

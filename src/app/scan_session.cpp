@@ -2,6 +2,7 @@
 
 #include "engine/ipv4_text.h"
 #include "engine/scan_options.h"
+#include "engine/server_name.h"
 
 #include <QPointer>
 
@@ -182,7 +183,10 @@ QCoro::Task<> ScanSession::toggleScanTask()
 
     const bool fromLinks = !m_intake.configs().isEmpty();
     const VlessConfig leader = fromLinks ? m_intake.groupLeaders().first() : VlessConfig{};
-    const QString domain = fromLinks ? leader.domain : trimField(m_intake.domainField()->text());
+    // A typed name is taken in the form it goes on the wire, as a pasted link's
+    // is: the same server has one history whichever way it came in.
+    const QString typedDomain = trimField(m_intake.domainField()->text());
+    const QString domain = fromLinks ? leader.domain : serverNameOnWire(typedDomain).value_or(typedDomain);
     const QString uuid = fromLinks ? leader.uuid : trimField(m_intake.uuidField()->text());
     const QString path = orSlash(fromLinks ? leader.path : trimField(m_intake.pathField()->text()));
     const int port = fromLinks ? leader.port : m_intake.port();

@@ -92,6 +92,28 @@ private slots:
         QCOMPARE(c.builder()->rows().first().ip.value_or(""), QStringLiteral("10.0.0.7"));
     }
 
+    void typedNameIsScannedInItsWireForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("scanned");
+        QTest::newRow("invisible first character") << QString::fromUtf8("\u200Bcdn.example") << "cdn.example";
+        QTest::newRow("internationalised") << QString::fromUtf8("b\u00FCcher.example") << "xn--bcher-kva.example";
+        QTest::newRow("already plain") << "cdn.example" << "cdn.example";
+    }
+
+    void typedNameIsScannedInItsWireForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, scanned);
+        Fixture f;
+        AppController &c = f.make();
+        c.intake()->domainField()->setText(typed);
+        c.intake()->uuidField()->setText("id");
+        QCoro::waitFor(c.session()->toggleScanTask());
+        QCOMPARE(f.scan.calls.size(), 1);
+        QCOMPARE(f.scan.calls.first().domain, scanned);
+    }
+
     void sameServerLinksStoreGroupResults()
     {
         Fixture f;

@@ -18,9 +18,9 @@ QString iptables(const QStringList &args)
     return {};
 }
 
-QStringList rule(const QString &cidr)
+QStringList rule(const QString &cidr, const char *target = "DROP")
 {
-    return {QStringLiteral("INPUT"), QStringLiteral("-d"), cidr, QStringLiteral("-j"), QStringLiteral("DROP")};
+    return {QStringLiteral("INPUT"), QStringLiteral("-d"), cidr, QStringLiteral("-j"), QString::fromLatin1(target)};
 }
 
 } // namespace
@@ -39,26 +39,35 @@ bool onlyLoopback()
     return names == QStringList{QStringLiteral("lo")};
 }
 
-DroppedRange::DroppedRange(QString cidr)
+DroppedRange::DroppedRange(QString cidr, QStringList kept)
     : m_cidr(std::move(cidr))
+    , m_kept(std::move(kept))
 {
-    if (!m_cidr.startsWith(QStringLiteral("127."))) {
-        m_error = QStringLiteral("not a loopback range: ") + m_cidr;
-        return;
-    }
+    for (const QString &range : QStringList{m_cidr} + m_kept)
+        if (!range.startsWith(QStringLiteral("127."))) {
+            m_error = QStringLiteral("not a loopback range: ") + range;
+            return;
+        }
     if (!onlyLoopback()) {
         m_error = QStringLiteral("not inside a namespace with only lo: the host's firewall stays untouched");
         return;
     }
-    // Inserted first, so no earlier rule lets the packets through.
+    // Inserted first, so no earlier rule lets the packets through; the kept
+    // ranges go in above it.
     m_error = iptables(QStringList{QStringLiteral("-I")} + rule(m_cidr));
     m_active = m_error.isEmpty();
+    for (const QString &range : std::as_const(m_kept))
+        if (m_error.isEmpty())
+            m_error = iptables(QStringList{QStringLiteral("-I")} + rule(range, "ACCEPT"));
 }
 
 DroppedRange::~DroppedRange()
 {
-    if (m_active)
-        iptables(QStringList{QStringLiteral("-D")} + rule(m_cidr));
+    if (!m_active)
+        return;
+    for (const QString &range : std::as_const(m_kept))
+        iptables(QStringList{QStringLiteral("-D")} + rule(range, "ACCEPT"));
+    iptables(QStringList{QStringLiteral("-D")} + rule(m_cidr));
 }
 
 } // namespace mosswick::lab

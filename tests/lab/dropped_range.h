@@ -6,24 +6,26 @@
 // 127.0.0.0/8: the host's own firewall is never touched.
 
 #include <QString>
+#include <QStringList>
 
 namespace mosswick::lab {
 
 class DroppedRange
 {
 public:
-    // `cidr` such as "127.0.1.0/24".
-    explicit DroppedRange(QString cidr);
+    // `cidr` such as "127.0.1.0/24"; the ranges of `kept` inside it still answer.
+    explicit DroppedRange(QString cidr, QStringList kept = {});
     ~DroppedRange();
     DroppedRange(const DroppedRange &) = delete;
     DroppedRange &operator=(const DroppedRange &) = delete;
 
-    bool ok() const { return m_active; }
+    bool ok() const { return m_active && m_error.isEmpty(); }
     // Why the rule is not in place (for a skip message).
     QString error() const { return m_error; }
 
 private:
     QString m_cidr;
+    QStringList m_kept;
     bool m_active = false;
     QString m_error;
 };

@@ -1,7 +1,7 @@
 // Silent ranges: what the reachability sweep costs and saves, on loopback with
 // iptables dropping every packet to chosen ranges. Run as root (or with
 // CAP_NET_ADMIN) inside a fresh network namespace:
-//   unshare --net bash -c 'ip link set lo up; build/bench/engine/bench_reach [--no-before]'
+//   unshare --net bash -c 'ip link set lo up; build/bench/engine/bench_reach [--no-before] [--rounds N] [--truth-only]'
 //
 // 1. mosswick-scan scan over a dropped /24, with the sweep (default) and
 //    without it (--connects 0, how every scan ran before: twelve workers each
@@ -16,12 +16,14 @@
 //    by the reference scanner (reference_scan.py, one worker), for a single
 //    worker and for twelve, without the sweep and with it, and with it while
 //    a dropped /20 is swept in the same run (its addresses interleaved with
-//    the lab's, so that hundreds of connects are in flight throughout).
+//    the lab's, so that hundreds of connects are in flight throughout); the
+//    twelve-worker runs alternate for --rounds N (default 3).
 // 5. mosswick-scan discover over a /12 laid out for real where all but three
 //    clean /24s are dropped.
 
 #include "engine/scan_engine.h"
 
+#include "child_run.h"
 #include "discovery_lab.h"
 #include "dropped_range.h"
 #include "real_lab.h"
@@ -29,29 +31,19 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace mosswick;
 using namespace mosswick::lab;
 
 namespace {
-
-double childrenCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 double median(QList<double> values)
 {
@@ -62,27 +54,9 @@ double median(QList<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-struct ChildRun {
-    double wallS = 0;
-    double cpuS = 0;
-    QByteArray out;
-    QByteArray err;
-};
-
-ChildRun runChild(const QString &program, const QStringList &args)
+double seconds(const ChildRun &run)
 {
-    QProcess process;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    const double cpuBefore = childrenCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    process.start(program, args);
-    if (!process.waitForStarted(5000))
-        return {};
-    loop.exec();
-    return {double(wall.nsecsElapsed()) / 1e9, childrenCpuSeconds() - cpuBefore, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    return run.wallMs / 1000;
 }
 
 ChildRun scanner(const QStringList &args)
@@ -182,7 +156,11 @@ const char *verdict(bool met)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const bool withBefore = !app.arguments().contains(QStringLiteral("--no-before"));
+    const QStringList arguments = app.arguments();
+    const bool withBefore = !arguments.contains(QStringLiteral("--no-before"));
+    const bool truthOnly = arguments.contains(QStringLiteral("--truth-only")); // part 4 alone
+    const qsizetype roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
+    const int truthRounds = roundsAt > 0 && roundsAt + 1 < arguments.size() ? std::max(1, arguments[roundsAt + 1].toInt()) : 3;
     QTemporaryDir historyDir; // the scanner records nothing of the user's
     qputenv("MOSSWICK_HISTORY", QFile::encodeName(historyDir.filePath("history.sqlite")));
     if (!onlyLoopback()) {
@@ -198,7 +176,7 @@ int main(int argc, char *argv[])
     const QString silentLink = QStringLiteral("vless://0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0@edge.lab.test:443?path=/ws");
 
     // 1 and 2: dropped ranges through the command line.
-    {
+    if (!truthOnly) {
         const DroppedRange dropped24(QStringLiteral("127.0.1.0/24"));
         const DroppedRange dropped20(QStringLiteral("127.1.0.0/20"));
         if (!dropped24.ok() || !dropped20.ok()) {
@@ -206,16 +184,16 @@ int main(int argc, char *argv[])
             return 1;
         }
         const ChildRun after = scanner({"scan", silentLink, "127.0.1.", "-q"});
-        std::printf("dropped /24:   with the sweep %6.1f s (goal <= 3 s: %s)", after.wallS, verdict(after.wallS <= 3));
+        std::printf("dropped /24:   with the sweep %6.1f s (goal <= 3 s: %s)", seconds(after), verdict(seconds(after) <= 3));
         if (withBefore) {
             const ChildRun before = scanner({"scan", silentLink, "127.0.1.", "-q", "--connects", "0"});
-            std::printf(", without it (as before) %6.1f s", before.wallS);
+            std::printf(", without it (as before) %6.1f s", seconds(before));
         }
         std::printf("\n");
         const ChildRun wide = scanner({"scan", silentLink, "127.1.0.0/20", "-q"});
-        const double perAddressMs = 1000 * wide.cpuS / 4064;
+        const double perAddressMs = 1000 * wide.cpuSeconds / 4064;
         std::printf("dropped /20:   %6.1f s (goal <= 30 s: %s); a dropped /16 estimated at %.0f s (goal <= 300 s: %s)\n",
-                    wide.wallS, verdict(wide.wallS <= 30), wide.wallS * 16, verdict(wide.wallS * 16 <= 300));
+                    seconds(wide), verdict(seconds(wide) <= 30), seconds(wide) * 16, verdict(seconds(wide) * 16 <= 300));
         std::printf("CPU per dropped address: %.3f ms (goal <= 0.2 ms: %s; the scanner's user + system time)\n",
                     perAddressMs, verdict(perAddressMs <= 0.2));
         std::fflush(stdout);
@@ -233,9 +211,9 @@ int main(int argc, char *argv[])
         }
         const ResponderThread responder(lab.responder());
         const QStringList scanArgs = {"scan", lab.link(), "127.0.0.", "--ca", ca.rootPath(), "--json", "-q"};
-        const ChildRun whole = scanner(scanArgs);
+        const ChildRun whole = truthOnly ? ChildRun{} : scanner(scanArgs);
         ChildRun half;
-        {
+        if (!truthOnly) {
             const DroppedRange upper(QStringLiteral("127.0.0.128/25"));
             half = scanner(scanArgs);
         }
@@ -243,11 +221,12 @@ int main(int argc, char *argv[])
         found.sort();
         QStringList lower = hosts(QStringLiteral("127.0.0."), 1, 127);
         lower.sort();
-        std::printf("lab /24: whole %.1f s (%lld clean); upper half dropped %.1f s (%lld clean, %s), %+.1f s "
+        if (!truthOnly)
+            std::printf("lab /24: whole %.1f s (%lld clean); upper half dropped %.1f s (%lld clean, %s), %+.1f s "
                     "(goal <= +3 s: %s)\n",
-                    whole.wallS, qint64(cleanDelays(whole.out).size()), half.wallS, qint64(found.size()),
-                    found == lower ? "exactly the lower half" : "NOT the lower half", half.wallS - whole.wallS,
-                    verdict(half.wallS - whole.wallS <= 3 && found == lower));
+                    seconds(whole), qint64(cleanDelays(whole.out).size()), seconds(half), qint64(found.size()),
+                    found == lower ? "exactly the lower half" : "NOT the lower half", seconds(half) - seconds(whole),
+                    verdict(seconds(half) - seconds(whole) <= 3 && found == lower));
         std::fflush(stdout);
 
         const QStringList labHosts = hosts(QStringLiteral("127.0.0."), 1, 254);
@@ -264,23 +243,43 @@ int main(int argc, char *argv[])
         };
         row("one worker, no sweep (before)", against(engineRun(lab, labHosts, 1, false), alone, labHosts));
         row("one worker, sweep (after)", against(engineRun(lab, labHosts, 1, true), alone, labHosts));
-        const Truth before = against(engineRun(lab, labHosts, 12, false), alone, labHosts);
-        row("twelve workers, no sweep (before)", before);
-        const Truth after = against(engineRun(lab, labHosts, 12, true), alone, labHosts);
-        row("twelve workers, sweep (after)", after);
+        // Twelve workers, the three kinds of run alternating, so that the
+        // load of a shared machine falls on all three alike.
         const DroppedRange dropped20(QStringLiteral("127.1.0.0/20"));
         const QStringList mixed = interleaved(labHosts, blockHosts(1, 0, 16), 16);
-        const Truth busy = against(engineRun(lab, mixed, 12, true), alone, labHosts);
-        row("twelve workers, sweep, a dropped /20 mixed in", busy);
+        QList<double> before, after, busy;
+        for (int round = 1; round <= truthRounds; ++round) {
+            const Truth b = against(engineRun(lab, labHosts, 12, false), alone, labHosts);
+            row(qPrintable(QStringLiteral("twelve workers, no sweep (before) #%1").arg(round)), b);
+            const Truth a = against(engineRun(lab, labHosts, 12, true), alone, labHosts);
+            row(qPrintable(QStringLiteral("twelve workers, sweep (after) #%1").arg(round)), a);
+            const Truth m = against(engineRun(lab, mixed, 12, true), alone, labHosts);
+            row(qPrintable(QStringLiteral("twelve, sweep, a dropped /20 mixed in #%1").arg(round)), m);
+            // The same sweep in another process meanwhile: what the machine
+            // (kernel, cores) pays for it, whatever thread sends it.
+            QProcess other;
+            other.start(QStringLiteral(MOSSWICK_SCAN_PROGRAM), {"scan", silentLink, "127.1.0.0/20", "-q"});
+            other.waitForStarted();
+            QThread::msleep(2500); // its sweep at full width
+            const Truth o = against(engineRun(lab, labHosts, 12, true), alone, labHosts);
+            row(qPrintable(QStringLiteral("twelve, sweep, /20 swept by another process #%1").arg(round)), o);
+            other.kill();
+            other.waitForFinished();
+            before << b.medianDelay;
+            after << a.medianDelay;
+            busy << m.medianDelay;
+        }
+        std::printf("  medians of the rounds: before %.1f ms, after %.1f ms, with the dropped /20 %.1f ms\n",
+                    median(before), median(after), median(busy));
         std::printf("  with the dropped /20 the lab's median moved by %+.1f ms from the lab alone (goal within 2 ms: "
                     "%s)\n",
-                    busy.medianDelay - after.medianDelay, verdict(std::abs(busy.medianDelay - after.medianDelay) <= 2));
-        std::printf("  the sweep moved the twelve-worker median by %+.1f ms\n", after.medianDelay - before.medianDelay);
+                    median(busy) - median(after), verdict(std::abs(median(busy) - median(after)) <= 2));
+        std::printf("  the sweep moved the twelve-worker median by %+.1f ms\n", median(after) - median(before));
         std::fflush(stdout);
     }
 
     // 5: discovery over a /12 where only three /24s answer.
-    {
+    if (!truthOnly) {
         const QStringList clean = {"127.17.44", "127.24.130", "127.31.201"};
         DiscoveryLab lab(ca, clean);
         if (!lab.start()) {
@@ -302,7 +301,7 @@ int main(int argc, char *argv[])
         kept.sort();
         std::printf("discover over a /12 with all but three /24s dropped: %.1f s (goal <= 60 s: %s), CPU %.1f s, "
                     "found %s (%s)\n",
-                    run.wallS, verdict(run.wallS <= 60), run.cpuS, qPrintable(subnets.join(u' ')),
+                    seconds(run), verdict(seconds(run) <= 60), run.cpuSeconds, qPrintable(subnets.join(u' ')),
                     subnets == kept ? "the three" : "NOT the three");
     }
     return 0;

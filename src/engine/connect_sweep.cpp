@@ -13,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -32,6 +33,20 @@ constexpr rlim_t kDescriptorMargin = 256;
 constexpr auto kShortageRetry = 50ms;
 constexpr auto kShortageHandOver = 5s;
 constexpr int kEventsPerWait = 256;
+// Deadlines are met this late at most, so that those of connects started
+// close together expire in one wake-up rather than one each.
+constexpr auto kDeadlineSlack = 10ms;
+// Refusals and silences are handed over at most this often, in one batch:
+// each hand-over is an event on the engine thread, where probes are timed.
+// An accepted address goes at once: a worker may be waiting for it.
+constexpr auto kFailureBatch = 20ms;
+// The sweep yields the CPU to the engine thread (and everything else of the
+// scan) when both want it.
+constexpr int kSweepNiceness = 10;
+// Connects started at once at first (a dropped /24 in one go), and at most
+// at once later.
+constexpr double kFirstBurst = 256;
+constexpr double kLaunchBurst = 32;
 constexpr std::uint64_t kWakeTag = ~std::uint64_t(0);
 
 rlim_t raisedDescriptorLimit()
@@ -54,6 +69,51 @@ bool isShortage(int error)
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM || error == EADDRNOTAVAIL
            || error == EAGAIN;
 }
+
+// Connects the sweep may start: a first burst, then a steady rate with
+// small bursts at most. A connect decided quickly (refused, accepted) gives
+// its start back: only those that hold their slot until the limit spend it.
+// Without this, the slots of a silent range would all expire, and be
+// refilled, in one wave every limit: milliseconds of system calls at once,
+// landing on the probes that the same wave's accepted addresses just started.
+class LaunchBudget
+{
+public:
+    LaunchBudget(double perSecond, double firstBurst, double burst, bool refunds)
+        : m_perSecond(perSecond)
+        , m_burst(burst)
+        , m_refunds(refunds)
+        , m_tokens(firstBurst)
+    {
+    }
+    bool ready(Clock::time_point now)
+    {
+        if (m_last != Clock::time_point{} && m_tokens < m_burst)
+            m_tokens = std::min(m_burst, m_tokens + m_perSecond * std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+        return m_tokens >= 1;
+    }
+    void spend() { m_tokens -= 1; }
+    void refund()
+    {
+        if (m_refunds && m_tokens < m_burst)
+            m_tokens = std::min(m_burst, m_tokens + 1);
+    }
+    // When the next start is allowed.
+    Clock::time_point readyAt() const
+    {
+        if (m_tokens >= 1)
+            return m_last;
+        return m_last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>((1 - m_tokens) / m_perSecond));
+    }
+
+private:
+    double m_perSecond;
+    double m_burst;
+    bool m_refunds;
+    double m_tokens;
+    Clock::time_point m_last{};
+};
 
 } // namespace
 
@@ -131,9 +191,19 @@ public:
         , m_options(m_shared->options)
         , m_limit(connectsWithinDescriptorLimit(m_options.connects))
         , m_epoll(::epoll_create1(EPOLL_CLOEXEC))
+        , m_budget(budgetFor(m_options, m_limit))
     {
-        if (m_options.connectsPerSecond > 0)
-            m_interval = std::chrono::duration_cast<Clock::duration>(1s) / m_options.connectsPerSecond;
+    }
+
+    // A rate asked for holds for every connect; otherwise the slots' own
+    // pace (all of them silent: one each per limit), spread evenly.
+    static LaunchBudget budgetFor(const SweepOptions &options, int limit)
+    {
+        if (options.connectsPerSecond > 0)
+            return LaunchBudget(options.connectsPerSecond, 1, 1, false);
+        const double limitSeconds = std::max(0.001, std::chrono::duration<double>(options.connectTimeout).count());
+        return LaunchBudget(limit / limitSeconds, std::min<double>(limit, kFirstBurst),
+                            std::min<double>(limit, kLaunchBurst), true);
     }
 
     ~Sweeper()
@@ -156,13 +226,14 @@ public:
         wake.events = EPOLLIN;
         wake.data.u64 = kWakeTag;
         ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_shared->wakeFd, &wake);
+        ::setpriority(PRIO_PROCESS, pid_t(::gettid()), kSweepNiceness); // this thread only
         while (!cancelled()) {
             launchWhatMay();
             if (m_next >= m_shared->addresses.count && m_flights.empty())
                 break;
             waitAndDecide();
             expireDeadlines();
-            publish(m_shared, m_home, m_decided, false);
+            publishDue();
         }
         if (cancelled()) { // what is in flight gets no verdict
             for (const auto &[fd, flight] : m_flights)
@@ -185,20 +256,19 @@ private:
 
     bool cancelled() const { return m_shared->cancelled.load(); }
 
-    bool mayLaunch(Clock::time_point now) const
+    bool hasRoom() const
     {
         return m_next < m_shared->addresses.count && int(m_flights.size()) < m_limit
-               && m_shared->waiting.load() < m_options.backlog && now >= m_retryAt && now >= m_nextLaunch;
+               && m_shared->waiting.load() < m_options.backlog;
     }
 
     void launchWhatMay()
     {
-        for (Clock::time_point now = Clock::now(); !cancelled() && mayLaunch(now); now = Clock::now()) {
+        for (Clock::time_point now = Clock::now(); !cancelled() && hasRoom() && now >= m_retryAt && m_budget.ready(now);
+             now = Clock::now()) {
             if (!launch(m_next, now))
                 return; // short of descriptors or ports: wait for one of ours to close, or a while
             ++m_next;
-            if (m_interval > Clock::duration::zero())
-                m_nextLaunch = std::max(m_nextLaunch + m_interval, now);
         }
     }
 
@@ -218,14 +288,17 @@ private:
         if (fd < 0)
             return shortage(index, now);
         m_shared->open.fetch_add(1);
+        m_budget.spend();
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0) {
             closeSocket(fd);
+            m_budget.refund();
             decide(index, Reach::open);
             return true;
         }
         const int error = errno;
         if (error != EINPROGRESS) {
             closeSocket(fd);
+            m_budget.refund();
             if (isShortage(error))
                 return shortage(index, now);
             decide(index, Reach::refused, error);
@@ -236,6 +309,7 @@ private:
         event.data.u64 = std::uint64_t(fd);
         if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
             closeSocket(fd);
+            m_budget.refund();
             return shortage(index, now);
         }
         m_shortSince = {};
@@ -271,11 +345,12 @@ private:
         Clock::time_point until = Clock::time_point::max();
         if (!m_deadlines.empty())
             until = m_deadlines.front().at;
-        if (m_next < m_shared->addresses.count && int(m_flights.size()) < m_limit
-            && m_shared->waiting.load() < m_options.backlog) {
-            if (m_retryAt != Clock::time_point::max())
-                until = std::min(until, std::max(m_retryAt, m_nextLaunch));
-        }
+        if (hasRoom() && m_retryAt != Clock::time_point::max())
+            until = std::min(until, std::max(m_retryAt, m_budget.readyAt()));
+        if (!m_deadlines.empty() && until == m_deadlines.front().at)
+            until += kDeadlineSlack;
+        if (!m_decided.isEmpty())
+            until = std::min(until, m_lastPublish + kFailureBatch);
         int timeoutMs = -1;
         if (until != Clock::time_point::max())
             timeoutMs = int(std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
@@ -296,6 +371,7 @@ private:
             ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
             const qsizetype index = flight->second.index;
             endFlight(flight);
+            m_budget.refund();
             if (error == 0 && (events[i].events & EPOLLOUT))
                 decide(index, Reach::open);
             else
@@ -316,6 +392,20 @@ private:
             endFlight(flight);
             decide(index, Reach::silent);
         }
+    }
+
+    // Accepted addresses at once, failures in batches.
+    void publishDue()
+    {
+        if (m_decided.isEmpty())
+            return;
+        const Clock::time_point now = Clock::now();
+        const bool opened = std::any_of(m_decided.cbegin(), m_decided.cend(),
+                                        [](const SweepVerdict &v) { return v.reach == Reach::open; });
+        if (!opened && now < m_lastPublish + kFailureBatch)
+            return;
+        publish(m_shared, m_home, m_decided, false);
+        m_lastPublish = now;
     }
 
     void endFlight(std::unordered_map<int, Flight>::iterator flight)
@@ -347,7 +437,7 @@ private:
     const SweepOptions m_options;
     const int m_limit;
     const int m_epoll;
-    Clock::duration m_interval{};
+    LaunchBudget m_budget;
     qsizetype m_next = 0;
     std::unordered_map<int, Flight> m_flights;
     std::deque<Deadline> m_deadlines; // in launch order, which is deadline order
@@ -355,7 +445,7 @@ private:
     bool m_short = false;
     Clock::time_point m_shortSince{}; // with nothing of ours in flight
     Clock::time_point m_retryAt{};
-    Clock::time_point m_nextLaunch{};
+    Clock::time_point m_lastPublish{};
     QList<SweepVerdict> m_decided; // not yet published
 };
 

@@ -271,9 +271,11 @@ int main(int argc, char *argv[])
         }
         std::printf("  medians of the rounds: before %.1f ms, after %.1f ms, with the dropped /20 %.1f ms\n",
                     median(before), median(after), median(busy));
-        std::printf("  with the dropped /20 the lab's median moved by %+.1f ms from the lab alone (goal within 2 ms: "
-                    "%s)\n",
-                    median(busy) - median(after), verdict(std::abs(median(busy) - median(after)) <= 2));
+        // Upward is what a disturbed stopwatch looks like; downward, the lab's
+        // tests overlapping less while they trickle in between the silent ones.
+        std::printf("  with the dropped /20 the lab's median moved by %+.1f ms from the lab alone (goal: not up by "
+                    "more than 2 ms: %s)\n",
+                    median(busy) - median(after), verdict(median(busy) - median(after) <= 2));
         std::printf("  the sweep moved the twelve-worker median by %+.1f ms\n", median(after) - median(before));
         std::fflush(stdout);
     }

@@ -67,7 +67,8 @@ struct Pool {
                 onResult(verdict.index, sweepFailure(addresses.at(verdict.index), verdict));
         }
         sweepFinished = sweepFinished || finished;
-        wakeIdle(); // last: the pool may end inside it
+        if (!open.empty() || sweepFinished) // refusals alone leave the idle workers asleep
+            wakeIdle(); // last: the pool may end inside it
     }
 
     void wakeIdle()

@@ -8,7 +8,8 @@
 //    waiting out the 5 s connect limit; about two minutes, skipped with
 //    --no-before).
 // 2. A dropped /20 (4,064 addresses): wall time, the /16 estimated from it
-//    (x16), and the scanner's CPU per dropped address.
+//    (16 x the time less the 2 s tail, plus the tail), and the scanner's CPU
+//    per dropped address.
 // 3. The lab /24 (nginx + v2ray behind every 127.0.0.x) scanned whole, then
 //    with its upper half dropped: the time added, and whether exactly the
 //    lower half's addresses were found.
@@ -192,8 +193,11 @@ int main(int argc, char *argv[])
         std::printf("\n");
         const ChildRun wide = scanner({"scan", silentLink, "127.1.0.0/20", "-q"});
         const double perAddressMs = 1000 * wide.cpuSeconds / 4064;
+        // The sweep starts connects at a steady pace and ends one limit (2 s)
+        // after the last: sixteen /20s take sixteen times the pace, one tail.
+        const double sixteen = 16 * (seconds(wide) - 2) + 2;
         std::printf("dropped /20:   %6.1f s (goal <= 30 s: %s); a dropped /16 estimated at %.0f s (goal <= 300 s: %s)\n",
-                    seconds(wide), verdict(seconds(wide) <= 30), seconds(wide) * 16, verdict(seconds(wide) * 16 <= 300));
+                    seconds(wide), verdict(seconds(wide) <= 30), sixteen, verdict(sixteen <= 300));
         std::printf("CPU per dropped address: %.3f ms (goal <= 0.2 ms: %s; the scanner's user + system time)\n",
                     perAddressMs, verdict(perAddressMs <= 0.2));
         std::fflush(stdout);

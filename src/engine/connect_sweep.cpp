@@ -47,6 +47,7 @@ constexpr int kSweepNiceness = 10;
 // at once later.
 constexpr double kFirstBurst = 256;
 constexpr double kLaunchBurst = 32;
+constexpr double kStartsPerWake = 8;
 constexpr std::uint64_t kWakeTag = ~std::uint64_t(0);
 
 rlim_t raisedDescriptorLimit()
@@ -99,12 +100,14 @@ public:
         if (m_refunds && m_tokens < m_burst)
             m_tokens = std::min(m_burst, m_tokens + 1);
     }
-    // When the next start is allowed.
+    // When a few starts are allowed (one wake-up for several).
     Clock::time_point readyAt() const
     {
-        if (m_tokens >= 1)
+        const double wanted = std::min(m_burst, kStartsPerWake);
+        if (m_tokens >= wanted)
             return m_last;
-        return m_last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>((1 - m_tokens) / m_perSecond));
+        const std::chrono::duration<double> wait((wanted - m_tokens) / m_perSecond);
+        return m_last + std::chrono::duration_cast<Clock::duration>(wait);
     }
 
 private:

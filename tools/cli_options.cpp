@@ -2,6 +2,8 @@
 
 #include "user_text.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <vector>
 
@@ -147,6 +149,47 @@ NumberOrError boundedNumber(const ParsedOptions &options, const QString &name, i
         return {0, QStringLiteral("--") + name + QStringLiteral(" needs a whole number from ") + QString::number(min)
                        + QStringLiteral(" to ") + QString::number(max) + QStringLiteral(", not ") + quoted(text)};
     return {value, {}};
+}
+
+namespace {
+
+// "2s", "1.5s", "300ms", "1500" (milliseconds); none for anything else.
+std::optional<std::chrono::milliseconds> parseDuration(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,9})(?:\\.([0-9]{1,3}))?(ms|s)?$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString unit = m.captured(3);
+    const QString fraction = m.captured(2);
+    if (unit != u"s" && !fraction.isEmpty())
+        return std::nullopt; // milliseconds are whole
+    const qint64 whole = m.captured(1).toLongLong();
+    if (unit != u"s")
+        return std::chrono::milliseconds(whole);
+    return std::chrono::milliseconds(whole * 1000 + fraction.leftJustified(3, u'0').toLongLong());
+}
+
+QString durationText(std::chrono::milliseconds d)
+{
+    return d.count() % 1000 == 0 ? QString::number(d.count() / 1000) + u's' : QString::number(d.count()) + QStringLiteral("ms");
+}
+
+} // namespace
+
+DurationOrError boundedDuration(const ParsedOptions &options, const QString &name, std::chrono::milliseconds fallback,
+                                std::chrono::milliseconds min, std::chrono::milliseconds max)
+{
+    if (!options.has(name))
+        return {fallback, {}};
+    const QString text = options.value(name);
+    const std::optional<std::chrono::milliseconds> d = parseDuration(text);
+    if (!d || *d < min || *d > max)
+        return {{}, QStringLiteral("--") + name + QStringLiteral(" needs a duration from ") + durationText(min)
+                        + QStringLiteral(" to ") + durationText(max)
+                        + QStringLiteral(" (such as 2s, 1.5s or 800ms; a bare number is milliseconds), not ")
+                        + quoted(text)};
+    return {*d, {}};
 }
 
 QString readBoundedNumbers(const ParsedOptions &options, std::initializer_list<BoundedRule> rules)

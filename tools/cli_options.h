@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -58,6 +59,16 @@ struct BoundedRule {
     int fallback, min, max;
 };
 QString readBoundedNumbers(const ParsedOptions &options, std::initializer_list<BoundedRule> rules);
+
+// A duration in [min, max]: "2s", "1.5s", "300ms", or a bare whole number of
+// milliseconds ("1500", as the option took before it took units). The
+// fallback when the option is not given; an error message naming it otherwise.
+struct DurationOrError {
+    std::chrono::milliseconds value{0};
+    QString error;
+};
+DurationOrError boundedDuration(const ParsedOptions &options, const QString &name, std::chrono::milliseconds fallback,
+                                std::chrono::milliseconds min, std::chrono::milliseconds max);
 
 // The word of `known` that `typed` most likely misspells, or empty when none
 // is close or two are equally close.

@@ -33,7 +33,10 @@ Options:
                          (why it failed, or null), detail (when known); also
                          delayMs, the old name of delay_ms, for this release
   -v, --verbose          say why each failed address failed
-  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
+  --connect-timeout DURATION
+                         give up a TCP connect after DURATION (default 5s;
+                         such as 2s, 1.5s or 800ms, a bare number is
+                         milliseconds; from 1ms to 600s)
   -h, --help             this help
 
 Exit status: 0 when an address is clean, 1 when none is, 2 for bad usage,
@@ -112,8 +115,26 @@ Tuning:
                          Every probe is timed on one thread: more workers than
                          the machine keeps up with read as longer delays (a
                          note says so when N is above six per core)
-  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
+  --connects N           connects in flight at once while sweeping (default
+                         512, at most 4096; 0: no sweep, every address gets
+                         the full test). Before the test, every address of a
+                         list longer than --workers gets a bare TCP connect,
+                         closed at once and never timed; only those that
+                         accept are tested, with connections of their own.
+                         An address that never answers is then known in
+                         --connect-timeout, not one worker's wait each: a
+                         dropped /24 takes about 2 s.
+  --connect-timeout DURATION
+                         give up a connect of the sweep after DURATION
+                         (default 2s, one SYN retransmission), such as 2s,
+                         1.5s or 800ms; a bare number is milliseconds; from
+                         1ms to 600s. Given, it also limits each test's own
+                         connect (default 5s).
   -h, --help             this help
+
+An address the sweep gets no answer from counts as "no answer to the TCP
+connect", one that refuses as "refused"; progress counts both as they are
+decided.
 
 Progress goes to stderr: a line redrawn in place on a terminal (cut to its
 width), a line every 10 % otherwise. Ctrl+C or SIGTERM stops the scan and
@@ -148,7 +169,14 @@ Sampling and scanning:
   --rate N               at most N probes a second, for a thin link (default:
                          no limit)
   --workers N            tests at once (default 12, at most 64)
-  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
+  --connects N           connects in flight while sweeping each stage's list
+                         before its tests (default 512, at most 4096; 0: no
+                         sweep), as for scan; --rate holds for them too
+  --connect-timeout DURATION
+                         give up a connect of the sweep after DURATION
+                         (default 2s; such as 1.5s or 800ms, a bare number is
+                         milliseconds); given, it also limits each test's own
+                         connect (default 5s)
   --ca FILE              add PEM root certificates to the system's roots
 
 Output: the clean addresses, fastest first (the whole scans' finds and the
@@ -203,7 +231,9 @@ Options:
                          bytes, seconds, first_byte_ms, cut, short, reason
                          (why it failed, or null), detail (when known)
   --ca FILE              add PEM root certificates to the system's roots
-  --connect-timeout MS   give up a TCP connect after MS milliseconds (5000)
+  --connect-timeout DURATION
+                         give up a TCP connect after DURATION (default 5s;
+                         such as 2s or 800ms, a bare number is milliseconds)
   -q, --quiet            no progress on stderr
   -h, --help             this help
 

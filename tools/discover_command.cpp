@@ -39,7 +39,7 @@ struct DiscoverSettings {
     QList<quint32> subnets;
     DiscoveryOptions discovery;
     int rate = 0; // probes a second; 0: no limit
-    int connectTimeoutMs = 0;
+    ScanOptions probing; // the sweep's options and a test's connect limit
     OutputChoice output;
     QStringList blocks; // as named, for the history
     std::shared_ptr<ScanHistory> history;
@@ -78,8 +78,9 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
                                {"top-24", {}, true},
                                {"workers", {}, true},
                                {"rate", {}, true},
-                               {"connect-timeout", {}, true},
                                {"help", u'h', false}});
+    for (OptionRule &rule : sweepOptionRules())
+        rules.push_back(std::move(rule));
     // Its finds count as known good, as a scan's do: recheck reads them.
     std::vector<OptionRule> history = historyRules();
     std::erase_if(history, [](const OptionRule &r) { return r.name == u"from-history" || r.name == u"last-scans"; });
@@ -113,10 +114,9 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
                                          {"rate", &s.rate, 0, 1, kMostRate}});
     if (!error.isEmpty())
         return fail(error);
-    const NumberOrError connectTimeout = connectTimeoutMs(options);
-    if (!connectTimeout.error.isEmpty())
-        return fail(connectTimeout.error);
-    s.connectTimeoutMs = connectTimeout.value;
+    error = readSweepOptions(options, s.probing);
+    if (!error.isEmpty())
+        return fail(error);
 
     if (options.positional.isEmpty())
         return fail(QStringLiteral("expected LINK and at least one BLOCK (or --from FILE)"));
@@ -270,9 +270,11 @@ int discoverCommand(const QStringList &args, Streams io)
         stopping = true;
         abort->abort();
     });
-    ScanOptions options;
-    options.connectTimeout = std::chrono::milliseconds(s.connectTimeoutMs);
+    ScanOptions options = s.probing;
     options.pacer = std::make_shared<ProbePacer>(s.rate);
+    DiscoveryOptions discovery = s.discovery;
+    discovery.sweep = SweepOptions::of(s.config.port, options, abort);
+    discovery.sweep.connectsPerSecond = s.rate; // a thin link's limit holds for the sweep's connects too
 
     QElapsedTimer clock;
     clock.start();
@@ -295,7 +297,7 @@ int discoverCommand(const QStringList &args, Streams io)
     };
     s.history->start(history::RunKind::discovery, s.blocks);
     const DiscoveryOutcome outcome
-        = QCoro::waitFor(discoverOnEngine(s.subnets, tunnelTest(s.config, abort, options), s.discovery, events));
+        = QCoro::waitFor(discoverOnEngine(s.subnets, tunnelTest(s.config, abort, options), discovery, events));
     progress.end();
     s.history->submit(outcome.stopped ? history::RunEnd::stopped : history::RunEnd::finished);
 

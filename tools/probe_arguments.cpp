@@ -38,11 +38,42 @@ std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text
     return config;
 }
 
+namespace {
+
+const QString kConnectTimeout = QStringLiteral("connect-timeout");
+
+DurationOrError connectTimeout(const ParsedOptions &options, std::chrono::milliseconds fallback)
+{
+    using namespace std::chrono_literals;
+    return boundedDuration(options, kConnectTimeout, fallback, 1ms, 600s);
+}
+
+} // namespace
+
 NumberOrError connectTimeoutMs(const ParsedOptions &options)
 {
-    constexpr int kMostMs = 600000;
-    const int engineBound = int(ScanOptions{}.connectTimeout.count());
-    return boundedNumber(options, QStringLiteral("connect-timeout"), engineBound, 1, kMostMs);
+    const DurationOrError limit = connectTimeout(options, ScanOptions{}.connectTimeout);
+    return {int(limit.value.count()), limit.error};
+}
+
+std::vector<OptionRule> sweepOptionRules()
+{
+    return {{"connects", {}, true}, {kConnectTimeout, {}, true}};
+}
+
+QString readSweepOptions(const ParsedOptions &options, ScanOptions &scan)
+{
+    const NumberOrError connects = boundedNumber(options, QStringLiteral("connects"), kDefaultConnects, 0, kMostConnects);
+    if (!connects.error.isEmpty())
+        return connects.error;
+    const DurationOrError limit = connectTimeout(options, kDefaultSweepTimeout);
+    if (!limit.error.isEmpty())
+        return limit.error;
+    scan.connects = connects.value;
+    scan.sweepTimeout = limit.value;
+    if (options.has(kConnectTimeout))
+        scan.connectTimeout = limit.value;
+    return {};
 }
 
 AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort, ScanOptions options)

@@ -19,8 +19,18 @@ namespace mosswick::cli {
 // on io.err that starts with `prefix`.
 std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text, const QString &caFile, Streams io);
 
-// --connect-timeout MS, or the engine's own bound when not given.
+// --connect-timeout DURATION in milliseconds, or the engine's own bound for
+// a test's connect when not given.
 NumberOrError connectTimeoutMs(const ParsedOptions &options);
+
+// The options of the commands that sweep before they test: --connects N and
+// --connect-timeout DURATION.
+std::vector<OptionRule> sweepOptionRules();
+
+// Reads them into `scan`: the sweep's connects in flight (0: no sweep) and
+// its limit; a --connect-timeout given also limits each test's own connect.
+// An error message naming the option, or empty.
+QString readSweepOptions(const ParsedOptions &options, ScanOptions &scan);
 
 // The engine's three-probe test of one address against `config`.
 AddressTest tunnelTest(const VlessConfig &config, ScanAbortPtr abort, ScanOptions options);

@@ -54,7 +54,7 @@ struct ScanSettings {
     int maxDelay = 0; // 0: no limit
     int minDelay = 0; // 0: no limit
     int maxLoss = 100;
-    int connectTimeoutMs = 0;
+    ScanOptions probing; // the sweep's options and a test's connect limit
     QString outputPath;
     FileFormat format = FileFormat::text;
     SpeedSettings speed;
@@ -90,6 +90,8 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
     std::vector<OptionRule> more = historyRules();
     for (OptionRule &rule : speedOptionRules())
         more.push_back(std::move(rule));
+    for (OptionRule &rule : sweepOptionRules())
+        more.push_back(std::move(rule));
     const auto parsed = parseOptions(args, {{"ca", {}, true},
                                             {"json", {}, false},
                                             {"links", {}, false},
@@ -103,7 +105,6 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
                                             {"from", {}, true},
                                             {"quiet", u'q', false},
                                             {"workers", {}, true},
-                                            {"connect-timeout", {}, true},
                                             {"speed", {}, true},
                                             {"help", u'h', false}},
                                      more);
@@ -150,10 +151,8 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
         return fail(QStringLiteral("--min-delay is above --max-delay: no address could pass"));
     if (options.has("max-loss") && s.rounds == 0)
         return fail(QStringLiteral("--max-loss needs --rounds N: loss comes from the repeated tests"));
-    const NumberOrError connectTimeout = connectTimeoutMs(options);
-    if (!connectTimeout.error.isEmpty())
-        return fail(connectTimeout.error);
-    s.connectTimeoutMs = connectTimeout.value;
+    if (const QString error = readSweepOptions(options, s.probing); !error.isEmpty())
+        return fail(error);
     const NumberOrError speedCount = boundedNumber(options, QStringLiteral("speed"), 0, 1, kMostSpeedTests);
     if (!speedCount.error.isEmpty())
         return fail(speedCount.error);
@@ -245,7 +244,7 @@ void rankByDelay(QList<RankedAddress> &ranked)
 
 // Tests the clean addresses `rounds` more times, eight at a time, then ranks
 // them by the median of all their tests.
-void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTest &test,
+void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTest &test, const SweepOptions &sweep,
             const std::function<bool()> &stop, Streams io)
 {
     QHash<QString, QList<std::optional<int>>> delays;
@@ -260,12 +259,13 @@ void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTe
         int done = 0;
         int clean = 0;
         s.history->start(history::RunKind::retest, ips);
-        QCoro::waitFor(testInOrderOnEngine(AddressSequence::of(ips), kRetestWorkers, test, stop, [&](qsizetype, const ScanResult &r) {
+        const PoolResult onResult = [&](qsizetype, const ScanResult &r) {
             s.history->add(r);
             delays[r.ip] << (r.ok ? std::optional<int>(r.delayMs) : std::nullopt);
             clean += r.ok ? 1 : 0;
             progress.update(++done, int(ips.size()), clean);
-        }));
+        };
+        QCoro::waitFor(testInOrderOnEngine(AddressSequence::of(ips), kRetestWorkers, test, stop, onResult, sweep));
         s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
     }
     for (RankedAddress &a : ranked) {
@@ -366,10 +366,12 @@ int runScan(const QStringList &args, Streams io, bool recheck)
         abort->abort();
     });
     const std::function<bool()> stop = [&] { return stopping.load(); };
-    ScanOptions options;
+    ScanOptions options = s.probing;
     options.workers = s.workers;
-    options.connectTimeout = std::chrono::milliseconds(s.connectTimeoutMs);
     const AddressTest test = tunnelTest(s.config, abort, options);
+    // Addresses that never answer are known in seconds, not one worker's
+    // connect limit each; only those that accept are tested.
+    const SweepOptions sweep = SweepOptions::of(s.config.port, options, abort);
 
     QElapsedTimer clock;
     clock.start();
@@ -380,20 +382,21 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     {
         ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"), io.errColumns);
         s.history->start(v.recheck ? history::RunKind::retest : history::RunKind::scan, s.ranges);
-        QCoro::waitFor(testInOrderOnEngine(s.addresses.sequence(), s.workers, test, stop, [&](qsizetype, const ScanResult &r) {
+        const PoolResult onResult = [&](qsizetype, const ScanResult &r) {
             s.history->add(r);
             if (r.ok)
                 ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
             else
                 failed.add(r);
             progress.update(++finished, total, int(ranked.size()));
-        }));
+        };
+        QCoro::waitFor(testInOrderOnEngine(s.addresses.sequence(), s.workers, test, stop, onResult, sweep));
     }
     s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
     rankByDelay(ranked);
     const int clean = int(ranked.size());
     if (s.rounds > 0 && clean > 0 && !stop())
-        retest(ranked, s, test, stop, io);
+        retest(ranked, s, test, sweep, stop, io);
     if (s.speed.count > 0 && clean > 0 && !stop())
         measureBest(ranked, s, abort, io);
 

@@ -21,6 +21,7 @@
 
 #include "lab_ports.h"
 #include "real_lab.h"
+#include "child_run.h"
 #include "responder_thread.h"
 
 #include <QCoreApplication>
@@ -42,58 +43,12 @@ using namespace mosswick::lab;
 
 namespace {
 
-struct Cpu {
-    double user = 0;
-    double system = 0;
-};
-
-// Of the children reaped so far: the scanners, once each has ended.
-Cpu childrenCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
-}
-
 double percentile(QList<double> values, double fraction)
 {
     if (values.isEmpty())
         return 0;
     std::sort(values.begin(), values.end());
     return values[qsizetype(fraction * double(values.size() - 1) + 0.5)];
-}
-
-struct ChildRun {
-    double wallMs = 0;
-    double cpuSeconds = 0;
-    double userShare = 0; // of cpuSeconds
-    QByteArray out;
-    bool ok = false;
-};
-
-// Runs a scanner to its end; the lab's responder keeps answering meanwhile.
-ChildRun runChild(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    const Cpu cpuBefore = childrenCpu();
-    QElapsedTimer wall;
-    wall.start();
-    process.start(program, args);
-    if (!process.waitForStarted(5000))
-        return {};
-    loop.exec();
-    ChildRun run;
-    run.wallMs = double(wall.nsecsElapsed()) / 1e6;
-    const Cpu cpuAfter = childrenCpu();
-    const double user = cpuAfter.user - cpuBefore.user;
-    run.cpuSeconds = user + cpuAfter.system - cpuBefore.system;
-    run.userShare = run.cpuSeconds > 0 ? user / run.cpuSeconds : 0;
-    run.out = process.readAllStandardOutput();
-    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return run;
 }
 
 // ip -> delay of the clean addresses in JSON lines ({"ip", "ok"?, "delayMs"}).

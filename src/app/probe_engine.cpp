@@ -21,7 +21,9 @@ QCoro::Task<QHash<QString, ScanResult>> retest(VlessConfig config, QStringList i
     const PoolResult keep = [&results](qsizetype, const ScanResult &result) {
         results.insert(result.ip, result); // a later result for the same address replaces it
     };
-    auto pool = testInOrder(AddressSequence::of(ips), kRetestWorkers, test, nullptr, keep);
+    // A list longer than the workers is swept first, as a scan is.
+    auto pool = testInOrder(AddressSequence::of(ips), kRetestWorkers, test, nullptr, keep,
+                            SweepOptions::of(target.port, ScanOptions{}, nullptr));
     co_await pool;
     co_return results;
 }

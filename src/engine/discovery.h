@@ -11,6 +11,7 @@
 
 #include "engine/discovery_sampling.h"
 #include "engine/probe_pool.h"
+#include "engine/scan_options.h"
 #include "engine/scan_result.h"
 
 #include <QCoro/QCoroTask>
@@ -41,6 +42,9 @@ struct DiscoveryOptions {
     int perSubnet = 2;  // samples of every /24
     int topSubnets = 5; // /24s scanned whole
     int workers = 12;   // tests at once
+    // The reachability sweep before each pass's tests (none by default: it
+    // needs the server's port).
+    SweepOptions sweep;
 };
 
 struct DiscoveryEvents {

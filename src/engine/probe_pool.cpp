@@ -1,17 +1,26 @@
 #include "engine/probe_pool.h"
 
 #include "engine/await_all.h"
+#include "engine/connect_sweep.h"
 #include "engine/scan_engine.h"
 
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace mosswick {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A stop without an abort reaches workers waiting for the sweep this soon.
+constexpr auto kStopCheck = 100ms;
 
 // Shared by the workers of one call; every read-and-change happens between
 // two awaits, on one event loop, so no locks.
@@ -23,12 +32,49 @@ struct Pool {
     qsizetype next = 0;
     bool stopping = false;
 
+    // With a sweep: the addresses it found open and no worker has taken yet,
+    // in the order found, and the workers waiting for one.
+    std::unique_ptr<ConnectSweep> sweep;
+    std::deque<qsizetype> open;
+    bool sweepFinished = false;
+    std::vector<std::coroutine_handle<>> idle;
+    QTimer *stopCheck = nullptr; // deleted later: it may be what resumed the last worker
+
+    ~Pool()
+    {
+        sweep.reset(); // its sockets are closed before the pool is gone
+        if (stopCheck)
+            stopCheck->deleteLater();
+    }
+
     // Once it said true it stays so, whatever the caller's function says later.
     bool stopNow()
     {
-        if (!stopping && shouldStop && shouldStop())
+        if (!stopping && shouldStop && shouldStop()) {
             stopping = true;
+            if (sweep)
+                sweep->cancel();
+        }
         return stopping;
+    }
+
+    void sweepDecided(const QList<SweepVerdict> &verdicts, bool finished)
+    {
+        for (const SweepVerdict &verdict : verdicts) {
+            if (verdict.reach == Reach::open)
+                open.push_back(verdict.index);
+            else if (!stopNow())
+                onResult(verdict.index, sweepFailure(addresses.at(verdict.index), verdict));
+        }
+        sweepFinished = sweepFinished || finished;
+        if (!open.empty() || sweepFinished) // refusals alone leave the idle workers asleep
+            wakeIdle(); // last: the pool may end inside it
+    }
+
+    void wakeIdle()
+    {
+        for (std::coroutine_handle<> waiting : std::exchange(idle, {}))
+            waiting.resume();
     }
 };
 
@@ -42,11 +88,39 @@ struct NextLoopPass {
     void await_resume() const noexcept {}
 };
 
+struct OpenAddress {
+    Pool *pool;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) { pool->idle.push_back(waiting); }
+    void await_resume() const noexcept {}
+};
+
+// The next address to test; none when there is none left or the pool stops.
+QCoro::Task<std::optional<qsizetype>> nextAddress(Pool *pool)
+{
+    if (!pool->sweep) {
+        if (pool->stopNow() || pool->next >= pool->addresses.count)
+            co_return std::nullopt;
+        co_return pool->next++;
+    }
+    while (pool->open.empty() && !pool->sweepFinished && !pool->stopNow())
+        co_await OpenAddress{pool};
+    if (pool->open.empty() || pool->stopNow())
+        co_return std::nullopt;
+    const qsizetype index = pool->open.front();
+    pool->open.pop_front();
+    pool->sweep->taken();
+    co_return index;
+}
+
 QCoro::Task<> worker(Pool *pool)
 {
-    while (!pool->stopNow() && pool->next < pool->addresses.count) {
-        const qsizetype index = pool->next++;
-        auto running = pool->test(pool->addresses.at(index)); // own statement: g++ 12 and co_await temporaries
+    while (true) {
+        auto taking = nextAddress(pool); // own statement: g++ 12 and co_await temporaries
+        const std::optional<qsizetype> index = co_await taking;
+        if (!index)
+            co_return;
+        auto running = pool->test(pool->addresses.at(*index));
         // A test that ended without waiting (a refused connect on this host, an
         // unreachable network) gives the event loop its turn: else a range of
         // them runs in one go, and every probe's sockets' watchers, deleted
@@ -58,8 +132,22 @@ QCoro::Task<> worker(Pool *pool)
         const ScanResult result = co_await running;
         if (pool->stopNow())
             co_return; // dropped
-        pool->onResult(index, result);
+        pool->onResult(*index, result);
     }
+}
+
+void startSweep(Pool &pool, SweepOptions options, int workers)
+{
+    options.backlog = std::max(2, 2 * workers);
+    pool.sweep = std::make_unique<ConnectSweep>(
+        pool.addresses, std::move(options),
+        [pool = &pool](const QList<SweepVerdict> &verdicts, bool finished) { pool->sweepDecided(verdicts, finished); });
+    pool.stopCheck = new QTimer;
+    QObject::connect(pool.stopCheck, &QTimer::timeout, pool.stopCheck, [pool = &pool] {
+        if (pool->stopNow())
+            pool->wakeIdle();
+    });
+    pool.stopCheck->start(kStopCheck);
 }
 
 } // namespace
@@ -71,10 +159,17 @@ AddressSequence AddressSequence::of(QStringList addresses)
 }
 
 QCoro::Task<> testInOrder(AddressSequence addresses, int workers, AddressTest test, ShouldStop shouldStop,
-                          PoolResult onResult)
+                          PoolResult onResult, SweepOptions sweep)
 {
-    Pool pool{std::move(addresses), std::move(test), std::move(shouldStop), std::move(onResult)};
+    Pool pool;
+    pool.addresses = std::move(addresses);
+    pool.test = std::move(test);
+    pool.shouldStop = std::move(shouldStop);
+    pool.onResult = std::move(onResult);
     const qsizetype count = std::min<qsizetype>(std::max(1, workers), pool.addresses.count);
+    // A list the workers take in one go gains nothing from a sweep.
+    if (sweep.enabled() && pool.addresses.count > count && !pool.stopNow())
+        startSweep(pool, std::move(sweep), int(count));
     std::vector<QCoro::Task<>> running;
     for (qsizetype i = 0; i < count; ++i)
         running.push_back(worker(&pool));
@@ -83,7 +178,7 @@ QCoro::Task<> testInOrder(AddressSequence addresses, int workers, AddressTest te
 }
 
 QCoro::Task<> testInOrderOnEngine(AddressSequence addresses, int workers, AddressTest test, ShouldStop shouldStop,
-                                  PoolResult onResult)
+                                  PoolResult onResult, SweepOptions sweep)
 {
     QObject home; // results are handed over through it, on this thread
     const QPointer<QObject> here = &home;
@@ -96,7 +191,7 @@ QCoro::Task<> testInOrderOnEngine(AddressSequence addresses, int workers, Addres
             },
             Qt::QueuedConnection);
     };
-    const std::function<QCoro::Task<>()> job = [=] { return testInOrder(addresses, workers, test, shouldStop, relay); };
+    const std::function<QCoro::Task<>()> job = [=] { return testInOrder(addresses, workers, test, shouldStop, relay, sweep); };
     // The completion is queued behind every relayed result.
     auto onEngine = ScanEngine::instance().run(job);
     co_await onEngine;

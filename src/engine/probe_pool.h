@@ -5,6 +5,7 @@
 // it finishes. The subnet scan, discovery, the window's re-test and the
 // command line all test through it.
 
+#include "engine/scan_options.h"
 #include "engine/scan_result.h"
 
 #include <QCoro/QCoroTask>
@@ -33,8 +34,14 @@ using PoolResult = std::function<void(qsizetype index, const ScanResult &result)
 // address is taken any more and results finishing afterwards are dropped: the
 // caller aborts the sockets of the tests in flight. Completes when every
 // worker has ended. A null shouldStop never stops.
+//
+// With an enabled `sweep` and more addresses than workers, a bare connect
+// decides each address first (see connect_sweep.h): only those that accepted
+// are tested, in the order they were accepted; a silent or refusing one is
+// handed over as soon as that is known, as a failed result ("no answer",
+// "refused") that was never tested.
 QCoro::Task<> testInOrder(AddressSequence addresses, int workers, AddressTest test, ShouldStop shouldStop,
-                          PoolResult onResult);
+                          PoolResult onResult, SweepOptions sweep = {});
 
 // testInOrder on the engine thread, so that no probe's stopwatch shares a
 // thread with the caller and an address follows the one before it without a
@@ -43,6 +50,6 @@ QCoro::Task<> testInOrder(AddressSequence addresses, int workers, AddressTest te
 // caller's thread, in finishing order, and not once `shouldStop` says true.
 // Completes once every result has been handed over.
 QCoro::Task<> testInOrderOnEngine(AddressSequence addresses, int workers, AddressTest test, ShouldStop shouldStop,
-                                  PoolResult onResult);
+                                  PoolResult onResult, SweepOptions sweep = {});
 
 } // namespace mosswick

@@ -1,3 +1,4 @@
+#include "engine/connect_sweep.h"
 #include "engine/probe_connection.h"
 #include "engine/vless_scanner.h"
 
@@ -21,10 +22,30 @@ void ScanAbort::unregisterConnection(ProbeConnection *connection)
     m_connections.removeAll(connection);
 }
 
+void ScanAbort::registerSweep(ConnectSweep *sweep)
+{
+    const QMutexLocker lock(&m_mutex);
+    if (m_aborted) {
+        sweep->cancel();
+        return;
+    }
+    m_sweeps.append(sweep);
+}
+
+void ScanAbort::unregisterSweep(ConnectSweep *sweep)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_sweeps.removeAll(sweep);
+}
+
 void ScanAbort::abort()
 {
     const QMutexLocker lock(&m_mutex);
     m_aborted = true;
+    // A cancelled sweep closes its own sockets on its own thread.
+    for (ConnectSweep *sweep : std::as_const(m_sweeps))
+        sweep->cancel();
+    m_sweeps.clear();
     // Shutting a socket down wakes the probe waiting on it, on its own thread,
     // which then unregisters and closes it.
     for (ProbeConnection *connection : std::as_const(m_connections))

@@ -44,7 +44,8 @@ QCoro::Task<QList<ScanResult>> scanSubnet(QString subnet, ProbeTarget target, Sc
         if (events.onProgress)
             events.onProgress(finished, kHostCount, result);
     };
-    auto pool = testInOrder(hosts, options.workers, test, events.shouldStop, onResult);
+    auto pool = testInOrder(hosts, options.workers, test, events.shouldStop, onResult,
+                            SweepOptions::of(target.port, options, abort));
     co_await pool;
 
     QList<ScanResult> results;

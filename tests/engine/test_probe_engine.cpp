@@ -79,7 +79,10 @@ private slots:
             QCOMPARE(results[ip].ip, ip);
             QVERIFY(results[ip].ok);
         }
-        QCOMPARE(m_edge->acceptedConnections() - accepted, 3 * ips.size()); // every listed address, three probes
+        // Every listed address, three probes; a list longer than the eight
+        // workers is swept first, one bare connect each.
+        const qsizetype swept = ips.size() > 8 ? ips.size() : 0;
+        QCOMPARE(m_edge->acceptedConnections() - accepted, 3 * ips.size() + swept);
         QCOMPARE(m_edge->maxPendingAnswers(), expectedPeak);
         QCOMPARE(m_edge->pendingAnswers(), 0);
     }

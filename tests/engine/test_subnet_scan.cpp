@@ -199,7 +199,12 @@ private slots:
         std::stable_sort(expected.begin(), expected.end(),
                          [](const ScanResult &a, const ScanResult &b) { return a.delayMs < b.delayMs; });
         QCOMPARE(*scan.returned, expected);
-        QCOMPARE(scan.reported.results.size(), 3);
+        // Besides the clean three, only the refusals of .41 on, which the
+        // sweep decided without a test; nothing of the stalled probes.
+        QCOMPARE(scan.reported.passed().size(), 3);
+        for (const ScanResult &r : std::as_const(scan.reported.results))
+            QVERIFY2(r.ok || (r.failure == ProbeFailure::refused && r.ip.section(u'.', 3).toInt() > 40),
+                     qPrintable(r.ip));
         QVERIFY(!scan.reportedOffThisThread);
     }
 

@@ -3,6 +3,8 @@
 
 #include "cli_run.h"
 
+#include "cli_options.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +100,20 @@ private slots:
         QTest::newRow("max-delay +5") << QStringList{"scan", kLink, "127.0.0", "--max-delay=+5"} << "--max-delay needs";
         QTest::newRow("connect-timeout 0") << QStringList{"scan", kLink, "127.0.0", "--connect-timeout=0"}
                                            << "--connect-timeout needs";
+        QTest::newRow("connect-timeout without unit") << QStringList{"scan", kLink, "127.0.0", "--connect-timeout=2 s"}
+                                                      << "--connect-timeout needs a duration from 1ms to 600s";
+        QTest::newRow("connect-timeout too long") << QStringList{"discover", kLink, "10.0.0.0/16", "--connect-timeout",
+                                                                 "601s"}
+                                                  << "not '601s'";
+        QTest::newRow("connect-timeout probe minutes") << QStringList{"probe", kLink, "127.0.0.1", "--connect-timeout=2m"}
+                                                       << "--connect-timeout needs a duration";
+        QTest::newRow("connects negative") << QStringList{"scan", kLink, "127.0.0", "--connects=-1"}
+                                           << "--connects needs a whole number from 0 to 4096, not '-1'";
+        QTest::newRow("connects too many") << QStringList{"discover", kLink, "10.0.0.0/16", "--connects", "4097"}
+                                           << "--connects needs a whole number from 0 to 4096";
+        QTest::newRow("connects on recheck") << QStringList{"recheck", kLink, "--connects", "lots"} << "not 'lots'";
+        QTest::newRow("connects on probe") << QStringList{"probe", kLink, "127.0.0.1", "--connects=5"}
+                                           << "unknown option '--connects=5'";
         QTest::newRow("format without file") << QStringList{"scan", kLink, "127.0.0", "--format=csv"} << "give -o FILE";
         QTest::newRow("format unknown") << QStringList{"scan", kLink, "127.0.0", "-o", "x", "--format", "xml"}
                                         << "csv, json or text";
@@ -176,6 +192,40 @@ private slots:
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    }
+
+    // --connect-timeout as people write it: with units, or bare milliseconds
+    // as before it took units.
+    void durationsAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("ms"); // -1: refused
+        QTest::newRow("seconds") << "2s" << 2000;
+        QTest::newRow("fraction of seconds") << "1.25s" << 1250;
+        QTest::newRow("milliseconds") << "800ms" << 800;
+        QTest::newRow("bare milliseconds") << "1500" << 1500;
+        QTest::newRow("least") << "0.001s" << 1;
+        QTest::newRow("most") << "600s" << 600000;
+        for (const char *bad : {"", "0", "0ms", "600001", "2 s", " 2s", "+5", "-1", "1.5ms", "1.2345s", "2m", "1e3",
+                                "2S", "s", ".5s"})
+            QTest::addRow("refused '%s'", bad) << bad << -1;
+    }
+    void durationsAsWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, ms);
+        cli::ParsedOptions options;
+        options.add(QStringLiteral("connect-timeout"), text);
+        using namespace std::chrono_literals;
+        const cli::DurationOrError d = cli::boundedDuration(options, QStringLiteral("connect-timeout"), 7ms, 1ms, 600s);
+        if (ms < 0) {
+            QVERIFY2(d.error.startsWith(QStringLiteral("--connect-timeout needs a duration from 1ms to 600s")),
+                     qPrintable(d.error));
+        } else {
+            QVERIFY2(d.error.isEmpty(), qPrintable(d.error));
+            QCOMPARE(d.value.count(), ms);
+        }
+        QCOMPARE(cli::boundedDuration({}, QStringLiteral("connect-timeout"), 7ms, 1ms, 600s).value.count(), 7);
     }
 
     void helpForEveryCommand_data()

@@ -4,6 +4,7 @@
 #include "cli_run.h"
 #include "full_disk.h"
 
+#include "dropped_range.h"
 #include "fake_edge.h"
 #include "real_lab.h"
 #include "syn_drop_listener.h"
@@ -93,6 +94,21 @@ class TestScanCliLab : public QObject
         if (!p.waitForStarted() || !finishes(p))
             return {-1, {}, "did not finish"};
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), {}};
+    }
+
+    // 127.0.6.0/24: two clean edges in each half, a refusing upgrade beside
+    // them, nothing on the rest.
+    std::unique_ptr<FakeEdge> halfCleanEdge()
+    {
+        auto edge = std::make_unique<FakeEdge>(m_ca, RealLabSetup{}.domain);
+        for (const char *ip : {"127.0.6.20", "127.0.6.21", "127.0.6.200", "127.0.6.201"})
+            edge->serve(QHostAddress(QString::fromLatin1(ip)), EdgeBehaviour::clean);
+        edge->serve(QHostAddress("127.0.6.30"), EdgeBehaviour::forbidden);
+        return edge;
+    }
+    QString edgeLink(const FakeEdge &edge) const
+    {
+        return m_lab->link().replace(QStringLiteral(":%1?").arg(m_lab->port()), QStringLiteral(":%1?").arg(edge.port()));
     }
 
     QString readFile(const QString &path) const
@@ -270,6 +286,64 @@ private slots:
         QCOMPARE(scan.code, 1);
         QVERIFY2(scan.err.contains("1 no answer to the TCP connect - the addresses drop connections"),
                  qPrintable(scan.err));
+    }
+
+    // Ranges that drop every packet, as censors do: decided by the sweep in
+    // its connect limit, reported as "no answer", and only the clean
+    // addresses of the answering half found.
+    void droppedRangesAreNoAnswer_data()
+    {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QStringList>("clean");
+        QTest::addColumn<int>("silent");
+        QTest::newRow("upper half of a /24") << "127.0.6.128/25" << QStringList{"127.0.6.20", "127.0.6.21"} << 127;
+        QTest::newRow("the whole /24") << "127.0.6.0/24" << QStringList{} << 254;
+    }
+    void droppedRangesAreNoAnswer()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(QStringList, clean);
+        QFETCH(int, silent);
+        const DroppedRange range(dropped);
+        if (!range.ok())
+            QSKIP(qPrintable(range.error()));
+        const auto edge = halfCleanEdge();
+        const Run r = runCli(withCa({"scan", edgeLink(*edge), "127.0.6.", "--json", "--no-history"}));
+        QCOMPARE(r.code, clean.isEmpty() ? 1 : 0);
+        QStringList found;
+        for (const QString &line : lines(r.out))
+            found << QJsonDocument::fromJson(line.toUtf8()).object().value("ip").toString();
+        found.sort();
+        QCOMPARE(found, clean);
+        QVERIFY2(r.err.contains(QStringLiteral("probed 254/254, clean %1 (100%)").arg(clean.size())), qPrintable(r.err));
+        if (clean.isEmpty())
+            QVERIFY2(r.err.contains(QStringLiteral("%1 no answer to the TCP connect").arg(silent)), qPrintable(r.err));
+    }
+
+    // Ctrl+C while the sweep waits on a dropped half: the program ends at
+    // once and keeps the clean addresses of the half that answered.
+    void interruptMidSweepKeepsWhatWasFound()
+    {
+        const DroppedRange range(QStringLiteral("127.0.6.128/25"));
+        if (!range.ok())
+            QSKIP(qPrintable(range.error()));
+        const auto edge = halfCleanEdge();
+        QProcess scan;
+        QByteArray err;
+        connect(&scan, &QProcess::readyReadStandardError, this, [&] { err += scan.readAllStandardError(); });
+        scan.start(QStringLiteral(MOSSWICK_SCAN_BINARY), withCa({"scan", edgeLink(*edge), "127.0.6.",
+                                                                 "--connect-timeout=60s", "--no-history"}));
+        QVERIFY(scan.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(err.contains("probed 127/254, clean 2"), 20000); // the lower half decided
+        ::kill(pid_t(scan.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(scan.state() == QProcess::NotRunning, 20000); // not the sweep's minute
+        QCOMPARE(scan.exitCode(), 130);
+        QVERIFY2(err.contains("interrupted: 2 clean of 127 probed (254 named) in "), err.constData());
+        QStringList found;
+        for (const QString &l : lines(QString::fromUtf8(scan.readAllStandardOutput())))
+            found << l.section(u' ', 0, 0);
+        found.sort();
+        QCOMPARE(found, (QStringList{"127.0.6.20", "127.0.6.21"}));
     }
 
     void linksParseBackWithRankAndDelay()

@@ -43,8 +43,13 @@ struct Pool {
     ~Pool()
     {
         sweep.reset(); // its sockets are closed before the pool is gone
-        if (stopCheck)
+        if (stopCheck) {
+            // Its deletion waits for the event loop, and a tick due before that
+            // must not reach this pool any more.
+            stopCheck->stop();
+            QObject::disconnect(stopCheck, nullptr, nullptr, nullptr);
             stopCheck->deleteLater();
+        }
     }
 
     // Once it said true it stays so, whatever the caller's function says later.

@@ -10,10 +10,12 @@
 #include "engine/vless_parser.h"
 #include "ui/ui_setup.h"
 
+#include "dropped_range.h"
 #include "lab_window.h"
 #include "window_screenshot.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -134,6 +136,47 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("251 connection refused")), qPrintable(shown.join(u'|')));
         named<QQuickItem>(window, "scroller")->setProperty("contentY", 420);
         keepScreenshot(window, untrusted ? "lab_reasons_untrusted" : "lab_reasons_path");
+    }
+
+    // A /24 that drops every SYN, as a censor does: the window's scan ends
+    // once the sweep has given up on each address (seconds, not the two
+    // minutes twelve probes waiting out their connects took), and the card
+    // says nobody answered.
+    void droppedRangeSaysNobodyAnswered()
+    {
+        const DroppedRange dropped(QStringLiteral("127.0.1.0/24"));
+        if (!dropped.ok())
+            QSKIP(qPrintable(dropped.error()));
+        QTemporaryDir dir;
+        const QString prefsPath = dir.filePath(QStringLiteral("quorvel_scanner_prefs.json"));
+        writeLabServerPrefs(*m_lab, prefsPath);
+        PrefsStore(prefsPath).merge({{"subnet", "127.0.1."}});
+
+        RealProbeEngine probes;
+        SystemClipboard clipboard;
+        AppController controller(probes, PrefsStore(prefsPath), clipboard);
+        QQmlApplicationEngine engine;
+        QQuickWindow *window = loadScannerApp(engine, controller);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QElapsedTimer wall;
+        wall.start();
+        controller.session()->toggleScan();
+        QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::done, 60000);
+        qInfo("dropped /24 scanned in the window in %.1f s", double(wall.elapsed()) / 1000);
+        QCOMPARE(controller.session()->scanned(), 254);
+        QVERIFY(controller.session()->results().isEmpty());
+        auto *title = named<QQuickItem>(window, "emptyTitle");
+        QVERIFY(title);
+        QTRY_COMPARE(title->property("text").toString(), QStringLiteral("The addresses did not answer"));
+        auto *lines = named<QQuickItem>(window, "failureLines");
+        QVERIFY(lines);
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY(lines->property("count").toInt() == 1);
+        QMetaObject::invokeMethod(lines, "itemAt", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+        QVERIFY(first);
+        QCOMPARE(first->property("text").toString(), QStringLiteral("254 no answer"));
+        keepScreenshot(window, "lab_reasons_dropped");
     }
 
     void scanAndCopyFromTheKeyboard()

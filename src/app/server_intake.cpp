@@ -67,7 +67,7 @@ void ServerIntake::load(const Json &prefs)
     // Attached after loading, so loading fires neither listener.
     connect(m_domainField, &TextHolder::textChanged, this, &ServerIntake::onDomainChanged);
     connect(m_subnetField, &TextHolder::textChanged, this, &ServerIntake::changed); // the summary shows it
-    connect(m_linkField, &TextHolder::userEdited, this, &ServerIntake::onLinkEdited);
+    connect(m_linkField, &TextHolder::userEdited, this, &ServerIntake::onLinkChanged);
 }
 
 QString ServerIntake::configSummary() const
@@ -135,7 +135,7 @@ void ServerIntake::toggleConfigOpen()
     emit changed();
 }
 
-void ServerIntake::onLinkEdited(const QString &text)
+void ServerIntake::onLinkChanged(const QString &text)
 {
     m_linkDebounce.stop();
     const QString trimmed = trimField(text);

@@ -83,6 +83,9 @@ public:
     Q_INVOKABLE void parseLink(const QString &text);
     Q_INVOKABLE void pasteFromClipboard();
     QCoro::Task<> pasteFromClipboardTask();
+    // The link field's edit handler: each user edit (never text set from
+    // code) replaces the pending parse; only text that starts a link is parsed.
+    void onLinkChanged(const QString &text);
 
 signals:
     void changed();
@@ -93,7 +96,6 @@ signals:
     void linksDropped();
 
 private:
-    void onLinkEdited(const QString &text);
     void onDomainChanged();
     void setHint(const QString &text, bool ok);
     void syncLeaders();

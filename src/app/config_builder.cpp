@@ -18,7 +18,8 @@ const char *const kChipKinds[] = {"measuring", "dead", "stale", "latency"};
 } // namespace
 
 ConfigBuilder::ConfigBuilder(const PrefsStore &prefs, Clipboard &clipboard, ProbeEngine &probeEngine,
-                             ServerIntake &intake, ScanSession &session, QObject *parent)
+                             ServerIntake &intake, ScanSession &session, const AppTimings &timings,
+                             QObject *parent)
     : QObject(parent)
     , m_prefs(prefs)
     , m_clipboard(clipboard)
@@ -29,11 +30,12 @@ ConfigBuilder::ConfigBuilder(const PrefsStore &prefs, Clipboard &clipboard, Prob
                                     "chipMs", "chipDelta", "speedKind", "speedMbps"},
                                    this))
     , m_pickerModel(new RowListModel({"ip", "delayMs"}, this))
+    , m_timings(timings)
 {
     m_genSaveDebounce.setSingleShot(true);
-    m_genSaveDebounce.setInterval(250);
+    m_genSaveDebounce.setInterval(timings.builderSaveDelay);
     m_testTimer.setSingleShot(true);
-    m_testTimer.setInterval(1900);
+    m_testTimer.setInterval(timings.deltaHold);
     connect(&m_genSaveDebounce, &QTimer::timeout, this, [this] {
         m_prefs.merge({{"gen_count", m_genCount}, {"gen_mode", m_genMode.toStdString()}});
     });

@@ -4,6 +4,7 @@
 // mode, or picked by hand), re-tests of those addresses, and the links
 // copied from it. Also the copying of addresses from the results.
 
+#include "app/app_timings.h"
 #include "app/clipboard.h"
 #include "app/prefs_store.h"
 #include "app/probe_engine.h"
@@ -50,12 +51,10 @@ public:
     static constexpr int kMaxCount = 20;
 
     ConfigBuilder(const PrefsStore &prefs, Clipboard &clipboard, ProbeEngine &probeEngine, ServerIntake &intake,
-                  ScanSession &session, QObject *parent = nullptr);
+                  ScanSession &session, const AppTimings &timings, QObject *parent = nullptr);
 
     // Reads the count and mode from stored preferences.
     void load(const Json &prefs);
-    // How long a re-test's "faster/slower" figures stay before they fade.
-    void setDeltaHoldMs(int ms) { m_testTimer.setInterval(ms); }
 
     RowListModel *rowsModel() const { return m_rowsModel; }
     RowListModel *pickerModel() const { return m_pickerModel; }
@@ -138,7 +137,7 @@ private:
     void persistGenSettings();
     std::optional<QStringList> buildLinks(const QStringList &addresses);
     std::optional<QStringList> linksForRows(const QList<ConfigRow> &rows);
-    void scheduleFeedbackReset(const QString &key, int delayMs, std::function<void()> reset);
+    void scheduleFeedbackReset(const QString &key, Millis hold, std::function<void()> reset);
 
     QString generatedTextForView() const { return m_generatedText.value_or(QString()); }
     int copiedRowForView() const { return m_copiedRow.value_or(-1); }
@@ -167,6 +166,7 @@ private:
     std::optional<QString> m_copiedIp;
     int m_pickerRow = -1;
 
+    const AppTimings m_timings;
     QTimer m_testTimer;
     QTimer m_genSaveDebounce;
     QHash<QString, QTimer *> m_feedbackTimers;

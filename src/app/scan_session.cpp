@@ -16,7 +16,7 @@ QString orSlash(const QString &path)
 
 } // namespace
 
-ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, QObject *parent)
+ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, const AppTimings &timings, QObject *parent)
     : QObject(parent)
     , m_intake(intake)
     , m_scan(std::move(scan))
@@ -24,12 +24,12 @@ ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, QObject *parent)
     , m_failures(new FailureSummary(this))
 {
     m_progressTimer.setSingleShot(true);
-    m_progressTimer.setInterval(90);
+    m_progressTimer.setInterval(timings.progressThrottle);
     m_progressTimer.setObjectName(QStringLiteral("progressTick")); // found by bench_home
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         if (m_progressDirty) {
             // Restart the window with this notification, so a result right
-            // after it waits too: never more than one per 90 ms.
+            // after it waits too: never more than one per throttle interval.
             m_progressDirty = false;
             publishProgress();
             m_progressTimer.start();

@@ -8,6 +8,7 @@
 // resultCountChanged when an address was found); everything else notifies
 // with stateChanged.
 
+#include "app/app_timings.h"
 #include "app/failure_summary.h"
 #include "app/results_model.h"
 #include "app/scan_view.h"
@@ -72,7 +73,7 @@ class ScanSession : public QObject
 public:
     using ScanStatus = ScanStatusKind;
 
-    ScanSession(ServerIntake &intake, SubnetScan scan, QObject *parent = nullptr);
+    ScanSession(ServerIntake &intake, SubnetScan scan, const AppTimings &timings, QObject *parent = nullptr);
 
     // Where finished scans are recorded, and the server's last results come
     // back from at start. Optional: without it nothing is kept.

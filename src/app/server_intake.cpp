@@ -32,7 +32,7 @@ QString stringPref(const Json &prefs, const char *key)
 
 } // namespace
 
-ServerIntake::ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, QObject *parent)
+ServerIntake::ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, const AppTimings &timings, QObject *parent)
     : QObject(parent)
     , m_prefs(prefs)
     , m_clipboard(clipboard)
@@ -44,7 +44,7 @@ ServerIntake::ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, QObjec
     , m_leadersModel(new RowListModel({"name", "domain", "key"}, this))
 {
     m_linkDebounce.setSingleShot(true);
-    m_linkDebounce.setInterval(450);
+    m_linkDebounce.setInterval(timings.linkDebounce);
     connect(&m_linkDebounce, &QTimer::timeout, this, [this] { parseLink(m_pendingParse); });
 }
 

@@ -3,6 +3,7 @@
 // Where the server comes from: the link field and the four server fields,
 // the parse hint, and the server groups of a paste with several links.
 
+#include "app/app_timings.h"
 #include "app/clipboard.h"
 #include "app/prefs_store.h"
 #include "app/row_list_model.h"
@@ -39,12 +40,10 @@ class ServerIntake : public QObject
     Q_PROPERTY(int linkCount READ linkCount NOTIFY changed)
 
 public:
-    ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, QObject *parent = nullptr);
+    ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, const AppTimings &timings, QObject *parent = nullptr);
 
     // Fills the fields and the port from stored preferences.
     void load(const Json &prefs);
-    // How long typing in the link field rests before it is parsed.
-    void setLinkDebounceMs(int ms) { m_linkDebounce.setInterval(ms); }
 
     TextHolder *domainField() const { return m_domainField; }
     TextHolder *uuidField() const { return m_uuidField; }
@@ -86,6 +85,8 @@ public:
     // The link field's edit handler: each user edit (never text set from
     // code) replaces the pending parse; only text that starts a link is parsed.
     void onLinkChanged(const QString &text);
+    // An edit waits for its parse.
+    bool parsePending() const { return m_linkDebounce.isActive(); }
 
 signals:
     void changed();

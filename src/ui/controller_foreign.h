@@ -43,6 +43,15 @@ struct ConfigBuilderForeign
     QML_UNCREATABLE("Owned by AppController.")
 };
 
+// Read-only intervals for the views' own timers: `controller.timings.toastMs`.
+struct AppTimingsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::AppTimings)
+    QML_VALUE_TYPE(appTimings)
+    QML_UNCREATABLE("Handed to AppController at start-up.")
+};
+
 struct AppearanceForeign
 {
     Q_GADGET

@@ -70,7 +70,7 @@ private slots:
         loadServer(o, QStringLiteral("other.example"));
         o.session()->setHistory(&writer);
         writer.waitForIdle();
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(); // the answer, posted back before the writer went idle
         QVERIFY(o.session()->results().isEmpty());
         QCOMPARE(o.session()->resultsAge(), QString());
     }

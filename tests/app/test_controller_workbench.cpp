@@ -57,21 +57,29 @@ private slots:
     void heldStepperWritesOnce()
     {
         Fixture f;
+        f.timings.builderSaveDelay = 100ms;
         AppController &c = f.make();
-        c.builder()->setCount(18);
+        c.builder()->setCount(14);
         QTRY_VERIFY(QFile::exists(f.prefsPath()));
         QFile::remove(f.prefsPath());
         QSignalSpy changed(c.builder(), &ConfigBuilder::changed);
-        for (int i = 0; i < 6; ++i) { // 19, 20, then clamped repeats
+        // A held key: a step every 40 ms, each before the last one's save is due.
+        bool writtenDuringHold = false;
+        const std::function<void()> step = [&] {
+            writtenDuringHold = writtenDuringHold || QFile::exists(f.prefsPath());
             c.builder()->setCount(c.builder()->genCount() + 1);
-            QTest::qWait(70);
-        }
+        };
+        QVERIFY(runSpaced(40ms, QList<std::function<void()>>(6, step))); // 15 … 20
+        QVERIFY(!writtenDuringHold);
         QCOMPARE(changed.size(), 6); // every step recomputes and notifies
-        // Clamped repeats save nothing: one write, 250 ms after the step that reached 20.
         QTRY_VERIFY(QFile::exists(f.prefsPath()));
         QCOMPARE(QByteArray::fromStdString(f.prefs().dump()), QByteArray(R"({"gen_count":20,"gen_mode":"top"})"));
         QFile::remove(f.prefsPath());
-        QTest::qWait(500);
+        // Clamped repeats notify but save nothing.
+        c.builder()->setCount(21);
+        c.builder()->setCount(22);
+        QCOMPARE(changed.size(), 8);
+        QVERIFY(runSpaced(200ms, {[] {}}));
         QVERIFY(!QFile::exists(f.prefsPath()));
     }
 
@@ -96,6 +104,7 @@ private slots:
     void retestShowsDeltasThenClearsThem()
     {
         Fixture f;
+        f.timings.deltaHold = 100ms;
         AppController &c = f.make();
         loadServer(c);
         scan(f, c, {{"A", true, 120, 1}, {"B", true, 150, 1}});
@@ -112,7 +121,7 @@ private slots:
         QCOMPARE(f.engine.calls[0].config.domain, QStringLiteral("cdn.example"));
         QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[4]), (ChipInfo{ChipKind::latency, 95, 25}));
         QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[1]).kind, ChipKind::dead);
-        QTRY_COMPARE_WITH_TIMEOUT(c.builder()->chipForRow(c.builder()->rows()[0]), (ChipInfo{ChipKind::latency, 95, 0}), 2500);
+        QTRY_COMPARE(c.builder()->chipForRow(c.builder()->rows()[0]), (ChipInfo{ChipKind::latency, 95, 0}));
 
         // Compared with the last outcome; a dead one falls back to the scan's delay.
         f.engine.answers = {{"A", {"A", true, 110}}, {"B", {"B", true, 140}}};

@@ -128,15 +128,20 @@ Item {
             const toast = find("toast");
             toast.duration = 400;
             page.showToast("first");
-            wait(250); // well inside the first message's time
-            // A reference on the toast's own clock, due halfway through the
-            // second message's time. Started before the second message, so it
-            // fires first should both fall due in one late tick.
+            // References on the toast's own clock: the second message 250 ms
+            // into the first one's time, then a look halfway through the
+            // second's, past where the first would end. Each is started before
+            // what it is measured against, so it fires first should both fall
+            // due in one late tick.
+            const second = createTemporaryObject(timerComponent, tc, {interval: 250});
             const half = createTemporaryObject(timerComponent, tc, {interval: toast.duration / 2});
             let shownAtHalf = null;
             half.triggered.connect(() => { shownAtHalf = toast.shown; });
-            half.start();
-            page.showToast("second");
+            second.triggered.connect(() => {
+                half.start();
+                page.showToast("second");
+            });
+            second.start();
             tryVerify(() => shownAtHalf !== null);
             verify(shownAtHalf, "hidden on the first message's time");
             tryCompare(toast, "shown", false);

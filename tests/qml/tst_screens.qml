@@ -40,8 +40,27 @@ Item {
             waitForRendering(page);
         }
 
+        // Nothing on the page still on its way: each row has entered, the ring
+        // stands at its count. (While a scan runs, both keep moving.)
+        function atRest(item) {
+            if (item.entrance === true && item.t < 1)
+                return false;
+            if (item.shownProgress !== undefined && item.shownProgress !== item.target)
+                return false;
+            for (let i = 0; i < item.children.length; ++i)
+                if (!atRest(item.children[i]))
+                    return false;
+            return true;
+        }
+
         function shoot(name) {
-            wait(700); // let entrances and the toast settle
+            const toast = findChild(page, "toast");
+            const body = findChild(page, "configBody");
+            tryVerify(() => (c.session.scanning || atRest(page))
+                      && toast.opacity === (toast.shown ? 1 : 0)
+                      && toast.y === toast.baseY + (toast.shown ? 0 : 0.35 * toast.height)
+                      && body.parent.height === (c.intake.configOpen ? body.implicitHeight + 18 : 0),
+                      10000, "the page comes to rest");
             waitForRendering(page);
             const image = grabImage(root);
             verify(image.width === root.width && image.height === root.height);

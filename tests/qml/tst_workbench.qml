@@ -148,6 +148,18 @@ Item {
             compare(c.builder.genCount, 1);
         }
 
+        // Runs `check` on the window's timer clock `ms` from now and waits for
+        // it. Started after the key's own ticker, it fires after any tick due
+        // before it, however late the clock runs.
+        function afterKeyTicks(ms, check) {
+            let ran = false;
+            const reference = createTemporaryObject(referenceTimer, tc, {interval: ms});
+            reference.triggered.connect(() => { check(); ran = true; });
+            reference.start();
+            tryVerify(() => ran, 10000);
+        }
+        Component { id: referenceTimer; Timer { } }
+
         // Timed by the keys' own delays, shortened or stretched so that what
         // is asserted never hangs on how fast the machine is.
         function test_stepperHold() {
@@ -171,15 +183,16 @@ Item {
             mouseRelease(up);
             const afterRelease = c.builder.genCount;
             verify(afterRelease < 20);
-            wait(10 * up.repeatInterval);
-            compare(c.builder.genCount, afterRelease, "the repeat stops on release");
+            let countLater = -1;
+            afterKeyTicks(3 * up.repeatInterval, () => { countLater = c.builder.genCount; });
+            compare(countLater, afterRelease, "the repeat stops on release");
             tryVerify(() => sheet.height > height, 5000, "and the sheet catches up");
 
             up.repeatInterval = 10;
             mousePress(up);
             tryCompare(c.builder, "genCount", 20);
             verify(!up.enabled);
-            wait(20 * up.repeatInterval);
+            afterKeyTicks(5 * up.repeatInterval, () => {}); // the held key keeps asking
             mouseRelease(up);
             compare(c.builder.genCount, 20, "the count stops at 20");
         }

@@ -164,6 +164,7 @@ FocusScope {
         id: toast
         objectName: "toast"
         parent: page.Overlay.overlay
+        duration: page.controller.timings.toastMs
         z: 100
         visible: page.visible
         anchors.horizontalCenter: parent.horizontalCenter

@@ -11,8 +11,8 @@ Item {
     property real maxWidth: 400
     property string text: ""
     property bool shown: false
-    // How long a message stays; tests shorten it.
-    property int duration: 1800
+    // How long a message stays, in ms.
+    required property int duration
 
     // Every message shown, also one equal to the last (for listeners and tests).
     signal shownMessage(string message)

@@ -6,9 +6,10 @@
 
 #include "app/app_timings.h"
 #include "app/clipboard.h"
+#include "app/config_rows_model.h"
+#include "app/results_model.h"
 #include "app/prefs_store.h"
 #include "app/probe_engine.h"
-#include "app/row_list_model.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 #include "app/workbench_model.h"
@@ -27,16 +28,14 @@ class ConfigBuilder : public QObject
 {
     Q_OBJECT
 
-    Q_PROPERTY(mosswick::RowListModel *rows READ rowsModel CONSTANT)
+    Q_PROPERTY(mosswick::ConfigRowsModel *rows READ rowsModel CONSTANT)
     // The addresses the IP picker offers for the row given to showPickerFor.
-    Q_PROPERTY(mosswick::RowListModel *pickerChoices READ pickerModel CONSTANT)
+    Q_PROPERTY(mosswick::ResultsModel *pickerChoices READ pickerModel CONSTANT)
 
     Q_PROPERTY(int genCount READ genCount NOTIFY changed)
     Q_PROPERTY(int maxCount READ maxCount CONSTANT)
-    Q_PROPERTY(QString genMode READ genMode NOTIFY changed)
-    // The mode as an option of the selector "Top", "Best", "Custom".
-    Q_PROPERTY(int modeIndex READ modeIndex NOTIFY changed)
-    Q_PROPERTY(bool customMode READ customMode NOTIFY changed)
+    // Also the option of the selector "Top", "Best", "Custom".
+    Q_PROPERTY(mosswick::BuildModes::Mode mode READ mode NOTIFY changed)
     Q_PROPERTY(QString genModeDescription READ genModeDescription NOTIFY changed)
     Q_PROPERTY(bool testing READ testing NOTIFY changed)
     Q_PROPERTY(QString generatedText READ generatedTextForView NOTIFY changed)
@@ -56,13 +55,11 @@ public:
     // Reads the count and mode from stored preferences.
     void load(const Json &prefs);
 
-    RowListModel *rowsModel() const { return m_rowsModel; }
-    RowListModel *pickerModel() const { return m_pickerModel; }
+    ConfigRowsModel *rowsModel() const { return m_rowsModel; }
+    ResultsModel *pickerModel() const { return m_pickerModel; }
     int genCount() const { return m_genCount; }
     static int maxCount() { return kMaxCount; }
-    const QString &genMode() const { return m_genMode; }
-    int modeIndex() const;
-    bool customMode() const { return m_genMode == kModeCustom; }
+    BuildMode mode() const { return m_genMode; }
     QString genModeDescription() const { return WorkbenchModel::modeDescription(m_genMode); }
     const PickMap &customPicks() const { return m_customPicks; }
     const QHash<QString, Tested> &tested() const { return m_tested; }
@@ -79,7 +76,6 @@ public:
     QString shortageNotice() const;
 
     ChipInfo chipForRow(const ConfigRow &row) const;
-    Q_INVOKABLE QVariantMap chipForRowIndex(int index) const;
     QString testKey(int configIndex, const QString &ip) const;
     QList<ScanResult> resultsForConfig(int index) const;
     DelayMap delaysForConfig(int index) const;
@@ -89,8 +85,7 @@ public:
     // the row's own group, otherwise the group shown.
     QList<ScanResult> pickerResults(int rowIndex) const;
 
-    Q_INVOKABLE void setMode(const QString &mode);
-    Q_INVOKABLE void chooseMode(int index);
+    Q_INVOKABLE void setMode(mosswick::BuildModes::Mode mode);
     // Clamped to 1..20.
     Q_INVOKABLE void setCount(int count);
     Q_INVOKABLE void pickIp(int index, const QString &ip);
@@ -125,9 +120,8 @@ private:
     void notify();
     void onResultsChanged(bool remeasured);
     QList<ConfigRow> computeRows() const;
-    QList<RowListModel::Row> rowRecords() const;
-    // "measuring", "speed", "failed", or empty before any re-test of the row.
-    QString speedKind(const QString &key) const;
+    QList<ConfigRowView> rowRecords() const;
+    SpeedState speedState(const QString &key) const;
     struct Job {
         int configIndex;
         QString ip;
@@ -148,11 +142,11 @@ private:
     ProbeEngine &m_probeEngine;
     ServerIntake &m_intake;
     ScanSession &m_session;
-    RowListModel *m_rowsModel;
-    RowListModel *m_pickerModel;
+    ConfigRowsModel *m_rowsModel;
+    ResultsModel *m_pickerModel;
 
     int m_genCount = 5;
-    QString m_genMode = kModeTop;
+    BuildMode m_genMode = BuildMode::Top;
     PickMap m_customPicks;
     QHash<QString, Tested> m_tested;
     bool m_testing = false;

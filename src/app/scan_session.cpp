@@ -68,12 +68,6 @@ void ScanSession::notifyAll()
     emit resultCountChanged();
 }
 
-QString ScanSession::statusName() const
-{
-    static const char *const names[] = {"idle", "scanning", "done", "stopped"};
-    return QString::fromLatin1(names[int(m_status)]);
-}
-
 QString ScanSession::statusLine() const
 {
     return m_statusMessage.value_or(QStringLiteral("Ready — paste a VLESS config to begin."));
@@ -136,7 +130,7 @@ void ScanSession::beginScan()
     m_statusMessage.reset();
     m_stopRequested = false;
     m_scanAbort = std::make_shared<ScanAbort>();
-    m_status = ScanStatus::scanning;
+    m_status = ScanStatus::Scanning;
     m_failures->clear();
     m_failures->publish();
     m_resultsAge.clear();
@@ -153,7 +147,7 @@ void ScanSession::beginServerPass()
 
 QCoro::Task<> ScanSession::toggleScanTask()
 {
-    if (m_status == ScanStatus::scanning) {
+    if (m_status == ScanStatus::Scanning) {
         // A stop request: the running scan winds down by itself.
         m_stopRequested = true;
         if (m_scanAbort)
@@ -213,7 +207,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
     if (!m_intake.configs().isEmpty())
         m_groupResults.insert(groupKeyOf(m_intake.groupLeaders().first()), ranked);
     emit resultsChanged(true);
-    m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
+    m_status = m_stopRequested ? ScanStatus::Stopped : ScanStatus::Done;
     m_statusMessage.reset();
     m_failures->publish();
     notifyAll();
@@ -266,7 +260,7 @@ QCoro::Task<> ScanSession::scanGroups()
         replaceResults(first);
     m_selectedGroup = 0;
     emit resultsChanged(false);
-    m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
+    m_status = m_stopRequested ? ScanStatus::Stopped : ScanStatus::Done;
     m_statusMessage.reset();
     m_failures->publish();
     notifyAll();

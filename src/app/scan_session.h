@@ -41,7 +41,7 @@ class ScanSession : public QObject
     // Hosts probed per scan of one /24.
     Q_PROPERTY(int hostCount READ hostCount CONSTANT)
 
-    Q_PROPERTY(QString statusName READ statusName NOTIFY stateChanged)
+    Q_PROPERTY(mosswick::ScanStatuses::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool idle READ idle NOTIFY stateChanged)
     Q_PROPERTY(bool scanning READ scanning NOTIFY stateChanged)
     Q_PROPERTY(bool done READ done NOTIFY stateChanged)
@@ -71,7 +71,7 @@ class ScanSession : public QObject
     Q_PROPERTY(QString statusPillLabel READ statusPillLabel NOTIFY resultCountChanged)
 
 public:
-    using ScanStatus = ScanStatusKind;
+    using ScanStatus = mosswick::ScanStatus;
 
     ScanSession(ServerIntake &intake, SubnetScan scan, const AppTimings &timings, QObject *parent = nullptr);
 
@@ -80,11 +80,10 @@ public:
     void setHistory(history::HistoryWriter *writer);
 
     ScanStatus status() const { return m_status; }
-    QString statusName() const;
-    bool idle() const { return m_status == ScanStatus::idle; }
-    bool scanning() const { return m_status == ScanStatus::scanning; }
-    bool done() const { return m_status == ScanStatus::done; }
-    bool settled() const { return m_status == ScanStatus::done || m_status == ScanStatus::stopped; }
+    bool idle() const { return m_status == ScanStatus::Idle; }
+    bool scanning() const { return m_status == ScanStatus::Scanning; }
+    bool done() const { return m_status == ScanStatus::Done; }
+    bool settled() const { return m_status == ScanStatus::Done || m_status == ScanStatus::Stopped; }
     bool stopRequested() const { return m_stopRequested; }
     int scanned() const { return m_scanned; }
     int hostCount() const;
@@ -156,7 +155,7 @@ private:
     FailureSummary *m_failures;
     history::HistoryWriter *m_history = nullptr;
 
-    ScanStatus m_status = ScanStatus::idle;
+    ScanStatus m_status = ScanStatus::Idle;
     int m_scanned = 0;
     QList<ScanResult> m_results;
     bool m_resultsDirty = false;   // found since the last tick

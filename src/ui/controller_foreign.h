@@ -68,6 +68,14 @@ struct ResultsModelForeign
     QML_UNCREATABLE("Owned by AppController.")
 };
 
+struct ConfigRowsModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::ConfigRowsModel)
+    QML_NAMED_ELEMENT(ConfigRowsModel)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
 struct RowListModelForeign
 {
     Q_GADGET

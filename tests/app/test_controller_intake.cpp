@@ -34,9 +34,9 @@ private slots:
         QVERIFY(!c.appearance()->halfRes());
         QCOMPARE(c.appearance()->fpsLimit(), 0);
         QCOMPARE(c.builder()->genCount(), 5);
-        QCOMPARE(c.builder()->genMode(), QStringLiteral("top"));
+        QCOMPARE(c.builder()->mode(), BuildMode::Top);
         QVERIFY(c.intake()->configOpen());
-        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::idle);
+        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::Idle);
         QCOMPARE(c.session()->statusLine(), QStringLiteral("Ready — paste a VLESS config to begin."));
         QCOMPARE(c.intake()->configSummary(), QStringLiteral("No config loaded"));
         QCOMPARE(c.builder()->rows().size(), 5);
@@ -71,7 +71,7 @@ private slots:
         QTEST(c.intake()->port(), "port");
         QTEST(c.appearance()->fpsLimit(), "fps");
         QTEST(c.builder()->genCount(), "count");
-        QTEST(c.builder()->genMode(), "mode");
+        QTEST(buildModeKey(c.builder()->mode()), "mode");
         QTEST(c.intake()->subnetField()->text(), "subnet");
     }
 

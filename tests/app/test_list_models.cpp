@@ -173,14 +173,26 @@ private slots:
         c.intake()->uuidField()->setText("id");
         c.builder()->setCount(3);
         QCoro::waitFor(c.session()->toggleScanTask());
-        RowListModel &rows = *c.builder()->rowsModel();
+        ConfigRowsModel &rows = *c.builder()->rowsModel();
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(rows.count(), 3);
-        QCOMPARE(rows.get(0, "ip").toString(), QStringLiteral("10.0.0.2"));
-        QCOMPARE(rows.get(0, "chipKind").toString(), QStringLiteral("latency"));
-        QCOMPARE(rows.get(0, "chipMs").toInt(), 40);
+        QCOMPARE(rows.ipAt(0), QStringLiteral("10.0.0.2"));
+        const QModelIndex first = rows.index(0);
+        QCOMPARE(rows.data(first, ConfigRowsModel::ChipKindRole).toInt(), int(ChipKind::Latency));
+        QCOMPARE(rows.data(first, ConfigRowsModel::ChipMsRole).toInt(), 40);
+        QCOMPARE(rows.data(first, ConfigRowsModel::HasIpRole).toBool(), true);
+        QCOMPARE(rows.roleNames().value(ConfigRowsModel::SpeedStateRole), QByteArray("speedState"));
         ModelLog log(&rows);
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
         c.builder()->setCount(2);
         QCOMPARE(log.events, QStringList{"remove 2"});
+        // A re-test of the rows' addresses: each row names only the roles that changed.
+        f.engine.answers = {{"10.0.0.2", {"10.0.0.2", true, 40}}, {"10.0.0.1", {"10.0.0.1", true, 80}}};
+        c.builder()->testThese();
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(),
+                 (QList<int>{ConfigRowsModel::ChipKindRole, ConfigRowsModel::ChipMsRole}));
+        QCOMPARE(rows.data(first, ConfigRowsModel::ChipKindRole).toInt(), int(ChipKind::Measuring));
     }
 };
 

@@ -80,7 +80,7 @@ Item {
             tryVerify(() => c.session.scanned >= 12, 5000);
             shoot("home_scanning");
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "stopped", 5000);
+            tryCompare(c.session, "status", ScanStatus.Stopped, 5000);
             shoot("home_stopped");
         }
 
@@ -88,7 +88,7 @@ Item {
             h.loadServer("edge.example.dev");
             h.scriptRange("edge.example.dev", "104.16.2.", 254, 37, 3, 0);
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "done", 10000);
+            tryCompare(c.session, "status", ScanStatus.Done, 10000);
             shoot("home_done_254");
             findChild(page, "scroller").contentY = 900;
             shoot("home_done_254_scrolled");
@@ -102,17 +102,17 @@ Item {
                                    {ip: "104.16.2.44", delayMs: 420}, {ip: "104.16.2.90", delayMs: 777}]);
             h.script("b.example", [{ip: "104.16.2.8", delayMs: 65}]);
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "done", 5000);
+            tryCompare(c.session, "status", ScanStatus.Done, 5000);
             page.showToast("Copied 104.16.2.19");
             shoot("home_groups_toast");
         }
 
         function test_performancePreset() {
-            c.appearance.applyPreset("performance");
+            c.appearance.applyPreset(Preset.Performance);
             h.loadServer("edge.example.dev");
             h.scriptRange("edge.example.dev", "104.16.2.", 8, 90, 40, 0);
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "done", 5000);
+            tryCompare(c.session, "status", ScanStatus.Done, 5000);
             shoot("home_performance_preset");
         }
     }

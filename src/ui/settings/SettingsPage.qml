@@ -28,10 +28,11 @@ FocusScope {
         ["Row animations", "Result rows fade and rise as they arrive.", "rowAnimations"],
         ["Lightweight rows", "Drops each result row\u2019s extra layer once its entrance ends. Invisible \u2014 pure speed with many results.", "liteRows"]
     ]
+    // Title, description and preset of each preset card, in order.
     readonly property var presets: [
-        ["Original", "The full design as it was before any optimisation \u2014 every effect rich.", "original"],
-        ["Balanced", "Aurora stays, drawn the cheap way \u2014 light shadows, stepped glows, half-res lights.", "balanced"],
-        ["Performance", "Plain and fast \u2014 no aurora, no blur, no motion.", "performance"]
+        ["Original", "The full design as it was before any optimisation \u2014 every effect rich.", Preset.Original],
+        ["Balanced", "Aurora stays, drawn the cheap way \u2014 light shadows, stepped glows, half-res lights.", Preset.Balanced],
+        ["Performance", "Plain and fast \u2014 no aurora, no blur, no motion.", Preset.Performance]
     ]
 
     objectName: "settingsPage"
@@ -115,7 +116,7 @@ FocusScope {
             }
             Rectangle {
                 objectName: "customBadge"
-                visible: page.controller.appearance.uiPreset === "custom"
+                visible: page.controller.appearance.preset === Preset.Custom
                 implicitWidth: badgeText.implicitWidth + 20
                 implicitHeight: badgeText.implicitHeight + 8
                 radius: height / 2
@@ -236,9 +237,9 @@ FocusScope {
         id: card
 
         required property var modelData
-        readonly property bool selected: page.controller.appearance.uiPreset === modelData[2]
+        readonly property bool selected: page.controller.appearance.preset === modelData[2]
 
-        objectName: "preset_" + modelData[2]
+        objectName: "preset_" + modelData[0].toLowerCase()
         label: modelData[0]
         checkable: false
         Accessible.role: Accessible.RadioButton

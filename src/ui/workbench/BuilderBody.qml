@@ -41,8 +41,9 @@ ColumnLayout {
                 objectName: "modeSelector"
                 Layout.fillWidth: true
                 options: ["Top N", "Best for all", "Custom"]
-                selectedIndex: panel.controller.builder.modeIndex
-                onActivated: (index) => panel.controller.builder.chooseMode(index)
+                // The options follow BuildMode's order.
+                selectedIndex: panel.controller.builder.mode
+                onActivated: (index) => panel.controller.builder.setMode(index)
             }
 
             Text {

@@ -17,13 +17,13 @@ Dialog {
     property string error: ""
     // What is offered (kept current by the builder while the picker shows)
     // and the row's address now.
-    readonly property RowListModel choices: controller.builder.pickerChoices
-    property string currentIp: controller.builder.rows.get(rowIndex, "ip") ?? ""
+    readonly property ResultsModel choices: controller.builder.pickerChoices
+    property string currentIp: controller.builder.rows.ipAt(rowIndex)
     Component.onCompleted: controller.builder.showPickerFor(rowIndex)
 
     Connections {
         target: dialog.controller.builder
-        function onChanged() { dialog.currentIp = dialog.controller.builder.rows.get(dialog.rowIndex, "ip") ?? "" }
+        function onChanged() { dialog.currentIp = dialog.controller.builder.rows.ipAt(dialog.rowIndex) }
     }
 
     objectName: "ipPicker"

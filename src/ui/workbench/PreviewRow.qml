@@ -15,10 +15,10 @@ Rectangle {
     required property bool overridden
     required property bool pickStale
     required property string name
-    required property string chipKind
-    required property var chipMs
+    required property int chipKind
+    required property int chipMs
     required property int chipDelta
-    required property string speedKind
+    required property int speedState
     required property real speedMbps
 
     required property AppController controller
@@ -28,7 +28,7 @@ Rectangle {
     // A tap on the pick field.
     signal pickRequested()
 
-    readonly property bool pickable: row.controller.builder.customMode && hasIp
+    readonly property bool pickable: row.controller.builder.mode === BuildMode.Custom && hasIp
 
     implicitHeight: line.implicitHeight + 20
     radius: Theme.rowRadius
@@ -152,9 +152,9 @@ Rectangle {
         ChipCell {
             controller: row.controller
             kind: row.chipKind
-            ms: row.chipMs === undefined || row.chipMs === null ? 0 : row.chipMs
+            ms: Math.max(0, row.chipMs)
             delta: row.chipDelta
-            speedKind: row.speedKind
+            speedState: row.speedState
             speedMbps: row.speedMbps
         }
 

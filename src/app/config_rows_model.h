@@ -1,14 +1,9 @@
 #pragma once
 
-// The config builder's rows as the sheet shows them: one record per config
-// with named roles. Rows are updated in place by position; a changed row
-// emits dataChanged with the roles that changed, and a longer or shorter list
-// inserts or removes rows at the end.
+// The config builder's rows as the sheet shows them: one record per config.
 
+#include "app/record_list_model.h"
 #include "app/view_kinds.h"
-
-#include <QAbstractListModel>
-#include <QList>
 
 namespace mosswick {
 
@@ -27,7 +22,7 @@ struct ConfigRowView {
     friend bool operator==(const ConfigRowView &, const ConfigRowView &) = default;
 };
 
-class ConfigRowsModel : public QAbstractListModel
+class ConfigRowsModel : public RecordListModel<ConfigRowView>
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -49,12 +44,9 @@ public:
 
     explicit ConfigRowsModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_rows.size()); }
-    const QList<ConfigRowView> &rows() const { return m_rows; }
+    int count() const { return int(rows().size()); }
     // The row's address, empty without one or out of range.
     Q_INVOKABLE QString ipAt(int row) const;
 
@@ -63,8 +55,8 @@ public:
 signals:
     void countChanged();
 
-private:
-    QList<ConfigRowView> m_rows;
+protected:
+    QVariant valueOf(const ConfigRowView &row, int role) const override;
 };
 
 } // namespace mosswick

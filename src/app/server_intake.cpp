@@ -41,7 +41,7 @@ ServerIntake::ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, const 
     , m_pathField(new TextHolder({}, this))
     , m_subnetField(new TextHolder(kDefaultSubnet, this))
     , m_linkField(new TextHolder({}, this))
-    , m_leadersModel(new RowListModel({"name", "domain", "key"}, this))
+    , m_leadersModel(new GroupLeadersModel(this))
 {
     m_linkDebounce.setSingleShot(true);
     m_linkDebounce.setInterval(timings.linkDebounce);
@@ -168,7 +168,7 @@ void ServerIntake::setHint(const QString &text, bool ok)
 
 void ServerIntake::syncLeaders()
 {
-    QList<RowListModel::Row> rows;
+    QList<GroupLeaderView> rows;
     for (const VlessConfig &c : groupLeaders())
         rows.append({c.name, c.domain, groupKeyOf(c)});
     m_leadersModel->sync(rows);

@@ -6,7 +6,7 @@
 #include "app/app_timings.h"
 #include "app/clipboard.h"
 #include "app/prefs_store.h"
-#include "app/row_list_model.h"
+#include "app/group_leaders_model.h"
 #include "app/text_holder.h"
 #include "engine/vless_config.h"
 
@@ -29,7 +29,7 @@ class ServerIntake : public QObject
     Q_PROPERTY(mosswick::TextHolder *pathField READ pathField CONSTANT)
     Q_PROPERTY(mosswick::TextHolder *subnetField READ subnetField CONSTANT)
     Q_PROPERTY(mosswick::TextHolder *linkField READ linkField CONSTANT)
-    Q_PROPERTY(mosswick::RowListModel *groupLeaders READ groupLeadersModel CONSTANT)
+    Q_PROPERTY(mosswick::GroupLeadersModel *groupLeaders READ groupLeadersModel CONSTANT)
 
     Q_PROPERTY(QString parseHint READ parseHint NOTIFY changed)
     Q_PROPERTY(bool parseHintOk READ parseHintOk NOTIFY changed)
@@ -50,7 +50,7 @@ public:
     TextHolder *pathField() const { return m_pathField; }
     TextHolder *subnetField() const { return m_subnetField; }
     TextHolder *linkField() const { return m_linkField; }
-    RowListModel *groupLeadersModel() const { return m_leadersModel; }
+    GroupLeadersModel *groupLeadersModel() const { return m_leadersModel; }
 
     const std::optional<QString> &parseHintValue() const { return m_parseHint; }
     QString parseHint() const { return m_parseHint.value_or(QString()); }
@@ -108,7 +108,7 @@ private:
     TextHolder *m_pathField;
     TextHolder *m_subnetField;
     TextHolder *m_linkField;
-    RowListModel *m_leadersModel;
+    GroupLeadersModel *m_leadersModel;
 
     std::optional<QString> m_parseHint;
     bool m_parseHintOk = false;

@@ -76,11 +76,11 @@ struct ConfigRowsModelForeign
     QML_UNCREATABLE("Owned by AppController.")
 };
 
-struct RowListModelForeign
+struct GroupLeadersModelForeign
 {
     Q_GADGET
-    QML_FOREIGN(mosswick::RowListModel)
-    QML_NAMED_ELEMENT(RowListModel)
+    QML_FOREIGN(mosswick::GroupLeadersModel)
+    QML_NAMED_ELEMENT(GroupLeadersModel)
     QML_UNCREATABLE("Owned by AppController.")
 };
 

@@ -98,7 +98,7 @@ private slots:
         AppController &c = f.make();
         c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
         QCOMPARE(c.intake()->groupLeadersModel()->count(), 2);
-        QCOMPARE(c.intake()->groupLeadersModel()->get(1, "name").toString(), QStringLiteral("Two"));
+        QCOMPARE(c.intake()->groupLeadersModel()->rows().at(1).name, QStringLiteral("Two"));
         QCoro::waitFor(c.session()->toggleScanTask());
         ResultsModel &m = *c.session()->resultsModel();
         QCOMPARE(modelIps(m), (QStringList{"1.1.1.2", "1.1.1.1"})); // first group shown at the end
@@ -146,22 +146,24 @@ private slots:
             QCOMPARE(m.data(m.index(i), ResultsModel::DelayMsRole).toInt(), after.at(i).delayMs);
     }
 
-    void rowListChangesOnlyWhatDiffers()
+    void recordListChangesOnlyWhatDiffers()
     {
-        RowListModel m({"ip", "ms"});
+        GroupLeadersModel m;
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         ModelLog log(&m);
         QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
-        m.sync({{"1.1.1.1", 10}, {"2.2.2.2", 20}});
-        m.sync({{"1.1.1.1", 10}, {"2.2.2.2", 20}});
-        m.sync({{"1.1.1.1", 10}, {"2.2.2.2", 25}, {"3.3.3.3", 30}});
-        m.sync({{"9.9.9.9", 10}});
+        QSignalSpy counted(&m, &GroupLeadersModel::countChanged);
+        m.sync({{"One", "a.example", "a"}, {"Two", "b.example", "b"}});
+        m.sync({{"One", "a.example", "a"}, {"Two", "b.example", "b"}});
+        m.sync({{"One", "a.example", "a"}, {"Two", "c.example", "b"}, {"Three", "d.example", "d"}});
+        m.sync({{"Nine", "a.example", "z"}});
         QCOMPARE(log.events, (QStringList{"insert 0", "data 1", "insert 2", "data 0", "remove 1"}));
-        // The changed row names only the role that changed.
-        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{Qt::UserRole + 2});
-        QCOMPARE(m.get(0, "ip").toString(), QStringLiteral("9.9.9.9"));
-        QVERIFY(!m.get(0, "nope").isValid());
-        QVERIFY(!m.get(5, "ip").isValid());
+        QCOMPARE(counted.size(), 3);
+        // A changed row names only the roles that changed.
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{GroupLeadersModel::DomainRole});
+        QCOMPARE(changed.at(1).at(2).value<QList<int>>(),
+                 (QList<int>{GroupLeadersModel::NameRole, GroupLeadersModel::KeyRole}));
+        QCOMPARE(m.data(m.index(0), GroupLeadersModel::NameRole).toString(), QStringLiteral("Nine"));
     }
 
     void configRowsFollowTheWorkbench()

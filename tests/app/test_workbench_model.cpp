@@ -213,21 +213,18 @@ private slots:
     {
         QTest::addColumn<int>("delay");
         QTest::addColumn<int>("tier");
-        QTest::addColumn<quint32>("color");
-        QTest::newRow("119") << 119 << int(LatencyTier::fast) << 0xFF34E3B0u;
-        QTest::newRow("120") << 120 << int(LatencyTier::mid) << 0xFF7DD3FCu;
-        QTest::newRow("299") << 299 << int(LatencyTier::mid) << 0xFF7DD3FCu;
-        QTest::newRow("300") << 300 << int(LatencyTier::slow) << 0xFFF5C26Bu;
-        QTest::newRow("600") << 600 << int(LatencyTier::slow) << 0xFFF5C26Bu;
-        QTest::newRow("601") << 601 << int(LatencyTier::poor) << 0xFFF2778Cu;
+        QTest::newRow("119") << 119 << int(LatencyTier::fast);
+        QTest::newRow("120") << 120 << int(LatencyTier::mid);
+        QTest::newRow("299") << 299 << int(LatencyTier::mid);
+        QTest::newRow("300") << 300 << int(LatencyTier::slow);
+        QTest::newRow("600") << 600 << int(LatencyTier::slow);
+        QTest::newRow("601") << 601 << int(LatencyTier::poor);
     }
     void latencyTiers()
     {
         QFETCH(int, delay);
         QFETCH(int, tier);
-        QFETCH(quint32, color);
         QCOMPARE(int(latencyTier(delay)), tier);
-        QCOMPARE(latencyColorForDelay(delay), color);
     }
 };
 

@@ -108,7 +108,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: "Appearance"
                 color: Theme.primaryText
-                font.pixelSize: 19
+                font.pixelSize: Theme.heading1
                 font.weight: Font.ExtraBold
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
@@ -130,7 +130,7 @@ FocusScope {
                     anchors.centerIn: parent
                     text: "Custom"
                     color: Theme.amber
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelM
                     font.weight: Font.Bold
                 }
             }
@@ -200,14 +200,14 @@ FocusScope {
                         Text {
                             text: "Refresh-rate cap"
                             color: Theme.primaryText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.labelL
                             font.weight: Font.Bold
                         }
                         Text {
                             Layout.fillWidth: true
                             text: "Caps this app\u2019s display refresh rate. Lower can feel steadier on weak GPUs and is kinder to the battery; Max uses your screen\u2019s full rate."
                             color: Theme.mutedText
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.labelM
                             wrapMode: Text.WordWrap
                         }
                         Segmented {
@@ -226,7 +226,7 @@ FocusScope {
                     Layout.topMargin: 4
                     text: "Changes apply instantly and are saved automatically."
                     color: Theme.mutedText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelM
                     wrapMode: Text.WordWrap
                 }
             }
@@ -266,14 +266,14 @@ FocusScope {
                 Text {
                     text: card.modelData[0]
                     color: card.selected ? Theme.teal : Theme.primaryText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.heading4
                     font.weight: Font.ExtraBold
                 }
                 Text {
                     Layout.fillWidth: true
                     text: card.modelData[1]
                     color: Theme.secondaryText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelM
                     wrapMode: Text.WordWrap
                 }
             }
@@ -304,7 +304,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: toggle.title
                 color: Theme.primaryText
-                font.pixelSize: 14
+                font.pixelSize: Theme.labelL
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
             }
@@ -312,7 +312,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: toggle.description
                 color: Theme.mutedText
-                font.pixelSize: 12
+                font.pixelSize: Theme.labelM
                 wrapMode: Text.WordWrap
             }
         }

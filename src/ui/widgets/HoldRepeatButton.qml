@@ -63,7 +63,7 @@ KitButton {
         text: key.face
         color: Theme.primaryText
         font.family: Theme.sansFamily
-        font.pixelSize: 20
+        font.pixelSize: Theme.title
         font.weight: Font.Bold
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -63,7 +63,7 @@ Item {
         width: Math.min(implicitWidth, toast.maxWidth - 36)
         text: toast.text
         color: Theme.darkText
-        font.pixelSize: 13
+        font.pixelSize: Theme.body
         font.weight: Font.Bold
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

@@ -45,7 +45,7 @@ Row {
         text: visible ? chip.controller.builder.deltaLabel(chip.delta) : ""
         color: chip.delta > 0 ? Theme.mint : Theme.rose
         font.family: Theme.monoFamily
-        font.pixelSize: 11
+        font.pixelSize: Theme.labelS
         font.weight: Font.Bold
     }
     LatencyChip {

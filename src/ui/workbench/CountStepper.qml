@@ -38,7 +38,7 @@ Rectangle {
             text: stepper.controller.builder.genCount
             color: Theme.primaryText
             font.family: Theme.monoFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.heading2
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -87,7 +87,7 @@ Dialog {
                     text: "Type an IP \u2014 69.46.46.7"
                     color: Theme.faintText
                     font.family: Theme.monoFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelM
                     elide: Text.ElideRight
                     Accessible.ignored: true
                 }
@@ -114,7 +114,7 @@ Dialog {
             Layout.fillWidth: true
             text: dialog.error
             color: Theme.rose
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
             Accessible.role: Accessible.AlertMessage

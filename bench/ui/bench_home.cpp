@@ -70,7 +70,7 @@ void growOnce(const char *preset)
     wall.start();
     const double cpu0 = cpuSeconds();
     c.session()->toggleScan();
-    QTRY_VERIFY_WITH_TIMEOUT(c.session()->status() == ScanSession::ScanStatus::done, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.session()->status() == ScanSession::ScanStatus::Done, 60000);
     const double seconds = wall.elapsed() / 1000.0;
     const double cpu = cpuSeconds() - cpu0;
     std::printf("| %s | %.1f | %d | %.1f | %.1f |\n", preset, seconds, frames, frames / seconds,

@@ -57,7 +57,7 @@ int main(int argc, char *argv[])
         wall.start();
         c.session()->toggleScan();
         // Generous: before the fix a scan slowed as memory grew, and the machine may be shared.
-        if (!QTest::qWaitFor([&] { return c.session()->status() == ScanSession::ScanStatus::done; }, 600000)) {
+        if (!QTest::qWaitFor([&] { return c.session()->status() == ScanSession::ScanStatus::Done; }, 600000)) {
             std::fprintf(stderr, "scan %d did not finish within 10 minutes\n", scan);
             return 1;
         }

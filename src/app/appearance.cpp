@@ -6,15 +6,16 @@ namespace mosswick {
 
 namespace {
 
-struct Preset {
-    const char *name;
+struct PresetFlags {
+    Preset preset;
+    const char *key;
     FxFlags flags; // liteRows is not part of a preset
 };
 
-const std::array<Preset, 3> kPresets{{
-    {"original", {true, true, true, true, true, true, true, true, true, false}},
-    {"balanced", {false, true, true, true, false, true, true, false, false, true}},
-    {"performance", {false, false, false, false, false, false, false, false, false, true}},
+const std::array<PresetFlags, 3> kPresets{{
+    {Preset::Original, "original", {true, true, true, true, true, true, true, true, true, false}},
+    {Preset::Balanced, "balanced", {false, true, true, true, false, true, true, false, false, true}},
+    {Preset::Performance, "performance", {false, false, false, false, false, false, false, false, false, true}},
 }};
 
 bool samePresetFlags(const FxFlags &a, const FxFlags &b)
@@ -59,12 +60,12 @@ int Appearance::fpsOption() const
     return 0;
 }
 
-QString Appearance::uiPreset() const
+Preset Appearance::preset() const
 {
-    for (const Preset &preset : kPresets)
-        if (samePresetFlags(m_fx, preset.flags))
-            return QString::fromLatin1(preset.name);
-    return QStringLiteral("custom");
+    for (const PresetFlags &known : kPresets)
+        if (samePresetFlags(m_fx, known.flags))
+            return known.preset;
+    return Preset::Custom;
 }
 
 void Appearance::setFx(const QVariantMap &given)
@@ -78,18 +79,25 @@ void Appearance::setFx(const QVariantMap &given)
     emit changed();
 }
 
-void Appearance::applyPreset(const QString &name)
+void Appearance::applyPreset(Preset preset)
 {
-    for (const Preset &preset : kPresets) {
-        if (name != QLatin1String(preset.name))
+    for (const PresetFlags &known : kPresets) {
+        if (known.preset != preset)
             continue;
         for (const FxFlagSpec &flag : kFxFlags)
             if (flag.inPresets)
-                m_fx.*flag.member = preset.flags.*flag.member;
+                m_fx.*flag.member = known.flags.*flag.member;
         save();
         emit changed();
         return;
     }
+}
+
+void Appearance::applyPreset(const QString &key)
+{
+    for (const PresetFlags &known : kPresets)
+        if (key == QLatin1String(known.key))
+            applyPreset(known.preset);
 }
 
 void Appearance::save()

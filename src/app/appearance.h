@@ -5,6 +5,7 @@
 
 #include "app/frame_rate_host.h"
 #include "app/prefs_store.h"
+#include "app/view_kinds.h"
 
 #include <QObject>
 #include <QVariantMap>
@@ -68,7 +69,7 @@ class Appearance : public QObject
     Q_PROPERTY(bool glowBlur READ glowBlur NOTIFY changed)
     Q_PROPERTY(bool halfRes READ halfRes NOTIFY changed)
     Q_PROPERTY(bool liteRows READ liteRows NOTIFY changed)
-    Q_PROPERTY(QString uiPreset READ uiPreset NOTIFY changed)
+    Q_PROPERTY(mosswick::Presets::Preset preset READ preset NOTIFY changed)
     Q_PROPERTY(int fpsLimit READ fpsLimit NOTIFY changed)
     // The cap as an option of the selector "Max", "60", "30".
     Q_PROPERTY(int fpsOption READ fpsOption NOTIFY changed)
@@ -100,12 +101,15 @@ public:
     FpsCap fpsCap() const { return m_fpsCap; }
     int fpsLimit() const { return int(m_fpsCap); }
     int fpsOption() const;
-    // "original", "balanced", "performance", or "custom" for any other mix.
-    QString uiPreset() const;
+    // The preset the flags match, or Custom for any other mix.
+    Preset preset() const;
 
     // Each flag named in `flags` (by its name in kFxFlags) takes the value given.
     Q_INVOKABLE void setFx(const QVariantMap &flags);
-    Q_INVOKABLE void applyPreset(const QString &name);
+    // Custom changes nothing.
+    Q_INVOKABLE void applyPreset(mosswick::Presets::Preset preset);
+    // By key ("original", "balanced", "performance"), as command lines name them.
+    void applyPreset(const QString &key);
     // 0, 30 or 60; anything else lifts the cap.
     Q_INVOKABLE void setFpsLimit(int fps);
     Q_INVOKABLE void chooseFpsOption(int index);

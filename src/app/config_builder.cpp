@@ -8,34 +8,25 @@
 
 namespace mosswick {
 
-namespace {
-
-// The mode selector's options, in its order.
-const std::array<QString, 3> kModes{kModeTop, kModeBest, kModeCustom};
-
-const char *const kChipKinds[] = {"measuring", "dead", "stale", "latency"};
-
-} // namespace
-
 ConfigBuilder::ConfigBuilder(const PrefsStore &prefs, Clipboard &clipboard, ProbeEngine &probeEngine,
-                             ServerIntake &intake, ScanSession &session, QObject *parent)
+                             ServerIntake &intake, ScanSession &session, const AppTimings &timings,
+                             QObject *parent)
     : QObject(parent)
     , m_prefs(prefs)
     , m_clipboard(clipboard)
     , m_probeEngine(probeEngine)
     , m_intake(intake)
     , m_session(session)
-    , m_rowsModel(new RowListModel({"ip", "hasIp", "overridden", "pickStale", "configIndex", "name", "chipKind",
-                                    "chipMs", "chipDelta", "speedKind", "speedMbps"},
-                                   this))
-    , m_pickerModel(new RowListModel({"ip", "delayMs"}, this))
+    , m_rowsModel(new ConfigRowsModel(this))
+    , m_pickerModel(new ResultsModel(this))
+    , m_timings(timings)
 {
     m_genSaveDebounce.setSingleShot(true);
-    m_genSaveDebounce.setInterval(250);
+    m_genSaveDebounce.setInterval(timings.builderSaveDelay);
     m_testTimer.setSingleShot(true);
-    m_testTimer.setInterval(1900);
+    m_testTimer.setInterval(timings.deltaHold);
     connect(&m_genSaveDebounce, &QTimer::timeout, this, [this] {
-        m_prefs.merge({{"gen_count", m_genCount}, {"gen_mode", m_genMode.toStdString()}});
+        m_prefs.merge({{"gen_count", m_genCount}, {"gen_mode", buildModeKey(m_genMode).toStdString()}});
     });
     connect(&m_testTimer, &QTimer::timeout, this, [this] {
         for (Tested &t : m_tested)
@@ -57,9 +48,8 @@ void ConfigBuilder::load(const Json &prefs)
     }
     const auto mode = prefs.find("gen_mode");
     if (mode != prefs.end() && mode->is_string()) {
-        const QString text = QString::fromStdString(mode->get<std::string>());
-        if (std::find(kModes.begin(), kModes.end(), text) != kModes.end())
-            m_genMode = text;
+        if (const auto known = buildModeFromKey(QString::fromStdString(mode->get<std::string>())))
+            m_genMode = *known;
     }
     m_rows = computeRows();
     m_rowsModel->sync(rowRecords());
@@ -68,12 +58,8 @@ void ConfigBuilder::load(const Json &prefs)
 void ConfigBuilder::notify()
 {
     m_rowsModel->sync(rowRecords());
-    if (m_pickerRow >= 0) {
-        QList<RowListModel::Row> choices;
-        for (const ScanResult &r : pickerResults(m_pickerRow))
-            choices.append({r.ip, r.delayMs});
-        m_pickerModel->sync(choices);
-    }
+    if (m_pickerRow >= 0)
+        m_pickerModel->sync(pickerResults(m_pickerRow));
     emit changed();
 }
 
@@ -101,53 +87,49 @@ QList<ConfigRow> ConfigBuilder::computeRows() const
     return WorkbenchModel::assignmentsMulti(configs, m_customPicks, m_genMode, m_session.groupResults());
 }
 
-QList<RowListModel::Row> ConfigBuilder::rowRecords() const
+QList<ConfigRowView> ConfigBuilder::rowRecords() const
 {
     const QList<VlessConfig> &configs = m_intake.configs();
     const bool named = configs.size() >= 2;
-    QList<RowListModel::Row> out;
+    QList<ConfigRowView> out;
     out.reserve(m_rows.size());
     for (const ConfigRow &row : m_rows) {
         const ChipInfo chip = chipForRow(row);
-        const QString name = named ? configs.value(row.configIndex).name : QString();
         const QString key = row.ip ? testKey(row.configIndex, *row.ip) : QString();
-        out.append({row.ip.value_or(QString()), row.ip.has_value(), row.overridden, row.pickStale, row.configIndex,
-                    name, QString::fromLatin1(kChipKinds[int(chip.kind)]), chip.ms.value_or(-1), chip.delta,
-                    row.ip ? speedKind(key) : QString(), m_speeds.value(key, 0.0)});
+        ConfigRowView view;
+        view.ip = row.ip.value_or(QString());
+        view.overridden = row.overridden;
+        view.pickStale = row.pickStale;
+        view.configIndex = row.configIndex;
+        view.name = named ? configs.value(row.configIndex).name : QString();
+        view.chipKind = chip.kind;
+        view.chipMs = chip.ms.value_or(-1);
+        view.chipDelta = chip.delta;
+        view.speedState = row.ip ? speedState(key) : SpeedState::None;
+        view.speedMbps = m_speeds.value(key, 0.0);
+        out.append(view);
     }
     return out;
 }
 
-QString ConfigBuilder::speedKind(const QString &key) const
+SpeedState ConfigBuilder::speedState(const QString &key) const
 {
     if (m_speedPending.contains(key))
-        return QStringLiteral("measuring");
+        return SpeedState::Measuring;
     if (m_speeds.contains(key))
-        return QStringLiteral("speed");
+        return SpeedState::Measured;
     if (m_speedFailed.contains(key))
-        return QStringLiteral("failed");
-    return {};
+        return SpeedState::Failed;
+    return SpeedState::None;
 }
 
-int ConfigBuilder::modeIndex() const
+void ConfigBuilder::setMode(BuildMode mode)
 {
-    const auto it = std::find(kModes.begin(), kModes.end(), m_genMode);
-    return it == kModes.end() ? 0 : int(it - kModes.begin());
-}
-
-void ConfigBuilder::setMode(const QString &mode)
-{
-    if (mode == m_genMode || std::find(kModes.begin(), kModes.end(), mode) == kModes.end())
-        return;
+    if (mode == m_genMode || int(mode) < 0 || int(mode) > int(BuildMode::Custom))
+        return; // QML can hand in any number
     m_genMode = mode;
     persistGenSettings();
     refresh();
-}
-
-void ConfigBuilder::chooseMode(int index)
-{
-    if (index >= 0 && index < int(kModes.size()))
-        setMode(kModes[size_t(index)]);
 }
 
 void ConfigBuilder::setCount(int count)
@@ -205,7 +187,7 @@ int ConfigBuilder::shortageResultCount() const
 
 bool ConfigBuilder::anyShortage() const
 {
-    if (m_genMode == kModeBest)
+    if (m_genMode == BuildMode::Best)
         return false;
     QHash<QString, int> linksPerGroup;
     for (const VlessConfig &c : m_intake.configs())
@@ -265,16 +247,6 @@ ChipInfo ConfigBuilder::chipForRow(const ConfigRow &row) const
         outcome.insert(*row.ip, *it);
     const QSet<QString> measuring = m_testingKeys.contains(key) ? QSet<QString>{*row.ip} : QSet<QString>{};
     return WorkbenchModel::chipFor(delaysForConfig(row.configIndex), row.ip, outcome, m_testing, measuring);
-}
-
-QVariantMap ConfigBuilder::chipForRowIndex(int index) const
-{
-    if (index < 0 || index >= m_rows.size())
-        return {};
-    const ChipInfo chip = chipForRow(m_rows.at(index));
-    return {{"kind", QString::fromLatin1(kChipKinds[int(chip.kind)])},
-            {"ms", chip.ms ? QVariant(*chip.ms) : QVariant()},
-            {"delta", chip.delta}};
 }
 
 void ConfigBuilder::testThese()

@@ -4,10 +4,12 @@
 // mode, or picked by hand), re-tests of those addresses, and the links
 // copied from it. Also the copying of addresses from the results.
 
+#include "app/app_timings.h"
 #include "app/clipboard.h"
+#include "app/config_rows_model.h"
+#include "app/results_model.h"
 #include "app/prefs_store.h"
 #include "app/probe_engine.h"
-#include "app/row_list_model.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 #include "app/workbench_model.h"
@@ -26,16 +28,14 @@ class ConfigBuilder : public QObject
 {
     Q_OBJECT
 
-    Q_PROPERTY(mosswick::RowListModel *rows READ rowsModel CONSTANT)
+    Q_PROPERTY(mosswick::ConfigRowsModel *rows READ rowsModel CONSTANT)
     // The addresses the IP picker offers for the row given to showPickerFor.
-    Q_PROPERTY(mosswick::RowListModel *pickerChoices READ pickerModel CONSTANT)
+    Q_PROPERTY(mosswick::ResultsModel *pickerChoices READ pickerModel CONSTANT)
 
     Q_PROPERTY(int genCount READ genCount NOTIFY changed)
     Q_PROPERTY(int maxCount READ maxCount CONSTANT)
-    Q_PROPERTY(QString genMode READ genMode NOTIFY changed)
-    // The mode as an option of the selector "Top", "Best", "Custom".
-    Q_PROPERTY(int modeIndex READ modeIndex NOTIFY changed)
-    Q_PROPERTY(bool customMode READ customMode NOTIFY changed)
+    // Also the option of the selector "Top", "Best", "Custom".
+    Q_PROPERTY(mosswick::BuildModes::Mode mode READ mode NOTIFY changed)
     Q_PROPERTY(QString genModeDescription READ genModeDescription NOTIFY changed)
     Q_PROPERTY(bool testing READ testing NOTIFY changed)
     Q_PROPERTY(QString generatedText READ generatedTextForView NOTIFY changed)
@@ -50,20 +50,16 @@ public:
     static constexpr int kMaxCount = 20;
 
     ConfigBuilder(const PrefsStore &prefs, Clipboard &clipboard, ProbeEngine &probeEngine, ServerIntake &intake,
-                  ScanSession &session, QObject *parent = nullptr);
+                  ScanSession &session, const AppTimings &timings, QObject *parent = nullptr);
 
     // Reads the count and mode from stored preferences.
     void load(const Json &prefs);
-    // How long a re-test's "faster/slower" figures stay before they fade.
-    void setDeltaHoldMs(int ms) { m_testTimer.setInterval(ms); }
 
-    RowListModel *rowsModel() const { return m_rowsModel; }
-    RowListModel *pickerModel() const { return m_pickerModel; }
+    ConfigRowsModel *rowsModel() const { return m_rowsModel; }
+    ResultsModel *pickerModel() const { return m_pickerModel; }
     int genCount() const { return m_genCount; }
     static int maxCount() { return kMaxCount; }
-    const QString &genMode() const { return m_genMode; }
-    int modeIndex() const;
-    bool customMode() const { return m_genMode == kModeCustom; }
+    BuildMode mode() const { return m_genMode; }
     QString genModeDescription() const { return WorkbenchModel::modeDescription(m_genMode); }
     const PickMap &customPicks() const { return m_customPicks; }
     const QHash<QString, Tested> &tested() const { return m_tested; }
@@ -80,7 +76,6 @@ public:
     QString shortageNotice() const;
 
     ChipInfo chipForRow(const ConfigRow &row) const;
-    Q_INVOKABLE QVariantMap chipForRowIndex(int index) const;
     QString testKey(int configIndex, const QString &ip) const;
     QList<ScanResult> resultsForConfig(int index) const;
     DelayMap delaysForConfig(int index) const;
@@ -90,8 +85,7 @@ public:
     // the row's own group, otherwise the group shown.
     QList<ScanResult> pickerResults(int rowIndex) const;
 
-    Q_INVOKABLE void setMode(const QString &mode);
-    Q_INVOKABLE void chooseMode(int index);
+    Q_INVOKABLE void setMode(mosswick::BuildModes::Mode mode);
     // Clamped to 1..20.
     Q_INVOKABLE void setCount(int count);
     Q_INVOKABLE void pickIp(int index, const QString &ip);
@@ -126,9 +120,8 @@ private:
     void notify();
     void onResultsChanged(bool remeasured);
     QList<ConfigRow> computeRows() const;
-    QList<RowListModel::Row> rowRecords() const;
-    // "measuring", "speed", "failed", or empty before any re-test of the row.
-    QString speedKind(const QString &key) const;
+    QList<ConfigRowView> rowRecords() const;
+    SpeedState speedState(const QString &key) const;
     struct Job {
         int configIndex;
         QString ip;
@@ -138,7 +131,7 @@ private:
     void persistGenSettings();
     std::optional<QStringList> buildLinks(const QStringList &addresses);
     std::optional<QStringList> linksForRows(const QList<ConfigRow> &rows);
-    void scheduleFeedbackReset(const QString &key, int delayMs, std::function<void()> reset);
+    void scheduleFeedbackReset(const QString &key, Millis hold, std::function<void()> reset);
 
     QString generatedTextForView() const { return m_generatedText.value_or(QString()); }
     int copiedRowForView() const { return m_copiedRow.value_or(-1); }
@@ -149,11 +142,11 @@ private:
     ProbeEngine &m_probeEngine;
     ServerIntake &m_intake;
     ScanSession &m_session;
-    RowListModel *m_rowsModel;
-    RowListModel *m_pickerModel;
+    ConfigRowsModel *m_rowsModel;
+    ResultsModel *m_pickerModel;
 
     int m_genCount = 5;
-    QString m_genMode = kModeTop;
+    BuildMode m_genMode = BuildMode::Top;
     PickMap m_customPicks;
     QHash<QString, Tested> m_tested;
     bool m_testing = false;
@@ -167,6 +160,7 @@ private:
     std::optional<QString> m_copiedIp;
     int m_pickerRow = -1;
 
+    const AppTimings m_timings;
     QTimer m_testTimer;
     QTimer m_genSaveDebounce;
     QHash<QString, QTimer *> m_feedbackTimers;

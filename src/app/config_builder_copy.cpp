@@ -35,7 +35,7 @@ QCoro::Task<> ConfigBuilder::copyIpTask(QString ip, QString toastText)
         emit toast(toastText);
     m_copiedIp = ip;
     notify();
-    scheduleFeedbackReset(QStringLiteral("ip"), 1200, [this] { m_copiedIp.reset(); });
+    scheduleFeedbackReset(QStringLiteral("ip"), m_timings.copiedIpHold, [this] { m_copiedIp.reset(); });
 }
 
 void ConfigBuilder::copyTop5()
@@ -108,7 +108,7 @@ QCoro::Task<> ConfigBuilder::copyRowConfigTask(int index)
         co_return;
     m_copiedRow = index;
     notify();
-    scheduleFeedbackReset(QStringLiteral("row"), 1400, [this] { m_copiedRow.reset(); });
+    scheduleFeedbackReset(QStringLiteral("row"), m_timings.copiedRowHold, [this] { m_copiedRow.reset(); });
 }
 
 void ConfigBuilder::generateAndCopy()
@@ -138,10 +138,10 @@ QCoro::Task<> ConfigBuilder::generateAndCopyTask()
     }
     emit toast(QStringLiteral("%1 configs copied").arg(links->size()));
     notify();
-    scheduleFeedbackReset(QStringLiteral("gen"), 1400, [] {});
+    scheduleFeedbackReset(QStringLiteral("gen"), m_timings.generatedHold, [] {});
 }
 
-void ConfigBuilder::scheduleFeedbackReset(const QString &key, int delayMs, std::function<void()> reset)
+void ConfigBuilder::scheduleFeedbackReset(const QString &key, Millis hold, std::function<void()> reset)
 {
     delete m_feedbackTimers.take(key);
     auto *timer = new QTimer(this);
@@ -153,7 +153,7 @@ void ConfigBuilder::scheduleFeedbackReset(const QString &key, int delayMs, std::
         notify();
     });
     m_feedbackTimers.insert(key, timer);
-    timer->start(delayMs);
+    timer->start(hold);
 }
 
 } // namespace mosswick

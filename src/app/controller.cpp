@@ -3,12 +3,13 @@
 namespace mosswick {
 
 AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboard &clipboard, SubnetScan scan,
-                             QObject *parent)
+                             AppTimings timings, QObject *parent)
     : QObject(parent)
     , m_prefs(std::move(prefs))
-    , m_intake(new ServerIntake(m_prefs, clipboard, this))
-    , m_session(new ScanSession(*m_intake, std::move(scan), this))
-    , m_builder(new ConfigBuilder(m_prefs, clipboard, probeEngine, *m_intake, *m_session, this))
+    , m_timings(timings)
+    , m_intake(new ServerIntake(m_prefs, clipboard, m_timings, this))
+    , m_session(new ScanSession(*m_intake, std::move(scan), m_timings, this))
+    , m_builder(new ConfigBuilder(m_prefs, clipboard, probeEngine, *m_intake, *m_session, m_timings, this))
     , m_appearance(new Appearance(m_prefs, this))
 {
     const Json stored = m_prefs.read();

@@ -10,6 +10,7 @@
 // Asynchronous actions are QCoro tasks named `<action>Task`; the Q_INVOKABLE
 // action of the same name without the suffix starts the task for the views.
 
+#include "app/app_timings.h"
 #include "app/appearance.h"
 #include "app/config_builder.h"
 #include "app/scan_session.h"
@@ -27,17 +28,20 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::ScanSession *session READ session CONSTANT)
     Q_PROPERTY(mosswick::ConfigBuilder *builder READ builder CONSTANT)
     Q_PROPERTY(mosswick::Appearance *appearance READ appearance CONSTANT)
+    // The intervals of the views' own timers (toast, held keys).
+    Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
 public:
     // Reads the preferences: the fields, the effects and the builder's settings.
     AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboard &clipboard,
-                  SubnetScan scan = scanSubnetOnEngine, QObject *parent = nullptr);
+                  SubnetScan scan = scanSubnetOnEngine, AppTimings timings = {}, QObject *parent = nullptr);
 
     const PrefsStore &prefs() const { return m_prefs; }
     ServerIntake *intake() const { return m_intake; }
     ScanSession *session() const { return m_session; }
     ConfigBuilder *builder() const { return m_builder; }
     Appearance *appearance() const { return m_appearance; }
+    const AppTimings &timings() const { return m_timings; }
 
 signals:
     // A short message for the home page, from any part; nothing shows while
@@ -46,6 +50,7 @@ signals:
 
 private:
     PrefsStore m_prefs;
+    AppTimings m_timings;
     ServerIntake *m_intake;
     ScanSession *m_session;
     ConfigBuilder *m_builder;

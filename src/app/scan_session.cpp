@@ -17,7 +17,7 @@ QString orSlash(const QString &path)
 
 } // namespace
 
-ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, QObject *parent)
+ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, const AppTimings &timings, QObject *parent)
     : QObject(parent)
     , m_intake(intake)
     , m_scan(std::move(scan))
@@ -25,12 +25,12 @@ ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, QObject *parent)
     , m_failures(new FailureSummary(this))
 {
     m_progressTimer.setSingleShot(true);
-    m_progressTimer.setInterval(90);
+    m_progressTimer.setInterval(timings.progressThrottle);
     m_progressTimer.setObjectName(QStringLiteral("progressTick")); // found by bench_home
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         if (m_progressDirty) {
             // Restart the window with this notification, so a result right
-            // after it waits too: never more than one per 90 ms.
+            // after it waits too: never more than one per throttle interval.
             m_progressDirty = false;
             publishProgress();
             m_progressTimer.start();
@@ -67,12 +67,6 @@ void ScanSession::notifyAll()
     emit stateChanged();
     emit progressChanged();
     emit resultCountChanged();
-}
-
-QString ScanSession::statusName() const
-{
-    static const char *const names[] = {"idle", "scanning", "done", "stopped"};
-    return QString::fromLatin1(names[int(m_status)]);
 }
 
 QString ScanSession::statusLine() const
@@ -137,7 +131,7 @@ void ScanSession::beginScan()
     m_statusMessage.reset();
     m_stopRequested = false;
     m_scanAbort = std::make_shared<ScanAbort>();
-    m_status = ScanStatus::scanning;
+    m_status = ScanStatus::Scanning;
     m_failures->clear();
     m_failures->publish();
     m_resultsAge.clear();
@@ -154,7 +148,7 @@ void ScanSession::beginServerPass()
 
 QCoro::Task<> ScanSession::toggleScanTask()
 {
-    if (m_status == ScanStatus::scanning) {
+    if (m_status == ScanStatus::Scanning) {
         // A stop request: the running scan winds down by itself.
         m_stopRequested = true;
         if (m_scanAbort)
@@ -217,7 +211,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
     if (!m_intake.configs().isEmpty())
         m_groupResults.insert(groupKeyOf(m_intake.groupLeaders().first()), ranked);
     emit resultsChanged(true);
-    m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
+    m_status = m_stopRequested ? ScanStatus::Stopped : ScanStatus::Done;
     m_statusMessage.reset();
     m_failures->publish();
     notifyAll();
@@ -270,7 +264,7 @@ QCoro::Task<> ScanSession::scanGroups()
         replaceResults(first);
     m_selectedGroup = 0;
     emit resultsChanged(false);
-    m_status = m_stopRequested ? ScanStatus::stopped : ScanStatus::done;
+    m_status = m_stopRequested ? ScanStatus::Stopped : ScanStatus::Done;
     m_statusMessage.reset();
     m_failures->publish();
     notifyAll();

@@ -8,6 +8,7 @@
 // resultCountChanged when an address was found); everything else notifies
 // with stateChanged.
 
+#include "app/app_timings.h"
 #include "app/failure_summary.h"
 #include "app/results_model.h"
 #include "app/scan_view.h"
@@ -40,7 +41,7 @@ class ScanSession : public QObject
     // Hosts probed per scan of one /24.
     Q_PROPERTY(int hostCount READ hostCount CONSTANT)
 
-    Q_PROPERTY(QString statusName READ statusName NOTIFY stateChanged)
+    Q_PROPERTY(mosswick::ScanStatuses::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool idle READ idle NOTIFY stateChanged)
     Q_PROPERTY(bool scanning READ scanning NOTIFY stateChanged)
     Q_PROPERTY(bool done READ done NOTIFY stateChanged)
@@ -70,20 +71,19 @@ class ScanSession : public QObject
     Q_PROPERTY(QString statusPillLabel READ statusPillLabel NOTIFY resultCountChanged)
 
 public:
-    using ScanStatus = ScanStatusKind;
+    using ScanStatus = mosswick::ScanStatus;
 
-    ScanSession(ServerIntake &intake, SubnetScan scan, QObject *parent = nullptr);
+    ScanSession(ServerIntake &intake, SubnetScan scan, const AppTimings &timings, QObject *parent = nullptr);
 
     // Where finished scans are recorded, and the server's last results come
     // back from at start. Optional: without it nothing is kept.
     void setHistory(history::HistoryWriter *writer);
 
     ScanStatus status() const { return m_status; }
-    QString statusName() const;
-    bool idle() const { return m_status == ScanStatus::idle; }
-    bool scanning() const { return m_status == ScanStatus::scanning; }
-    bool done() const { return m_status == ScanStatus::done; }
-    bool settled() const { return m_status == ScanStatus::done || m_status == ScanStatus::stopped; }
+    bool idle() const { return m_status == ScanStatus::Idle; }
+    bool scanning() const { return m_status == ScanStatus::Scanning; }
+    bool done() const { return m_status == ScanStatus::Done; }
+    bool settled() const { return m_status == ScanStatus::Done || m_status == ScanStatus::Stopped; }
     bool stopRequested() const { return m_stopRequested; }
     int scanned() const { return m_scanned; }
     int hostCount() const;
@@ -155,7 +155,7 @@ private:
     FailureSummary *m_failures;
     history::HistoryWriter *m_history = nullptr;
 
-    ScanStatus m_status = ScanStatus::idle;
+    ScanStatus m_status = ScanStatus::Idle;
     int m_scanned = 0;
     QList<ScanResult> m_results;
     bool m_resultsDirty = false;   // found since the last tick

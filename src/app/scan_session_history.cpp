@@ -25,7 +25,7 @@ void ScanSession::restoreFromHistory()
     m_history->newestScan(history::serverKeyOf(*base.config), this,
                           [self](std::optional<history::StoredScan> scan) {
                               // A scan started meanwhile has the say.
-                              if (!self || !scan || self->m_status != ScanStatus::idle || !self->m_results.isEmpty())
+                              if (!self || !scan || self->m_status != ScanStatus::Idle || !self->m_results.isEmpty())
                                   return;
                               QList<ScanResult> clean;
                               for (const history::Outcome &o : scan->outcomes) {

@@ -2,52 +2,52 @@
 
 namespace mosswick {
 
-QString scanDescription(ScanStatusKind status, const QString &statusLine, const QString &groupProgressLabel)
+QString scanDescription(ScanStatus status, const QString &statusLine, const QString &groupProgressLabel)
 {
     switch (status) {
-    case ScanStatusKind::idle:
+    case ScanStatus::Idle:
         if (statusLine != QStringLiteral("Ready — paste a VLESS config to begin."))
             return statusLine;
         return QStringLiteral("Paste a config, then start the scan");
-    case ScanStatusKind::scanning:
+    case ScanStatus::Scanning:
         if (!groupProgressLabel.isEmpty())
             return groupProgressLabel + QStringLiteral(" — testing each IP through a real tunnel…");
         return QStringLiteral("Testing each IP through a real tunnel…");
-    case ScanStatusKind::done:
+    case ScanStatus::Done:
         return QStringLiteral("Tap any IP to copy it");
-    case ScanStatusKind::stopped:
+    case ScanStatus::Stopped:
         return QStringLiteral("Stopped — tap resume to continue");
     }
     return {};
 }
 
-MainButtonFace mainButtonFace(ScanStatusKind status, int scanned)
+MainButtonFace mainButtonFace(ScanStatus status, int scanned)
 {
     switch (status) {
-    case ScanStatusKind::scanning:
+    case ScanStatus::Scanning:
         return {QStringLiteral("Stop"), QStringLiteral("stop")};
-    case ScanStatusKind::done:
+    case ScanStatus::Done:
         return {QStringLiteral("Scan again"), QStringLiteral("play")};
-    case ScanStatusKind::stopped:
+    case ScanStatus::Stopped:
         if (scanned > 0)
             return {QStringLiteral("Resume scan"), QStringLiteral("play")};
         break;
-    case ScanStatusKind::idle:
+    case ScanStatus::Idle:
         break;
     }
     return {QStringLiteral("Start scan"), QStringLiteral("play")};
 }
 
-QString statusPillLabel(ScanStatusKind status, int resultCount)
+QString statusPillLabel(ScanStatus status, int resultCount)
 {
     switch (status) {
-    case ScanStatusKind::idle:
+    case ScanStatus::Idle:
         return QStringLiteral("Ready");
-    case ScanStatusKind::scanning:
+    case ScanStatus::Scanning:
         return QStringLiteral("Scanning");
-    case ScanStatusKind::done:
+    case ScanStatus::Done:
         return QStringLiteral("Done · %1 clean").arg(resultCount);
-    case ScanStatusKind::stopped:
+    case ScanStatus::Stopped:
         return QStringLiteral("Paused");
     }
     return {};

@@ -3,11 +3,11 @@
 // What the scan panel and the status pill say for a state of the scan: the
 // description line, the main button's label and icon, and the pill's label.
 
+#include "app/view_kinds.h"
+
 #include <QString>
 
 namespace mosswick {
-
-enum class ScanStatusKind { idle, scanning, done, stopped };
 
 struct MainButtonFace {
     QString label;
@@ -15,8 +15,8 @@ struct MainButtonFace {
 };
 
 // `statusLine` is the controller's line ("Ready — …" unless a message is set).
-QString scanDescription(ScanStatusKind status, const QString &statusLine, const QString &groupProgressLabel);
-MainButtonFace mainButtonFace(ScanStatusKind status, int scanned);
-QString statusPillLabel(ScanStatusKind status, int resultCount);
+QString scanDescription(ScanStatus status, const QString &statusLine, const QString &groupProgressLabel);
+MainButtonFace mainButtonFace(ScanStatus status, int scanned);
+QString statusPillLabel(ScanStatus status, int resultCount);
 
 } // namespace mosswick

@@ -32,7 +32,7 @@ QString stringPref(const Json &prefs, const char *key)
 
 } // namespace
 
-ServerIntake::ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, QObject *parent)
+ServerIntake::ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, const AppTimings &timings, QObject *parent)
     : QObject(parent)
     , m_prefs(prefs)
     , m_clipboard(clipboard)
@@ -41,10 +41,10 @@ ServerIntake::ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, QObjec
     , m_pathField(new TextHolder({}, this))
     , m_subnetField(new TextHolder(kDefaultSubnet, this))
     , m_linkField(new TextHolder({}, this))
-    , m_leadersModel(new RowListModel({"name", "domain", "key"}, this))
+    , m_leadersModel(new GroupLeadersModel(this))
 {
     m_linkDebounce.setSingleShot(true);
-    m_linkDebounce.setInterval(450);
+    m_linkDebounce.setInterval(timings.linkDebounce);
     connect(&m_linkDebounce, &QTimer::timeout, this, [this] { parseLink(m_pendingParse); });
 }
 
@@ -67,7 +67,7 @@ void ServerIntake::load(const Json &prefs)
     // Attached after loading, so loading fires neither listener.
     connect(m_domainField, &TextHolder::textChanged, this, &ServerIntake::onDomainChanged);
     connect(m_subnetField, &TextHolder::textChanged, this, &ServerIntake::changed); // the summary shows it
-    connect(m_linkField, &TextHolder::userEdited, this, &ServerIntake::onLinkEdited);
+    connect(m_linkField, &TextHolder::userEdited, this, &ServerIntake::onLinkChanged);
 }
 
 QString ServerIntake::configSummary() const
@@ -135,7 +135,7 @@ void ServerIntake::toggleConfigOpen()
     emit changed();
 }
 
-void ServerIntake::onLinkEdited(const QString &text)
+void ServerIntake::onLinkChanged(const QString &text)
 {
     m_linkDebounce.stop();
     const QString trimmed = trimField(text);
@@ -168,7 +168,7 @@ void ServerIntake::setHint(const QString &text, bool ok)
 
 void ServerIntake::syncLeaders()
 {
-    QList<RowListModel::Row> rows;
+    QList<GroupLeaderView> rows;
     for (const VlessConfig &c : groupLeaders())
         rows.append({c.name, c.domain, groupKeyOf(c)});
     m_leadersModel->sync(rows);

@@ -3,9 +3,10 @@
 // Where the server comes from: the link field and the four server fields,
 // the parse hint, and the server groups of a paste with several links.
 
+#include "app/app_timings.h"
 #include "app/clipboard.h"
 #include "app/prefs_store.h"
-#include "app/row_list_model.h"
+#include "app/group_leaders_model.h"
 #include "app/text_holder.h"
 #include "engine/vless_config.h"
 
@@ -28,7 +29,7 @@ class ServerIntake : public QObject
     Q_PROPERTY(mosswick::TextHolder *pathField READ pathField CONSTANT)
     Q_PROPERTY(mosswick::TextHolder *subnetField READ subnetField CONSTANT)
     Q_PROPERTY(mosswick::TextHolder *linkField READ linkField CONSTANT)
-    Q_PROPERTY(mosswick::RowListModel *groupLeaders READ groupLeadersModel CONSTANT)
+    Q_PROPERTY(mosswick::GroupLeadersModel *groupLeaders READ groupLeadersModel CONSTANT)
 
     Q_PROPERTY(QString parseHint READ parseHint NOTIFY changed)
     Q_PROPERTY(bool parseHintOk READ parseHintOk NOTIFY changed)
@@ -39,19 +40,17 @@ class ServerIntake : public QObject
     Q_PROPERTY(int linkCount READ linkCount NOTIFY changed)
 
 public:
-    ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, QObject *parent = nullptr);
+    ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, const AppTimings &timings, QObject *parent = nullptr);
 
     // Fills the fields and the port from stored preferences.
     void load(const Json &prefs);
-    // How long typing in the link field rests before it is parsed.
-    void setLinkDebounceMs(int ms) { m_linkDebounce.setInterval(ms); }
 
     TextHolder *domainField() const { return m_domainField; }
     TextHolder *uuidField() const { return m_uuidField; }
     TextHolder *pathField() const { return m_pathField; }
     TextHolder *subnetField() const { return m_subnetField; }
     TextHolder *linkField() const { return m_linkField; }
-    RowListModel *groupLeadersModel() const { return m_leadersModel; }
+    GroupLeadersModel *groupLeadersModel() const { return m_leadersModel; }
 
     const std::optional<QString> &parseHintValue() const { return m_parseHint; }
     QString parseHint() const { return m_parseHint.value_or(QString()); }
@@ -83,6 +82,11 @@ public:
     Q_INVOKABLE void parseLink(const QString &text);
     Q_INVOKABLE void pasteFromClipboard();
     QCoro::Task<> pasteFromClipboardTask();
+    // The link field's edit handler: each user edit (never text set from
+    // code) replaces the pending parse; only text that starts a link is parsed.
+    void onLinkChanged(const QString &text);
+    // An edit waits for its parse.
+    bool parsePending() const { return m_linkDebounce.isActive(); }
 
 signals:
     void changed();
@@ -93,7 +97,6 @@ signals:
     void linksDropped();
 
 private:
-    void onLinkEdited(const QString &text);
     void onDomainChanged();
     void setHint(const QString &text, bool ok);
     void syncLeaders();
@@ -105,7 +108,7 @@ private:
     TextHolder *m_pathField;
     TextHolder *m_subnetField;
     TextHolder *m_linkField;
-    RowListModel *m_leadersModel;
+    GroupLeadersModel *m_leadersModel;
 
     std::optional<QString> m_parseHint;
     bool m_parseHintOk = false;

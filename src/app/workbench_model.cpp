@@ -1,5 +1,7 @@
 #include "app/workbench_model.h"
 
+#include <array>
+
 namespace mosswick {
 
 QString groupKeyOf(const VlessConfig &c)
@@ -17,15 +19,34 @@ DelayMap WorkbenchModel::delayByIp(const QList<ScanResult> &results)
 
 namespace {
 
+const std::array<const char *, 3> kModeKeys{"top", "best", "custom"}; // in BuildMode's order
+
+} // namespace
+
+QString buildModeKey(BuildMode mode)
+{
+    return QString::fromLatin1(kModeKeys[size_t(mode)]);
+}
+
+std::optional<BuildMode> buildModeFromKey(const QString &key)
+{
+    for (size_t i = 0; i < kModeKeys.size(); ++i)
+        if (key == QLatin1String(kModeKeys[i]))
+            return BuildMode(i);
+    return std::nullopt;
+}
+
+namespace {
+
 // One row by the mode rules, given the automatic address `automatic`.
-ConfigRow assignRow(int index, const PickMap &picks, const QString &mode, const QList<ScanResult> &results,
+ConfigRow assignRow(int index, const PickMap &picks, BuildMode mode, const QList<ScanResult> &results,
                     const DelayMap &delays, const std::optional<QString> &automatic)
 {
     ConfigRow row;
-    if (mode == kModeBest) {
+    if (mode == BuildMode::Best) {
         if (!results.isEmpty())
             row.ip = results.first().ip;
-    } else if (mode == kModeCustom && picks.contains(index) && !picks.value(index).isNull()) {
+    } else if (mode == BuildMode::Custom && picks.contains(index) && !picks.value(index).isNull()) {
         const QString pick = picks.value(index);
         row.ip = pick;
         row.overridden = automatic != pick;
@@ -45,7 +66,7 @@ std::optional<QString> cycled(const QList<ScanResult> &results, int k)
 
 } // namespace
 
-QList<ConfigRow> WorkbenchModel::assignments(int count, const PickMap &picks, const QString &mode,
+QList<ConfigRow> WorkbenchModel::assignments(int count, const PickMap &picks, BuildMode mode,
                                              const QList<ScanResult> &results)
 {
     const DelayMap delays = delayByIp(results);
@@ -56,7 +77,7 @@ QList<ConfigRow> WorkbenchModel::assignments(int count, const PickMap &picks, co
 }
 
 QList<ConfigRow> WorkbenchModel::assignmentsMulti(const QList<VlessConfig> &configs, const PickMap &picks,
-                                                  const QString &mode, const GroupResults &groupResults)
+                                                  BuildMode mode, const GroupResults &groupResults)
 {
     QHash<QString, int> given; // configs of each group that have a row so far
     QList<ConfigRow> rows;
@@ -71,16 +92,16 @@ QList<ConfigRow> WorkbenchModel::assignmentsMulti(const QList<VlessConfig> &conf
     return rows;
 }
 
-bool WorkbenchModel::shortage(int count, const QString &mode, int resultCount)
+bool WorkbenchModel::shortage(int count, BuildMode mode, int resultCount)
 {
-    return mode != kModeBest && resultCount >= 1 && resultCount < count;
+    return mode != BuildMode::Best && resultCount >= 1 && resultCount < count;
 }
 
-QString WorkbenchModel::modeDescription(const QString &mode)
+QString WorkbenchModel::modeDescription(BuildMode mode)
 {
-    if (mode == kModeBest)
+    if (mode == BuildMode::Best)
         return QStringLiteral("Every config uses the fastest IP.");
-    if (mode == kModeCustom)
+    if (mode == BuildMode::Custom)
         return QStringLiteral("Pick the IP for each config yourself.");
     return QStringLiteral("Each config gets the next-best IP.");
 }
@@ -96,19 +117,19 @@ ChipInfo WorkbenchModel::chipFor(const DelayMap &known, const std::optional<QStr
                                  const QHash<QString, Tested> &tested, bool testing, const QSet<QString> &measuring)
 {
     if (!ip)
-        return {ChipKind::stale, std::nullopt, 0};
+        return {ChipKind::Stale, std::nullopt, 0};
     if (testing && measuring.contains(*ip))
-        return {ChipKind::measuring, std::nullopt, 0};
+        return {ChipKind::Measuring, std::nullopt, 0};
     const auto entry = tested.constFind(*ip);
     if (entry == tested.constEnd()) {
         const auto delay = known.constFind(*ip);
         if (delay != known.constEnd())
-            return {ChipKind::latency, *delay, 0};
-        return {ChipKind::stale, std::nullopt, 0};
+            return {ChipKind::Latency, *delay, 0};
+        return {ChipKind::Stale, std::nullopt, 0};
     }
     if (entry->dead)
-        return {ChipKind::dead, std::nullopt, 0};
-    return {ChipKind::latency, entry->ms, entry->delta};
+        return {ChipKind::Dead, std::nullopt, 0};
+    return {ChipKind::Latency, entry->ms, entry->delta};
 }
 
 QString WorkbenchModel::deltaLabel(int delta)

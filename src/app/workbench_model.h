@@ -3,6 +3,7 @@
 // The config builder's pure rules: which clean address each config row gets
 // by mode ("top", "best", "custom"), the shortage notice, and the row chip.
 
+#include "app/view_kinds.h"
 #include "engine/scan_result.h"
 #include "engine/vless_config.h"
 
@@ -16,9 +17,9 @@
 
 namespace mosswick {
 
-inline const QString kModeTop = QStringLiteral("top");
-inline const QString kModeBest = QStringLiteral("best");
-inline const QString kModeCustom = QStringLiteral("custom");
+// A mode's key in the preferences file ("top", "best", "custom"), and back.
+QString buildModeKey(BuildMode mode);
+std::optional<BuildMode> buildModeFromKey(const QString &key);
 
 struct ConfigRow {
     std::optional<QString> ip;
@@ -39,10 +40,9 @@ struct Tested {
 
 inline const Tested kDeadTested{std::nullopt, 0, true};
 
-enum class ChipKind { measuring, dead, stale, latency };
 
 struct ChipInfo {
-    ChipKind kind = ChipKind::stale;
+    ChipKind kind = ChipKind::Stale;
     std::optional<int> ms;
     int delta = 0;
 
@@ -60,17 +60,17 @@ class WorkbenchModel
 {
 public:
     static DelayMap delayByIp(const QList<ScanResult> &results);
-    static QList<ConfigRow> assignments(int count, const PickMap &picks, const QString &mode,
+    static QList<ConfigRow> assignments(int count, const PickMap &picks, BuildMode mode,
                                         const QList<ScanResult> &results);
     static QList<ConfigRow> assignmentsMulti(const QList<VlessConfig> &configs, const PickMap &picks,
-                                             const QString &mode, const GroupResults &groupResults);
-    static bool shortage(int count, const QString &mode, int resultCount);
+                                             BuildMode mode, const GroupResults &groupResults);
+    static bool shortage(int count, BuildMode mode, int resultCount);
     static QString shortageText(int resultCount);
     static ChipInfo chipFor(const DelayMap &known, const std::optional<QString> &ip,
                             const QHash<QString, Tested> &tested, bool testing, const QSet<QString> &measuring);
     static QString deltaLabel(int delta);
     // The sentence under the mode selector.
-    static QString modeDescription(const QString &mode);
+    static QString modeDescription(BuildMode mode);
 };
 
 } // namespace mosswick

@@ -25,7 +25,7 @@ ApplicationWindow {
     color: Theme.background
     locale: Qt.locale("en_US")
     font.family: Theme.sansFamily
-    font.pixelSize: 14
+    font.pixelSize: Theme.labelL
 
     // Keyboard shortcuts work from the first frame, also where no window
     // manager hands the new window the focus.

@@ -43,6 +43,15 @@ struct ConfigBuilderForeign
     QML_UNCREATABLE("Owned by AppController.")
 };
 
+// Read-only intervals for the views' own timers: `controller.timings.toastMs`.
+struct AppTimingsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::AppTimings)
+    QML_VALUE_TYPE(appTimings)
+    QML_UNCREATABLE("Handed to AppController at start-up.")
+};
+
 struct AppearanceForeign
 {
     Q_GADGET
@@ -59,11 +68,19 @@ struct ResultsModelForeign
     QML_UNCREATABLE("Owned by AppController.")
 };
 
-struct RowListModelForeign
+struct ConfigRowsModelForeign
 {
     Q_GADGET
-    QML_FOREIGN(mosswick::RowListModel)
-    QML_NAMED_ELEMENT(RowListModel)
+    QML_FOREIGN(mosswick::ConfigRowsModel)
+    QML_NAMED_ELEMENT(ConfigRowsModel)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
+struct GroupLeadersModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::GroupLeadersModel)
+    QML_NAMED_ELEMENT(GroupLeadersModel)
     QML_UNCREATABLE("Owned by AppController.")
 };
 

@@ -1,12 +1,17 @@
 #include "ui/latency_colors.h"
 
-#include "app/latency.h"
+#include "ui/palette.h"
 
 namespace mosswick {
 
+QColor latencyColor(LatencyTier tier)
+{
+    return QColor::fromRgba(palette::latencyTierColors[size_t(tier)]);
+}
+
 QColor latencyColor(int delayMs)
 {
-    return QColor::fromRgba(latencyColorForDelay(delayMs));
+    return latencyColor(latencyTier(delayMs));
 }
 
 } // namespace mosswick

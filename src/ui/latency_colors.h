@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/latency.h"
+
 #include <QColor>
 
 namespace mosswick {
 
-// Colour of a delay by its latency tier, as a QColor for painters and QML.
+// The colour of a latency tier, and of a delay by its tier, for painters and QML.
+QColor latencyColor(LatencyTier tier);
 QColor latencyColor(int delayMs);
 
 } // namespace mosswick

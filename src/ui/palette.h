@@ -23,11 +23,13 @@ inline constexpr QRgb pink = 0xFFF472B6;
 inline constexpr QRgb amber = 0xFFFBBF77;
 inline constexpr QRgb rose = 0xFFF2778C;
 inline constexpr QRgb fieldFill = 0xFF0D1426;
-// Good news (the top pick, done, a check mark, a faster re-test) in the fast
-// tier's green; "stale" in the slow tier's gold. app/latency.cpp holds the
-// tier colours for the layer below.
+// The latency tiers' colours. Good news (the top pick, done, a check mark, a
+// faster re-test) in the fast tier's green; "stale" in the slow tier's gold.
 inline constexpr QRgb mint = 0xFF34E3B0;
+inline constexpr QRgb sky = 0xFF7DD3FC;
 inline constexpr QRgb gold = 0xFFF5C26B;
+// By LatencyTier: fast, mid, slow, poor.
+inline constexpr std::array<QRgb, 4> latencyTierColors{mint, sky, gold, rose};
 // The builder sheet's face, top to bottom.
 inline constexpr QRgb sheetTop = 0xFF121735;
 inline constexpr QRgb sheetBase = 0xFF0A0D22;

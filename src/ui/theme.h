@@ -77,6 +77,22 @@ class Theme : public QObject
     Q_PROPERTY(double spacingXxl MEMBER m_spacingXxl CONSTANT)
     Q_PROPERTY(double pageMargin MEMBER m_pageMargin CONSTANT)
 
+    // The type scale in pixels: label levels, body, heading levels (1 the
+    // largest) and the big figures.
+    Q_PROPERTY(int labelXs MEMBER m_labelXs CONSTANT)
+    Q_PROPERTY(int labelS MEMBER m_labelS CONSTANT)
+    Q_PROPERTY(int labelM MEMBER m_labelM CONSTANT)
+    Q_PROPERTY(int body MEMBER m_body CONSTANT)
+    Q_PROPERTY(int labelL MEMBER m_labelL CONSTANT)
+    Q_PROPERTY(int heading4 MEMBER m_heading4 CONSTANT)
+    Q_PROPERTY(int heading3 MEMBER m_heading3 CONSTANT)
+    Q_PROPERTY(int heading2 MEMBER m_heading2 CONSTANT)
+    Q_PROPERTY(int heading1 MEMBER m_heading1 CONSTANT)
+    Q_PROPERTY(int title MEMBER m_title CONSTANT)
+    Q_PROPERTY(int figureS MEMBER m_figureS CONSTANT)
+    Q_PROPERTY(int figureM MEMBER m_figureM CONSTANT)
+    Q_PROPERTY(int figureL MEMBER m_figureL CONSTANT)
+
 public:
     explicit Theme(QObject *parent = nullptr);
 
@@ -149,6 +165,20 @@ private:
     double m_spacingXl = 12;
     double m_spacingXxl = 16;
     double m_pageMargin = 18;
+
+    int m_labelXs = 10; // badges in capitals
+    int m_labelS = 11; // section labels, small captions
+    int m_labelM = 12; // labels and hints
+    int m_body = 13; // body text, fields, chips
+    int m_labelL = 14; // emphasised lines: addresses, button labels
+    int m_heading4 = 15; // a row's or card's title
+    int m_heading3 = 17;
+    int m_heading2 = 18;
+    int m_heading1 = 19; // a page's title
+    int m_title = 20; // the sheet's title, large glyphs
+    int m_figureS = 28; // big figures: the fastest address
+    int m_figureM = 40; // the fastest delay
+    int m_figureL = 44; // the ring's count
 };
 
 } // namespace mosswick

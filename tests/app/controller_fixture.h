@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -134,9 +136,31 @@ private:
     }
 };
 
+// Runs the steps on the event loop, each `gap` after the one before (the
+// first `gap` from now), and returns once the last has run. Timers of one
+// thread fire in the order of their deadlines, and each step times its
+// successor right after it acted, so a step lands on the same side of an
+// interval the step before started (give coarse timers 5 % of theirs) however
+// busy the machine is.
+inline bool runSpaced(std::chrono::milliseconds gap, QList<std::function<void()>> steps)
+{
+    qsizetype next = 0;
+    std::function<void()> schedule = [&] {
+        QTimer::singleShot(gap, Qt::PreciseTimer, [&] {
+            steps[next++]();
+            if (next < steps.size())
+                schedule();
+        });
+    };
+    if (!steps.isEmpty())
+        schedule();
+    return QTest::qWaitFor([&] { return next == steps.size(); }, 60000);
+}
+
 // Controller with fakes and a preferences file in a temporary folder.
 struct Fixture {
     QTemporaryDir dir;
+    AppTimings timings; // the window's; tests shorten what they wait for
     FakeClipboard clipboard;
     ScriptedProbeEngine engine;
     ScriptedScan scan;
@@ -147,7 +171,7 @@ struct Fixture {
 
     AppController &make()
     {
-        controller = std::make_unique<AppController>(engine, PrefsStore(prefsPath()), clipboard, scan.fn());
+        controller = std::make_unique<AppController>(engine, PrefsStore(prefsPath()), clipboard, scan.fn(), timings);
         QObject::connect(controller.get(), &AppController::toast, [this](const QString &m) { toasts.append(m); });
         return *controller;
     }

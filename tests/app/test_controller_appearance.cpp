@@ -17,18 +17,19 @@ class TestControllerAppearance : public QObject
 private slots:
     void presets_data()
     {
+        // The preset applied by its key, as command lines name it (empty: none).
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QVariantMap>("then");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("original by default") << "" << QVariantMap{} << "original";
-        QTest::newRow("balanced") << "balanced" << QVariantMap{} << "balanced";
-        QTest::newRow("lite rows take no part") << "balanced" << QVariantMap{{"liteRows", false}} << "balanced";
-        QTest::newRow("one flag off the preset") << "balanced" << QVariantMap{{"glowBlur", true}} << "custom";
+        QTest::addColumn<Preset>("expected");
+        QTest::newRow("original by default") << "" << QVariantMap{} << Preset::Original;
+        QTest::newRow("balanced") << "balanced" << QVariantMap{} << Preset::Balanced;
+        QTest::newRow("lite rows take no part") << "balanced" << QVariantMap{{"liteRows", false}} << Preset::Balanced;
+        QTest::newRow("one flag off the preset") << "balanced" << QVariantMap{{"glowBlur", true}} << Preset::Custom;
         QTest::newRow("flags one by one reach a preset")
             << "" << QVariantMap{{"anim", false}, {"buttonFlow", false}, {"richShadows", false}, {"glowBlur", false}, {"halfRes", true}}
-            << "balanced";
-        QTest::newRow("performance") << "performance" << QVariantMap{} << "performance";
-        QTest::newRow("unknown preset") << "turbo" << QVariantMap{} << "original";
+            << Preset::Balanced;
+        QTest::newRow("performance") << "performance" << QVariantMap{} << Preset::Performance;
+        QTest::newRow("unknown preset") << "turbo" << QVariantMap{} << Preset::Original;
     }
     void presets()
     {
@@ -40,7 +41,11 @@ private slots:
             c.appearance()->applyPreset(preset);
         if (!then.isEmpty())
             c.appearance()->setFx(then);
-        QTEST(c.appearance()->uiPreset(), "expected");
+        QTEST(c.appearance()->preset(), "expected");
+        // Custom is no preset to apply: nothing changes.
+        const FxFlags before = c.appearance()->fx();
+        c.appearance()->applyPreset(Preset::Custom);
+        QCOMPARE(c.appearance()->fx(), before);
     }
 
     void unknownPresetChangesNothing()

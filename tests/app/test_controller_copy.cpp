@@ -58,15 +58,21 @@ private slots:
     void copyIpMarkMovesAndExpires()
     {
         Fixture f;
+        f.timings.copiedIpHold = 200ms;
         AppController &c = f.make();
         QCoro::waitFor(c.builder()->copyIpTask("1.1.1.1"));
         QCOMPARE(c.builder()->copiedIp().value_or(""), QStringLiteral("1.1.1.1"));
-        QTest::qWait(600);
-        QCoro::waitFor(c.builder()->copyIpTask("2.2.2.2"));
-        QCOMPARE(c.builder()->copiedIp().value_or(""), QStringLiteral("2.2.2.2")); // moves at once
-        QTest::qWait(800);
-        QVERIFY(c.builder()->copiedIp()); // 1200 ms run from the last copy
-        QTRY_VERIFY_WITH_TIMEOUT(!c.builder()->copiedIp(), 1500);
+        // The second copy comes 120 ms into the first one's hold; a check
+        // 120 ms after it falls past where the first hold would have ended.
+        std::optional<QString> movedTo, heldAt;
+        QVERIFY(runSpaced(120ms, {[&] {
+                                      c.builder()->copyIp("2.2.2.2");
+                                      movedTo = c.builder()->copiedIp();
+                                  },
+                                  [&] { heldAt = c.builder()->copiedIp(); }}));
+        QCOMPARE(movedTo.value_or(""), QStringLiteral("2.2.2.2")); // moves at once
+        QCOMPARE(heldAt.value_or(""), QStringLiteral("2.2.2.2"));  // the hold runs from the last copy
+        QTRY_VERIFY(!c.builder()->copiedIp());
         QVERIFY(f.toasts.isEmpty()); // callers toast, not copyIp
     }
 
@@ -187,6 +193,7 @@ private slots:
     void copyRowMarkMoves()
     {
         Fixture f;
+        f.timings.copiedRowHold = 200ms;
         AppController &c = f.make();
         c.intake()->domainField()->setText("cdn.example");
         c.intake()->uuidField()->setText("id");
@@ -198,13 +205,17 @@ private slots:
         QCoro::waitFor(c.builder()->copyRowConfigTask(1));
         QCOMPARE(c.builder()->copiedRow().value_or(-1), 1);
         QCOMPARE(f.toasts.last(), QStringLiteral("Copied: Config #2"));
-        QTest::qWait(500);
-        QCoro::waitFor(c.builder()->copyRowConfigTask(3));
-        QCOMPARE(c.builder()->copiedRow().value_or(-1), 3);
+        // As with addresses: the mark moves at once and its hold restarts.
+        std::optional<int> movedTo, heldAt;
+        QVERIFY(runSpaced(120ms, {[&] {
+                                      c.builder()->copyRowConfig(3);
+                                      movedTo = c.builder()->copiedRow();
+                                  },
+                                  [&] { heldAt = c.builder()->copiedRow(); }}));
+        QCOMPARE(movedTo.value_or(-1), 3);
+        QCOMPARE(heldAt.value_or(-1), 3);
         QVERIFY(f.clipboard.content->contains("@4.4.4.4:"));
-        QTest::qWait(1000);
-        QCOMPARE(c.builder()->copiedRow().value_or(-1), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!c.builder()->copiedRow(), 1000);
+        QTRY_VERIFY(!c.builder()->copiedRow());
     }
 };
 

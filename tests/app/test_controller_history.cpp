@@ -40,7 +40,7 @@ private slots:
             c.session()->setHistory(&writer);
             loadServer(c, QStringLiteral("cdn.example"));
             c.session()->toggleScan();
-            QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::done);
+            QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
             writer.waitForIdle();
             QVERIFY2(writer.problem().isEmpty(), qPrintable(writer.problem()));
         }
@@ -55,12 +55,12 @@ private slots:
         QCOMPARE(c.session()->results().at(0).ip, QStringLiteral("127.0.0.3"));
         QCOMPARE(c.session()->results().at(1).ip, QStringLiteral("127.0.0.7"));
         QCOMPARE(c.session()->resultsAge(), QStringLiteral("from just now"));
-        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::idle);
+        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::Idle);
         QVERIFY(c.session()->hasAnyResults()); // the builder works from them
 
         c.session()->toggleScan(); // a new scan replaces them
         QCOMPARE(c.session()->resultsAge(), QString());
-        QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::done);
+        QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
         QCOMPARE(c.session()->results().size(), 1);
         QCOMPARE(c.session()->results().at(0).ip, QStringLiteral("127.0.0.9"));
 
@@ -70,7 +70,7 @@ private slots:
         loadServer(o, QStringLiteral("other.example"));
         o.session()->setHistory(&writer);
         writer.waitForIdle();
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(); // the answer, posted back before the writer went idle
         QVERIFY(o.session()->results().isEmpty());
         QCOMPARE(o.session()->resultsAge(), QString());
     }

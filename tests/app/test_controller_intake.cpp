@@ -34,9 +34,9 @@ private slots:
         QVERIFY(!c.appearance()->halfRes());
         QCOMPARE(c.appearance()->fpsLimit(), 0);
         QCOMPARE(c.builder()->genCount(), 5);
-        QCOMPARE(c.builder()->genMode(), QStringLiteral("top"));
+        QCOMPARE(c.builder()->mode(), BuildMode::Top);
         QVERIFY(c.intake()->configOpen());
-        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::idle);
+        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::Idle);
         QCOMPARE(c.session()->statusLine(), QStringLiteral("Ready — paste a VLESS config to begin."));
         QCOMPARE(c.intake()->configSummary(), QStringLiteral("No config loaded"));
         QCOMPARE(c.builder()->rows().size(), 5);
@@ -71,7 +71,7 @@ private slots:
         QTEST(c.intake()->port(), "port");
         QTEST(c.appearance()->fpsLimit(), "fps");
         QTEST(c.builder()->genCount(), "count");
-        QTEST(c.builder()->genMode(), "mode");
+        QTEST(buildModeKey(c.builder()->mode()), "mode");
         QTEST(c.intake()->subnetField()->text(), "subnet");
     }
 
@@ -200,35 +200,44 @@ private slots:
     void typedLinkParsesOnceAfterPause()
     {
         Fixture f;
+        f.timings.linkDebounce = 100ms;
         AppController &c = f.make();
-        // Long enough that a slow machine's waits below stay well inside it.
-        c.intake()->setLinkDebounceMs(1500);
         QSignalSpy toasts(&c, &AppController::toast);
         const QString text = link("U", "a.example", "Typed");
-        for (int i = 1; i <= text.size(); i += 8) {
-            c.intake()->linkField()->userEdit(text.left(i));
-            QTest::qWait(20);
-        }
-        c.intake()->linkField()->userEdit(text);
-        QTest::qWait(250);
-        QVERIFY(!c.intake()->parseHintValue()); // still waiting
-        QTRY_COMPARE_WITH_TIMEOUT(c.intake()->parseHint(), QStringLiteral("Parsed VLESS: Typed"), 5000);
-        QTest::qWait(1700);
-        QCOMPARE(toasts.size(), 1); // parsed once
+        // Each edit 40 ms after the last: the pending parse of the text before
+        // (a half-typed link, which would fail) is due only later, so each
+        // edit replaces it.
+        QList<std::function<void()>> edits;
+        for (int i = 6; i < text.size(); i += 9)
+            edits.append([&, i] { c.intake()->linkField()->userEdit(text.left(i)); });
+        bool waitingAfterLast = false;
+        edits.append([&] {
+            c.intake()->linkField()->userEdit(text);
+            waitingAfterLast = c.intake()->parsePending() && !c.intake()->parseHintValue() && toasts.isEmpty();
+        });
+        QVERIFY(runSpaced(40ms, edits));
+        QVERIFY(waitingAfterLast);
+        QTRY_COMPARE(toasts.size(), 1);
+        QCOMPARE(c.intake()->parseHint(), QStringLiteral("Parsed VLESS: Typed"));
+        QCOMPARE(toasts.size(), 1); // parsed once, with nothing left pending
+        QVERIFY(!c.intake()->parsePending());
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("Config parsed"));
     }
 
     void nonLinkEditCancelsPendingParse()
     {
         Fixture f;
+        f.timings.linkDebounce = 50ms;
         AppController &c = f.make();
         c.intake()->linkField()->userEdit(link("U", "a.example", "One"));
+        QVERIFY(c.intake()->parsePending());
         c.intake()->linkField()->userEdit("hello");
-        QTest::qWait(700);
-        QVERIFY(!c.intake()->parseHintValue());
+        QVERIFY(!c.intake()->parsePending());
         // Text set from code is no edit either.
         c.intake()->linkField()->setText(link("U", "a.example", "One"));
-        QTest::qWait(700);
+        QVERIFY(!c.intake()->parsePending());
+        // Twice the pause later, still nothing was parsed.
+        QVERIFY(runSpaced(100ms, {[] {}}));
         QVERIFY(!c.intake()->parseHintValue());
     }
 

@@ -45,7 +45,7 @@ private slots:
         QVERIFY(c.intake()->parseHintOk());
         QCoro::waitFor(c.session()->toggleScanTask());
 
-        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::done);
+        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
         QCOMPARE(c.session()->scanned(), 254);
         QStringList found;
         for (const ScanResult &r : c.session()->results())
@@ -66,7 +66,7 @@ private slots:
         // Re-testing the rows probes the same addresses through the real tunnel.
         QCoro::waitFor(c.builder()->testTheseTask());
         for (const ConfigRow &row : c.builder()->rows())
-            QCOMPARE(c.builder()->chipForRow(row).kind, ChipKind::latency);
+            QCOMPARE(c.builder()->chipForRow(row).kind, ChipKind::Latency);
     }
 };
 

@@ -55,7 +55,7 @@ private slots:
         AppController &c = f.make();
         c.intake()->domainField()->setText("cdn.example"); // UUID still empty
         QCoro::waitFor(c.session()->toggleScanTask());
-        QCOMPARE(c.session()->status(), Status::idle);
+        QCOMPARE(c.session()->status(), Status::Idle);
         QCOMPARE(f.toasts, QStringList{"Paste a VLESS config first to load your server"});
         QCOMPARE(c.session()->statusLine(), QStringLiteral("Please paste a VLESS config above to load your server."));
         QVERIFY(f.scan.calls.isEmpty());
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(call.port, 443);
         QCOMPARE(call.subnet, QStringLiteral("69.46.46."));
 
-        QCOMPARE(c.session()->status(), Status::done);
+        QCOMPARE(c.session()->status(), Status::Done);
         QCOMPARE(ips(c.session()->results()), (QStringList{"10.0.0.7", "10.0.0.9", "10.0.0.4"}));
         QCOMPARE(seen, ips(c.session()->results()));
         QCOMPARE(c.session()->scanned(), 4);
@@ -151,9 +151,9 @@ private slots:
         QCoro::waitFor(c.session()->toggleScanTask()); // second press: a stop request
         QVERIFY(c.session()->stopRequested());
         QVERIFY(c.session()->scanAbort()->isAborted());
-        QCOMPARE(c.session()->status(), Status::scanning); // until the in-flight tests end
+        QCOMPARE(c.session()->status(), Status::Scanning); // until the in-flight tests end
         QCoro::waitFor(scan);
-        QCOMPARE(c.session()->status(), Status::stopped);
+        QCOMPARE(c.session()->status(), Status::Stopped);
         QVERIFY(c.session()->results().size() < 40);
         QCOMPARE(c.session()->results().size(), c.session()->scanned());
         QVERIFY(!c.session()->statusMessage());
@@ -161,7 +161,7 @@ private slots:
         // Starting again is a new scan from the first address.
         f.scan.scripts["a.example"] = steps("8.8.8.", 1, 1);
         QCoro::waitFor(c.session()->toggleScanTask());
-        QCOMPARE(c.session()->status(), Status::done);
+        QCOMPARE(c.session()->status(), Status::Done);
         QCOMPARE(ips(c.session()->results()), QStringList{"8.8.8.1"});
     }
 
@@ -185,7 +185,7 @@ private slots:
         QCoro::waitFor(c.session()->toggleScanTask());
         QCoro::waitFor(scan);
 
-        QCOMPARE(c.session()->status(), Status::stopped);
+        QCOMPARE(c.session()->status(), Status::Stopped);
         QCOMPARE(f.scan.calls.size(), 3);
         QCOMPARE(c.session()->groupResults().size(), 3);
         const QList<VlessConfig> leaders = c.intake()->groupLeaders();
@@ -215,7 +215,7 @@ private slots:
         QElapsedTimer clock;
         QList<std::pair<qint64, int>> notes; // (ms since start, scanned) while scanning
         connect(c.session(), &ScanSession::progressChanged, [&] {
-            if (c.session()->status() == Status::scanning && c.session()->scanned() > 0)
+            if (c.session()->status() == Status::Scanning && c.session()->scanned() > 0)
                 notes.append({clock.elapsed(), c.session()->scanned()});
         });
         clock.start();

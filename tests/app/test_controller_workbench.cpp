@@ -42,11 +42,11 @@ private slots:
         Fixture f;
         AppController &c = f.make();
         QSignalSpy changed(c.builder(), &ConfigBuilder::changed);
-        c.builder()->setMode("top");
-        c.builder()->setMode("fast");
+        c.builder()->setMode(BuildMode::Top);
+        c.builder()->setMode(BuildMode(7)); // what QML could hand in
         QCOMPARE(changed.size(), 0);
-        c.builder()->setMode("best");
-        QCOMPARE(c.builder()->genMode(), QStringLiteral("best"));
+        c.builder()->setMode(BuildMode::Best);
+        QCOMPARE(c.builder()->mode(), BuildMode::Best);
         c.builder()->setCount(0);
         QCOMPARE(c.builder()->genCount(), 1);
         c.builder()->setCount(25);
@@ -57,21 +57,29 @@ private slots:
     void heldStepperWritesOnce()
     {
         Fixture f;
+        f.timings.builderSaveDelay = 100ms;
         AppController &c = f.make();
-        c.builder()->setCount(18);
+        c.builder()->setCount(14);
         QTRY_VERIFY(QFile::exists(f.prefsPath()));
         QFile::remove(f.prefsPath());
         QSignalSpy changed(c.builder(), &ConfigBuilder::changed);
-        for (int i = 0; i < 6; ++i) { // 19, 20, then clamped repeats
+        // A held key: a step every 40 ms, each before the last one's save is due.
+        bool writtenDuringHold = false;
+        const std::function<void()> step = [&] {
+            writtenDuringHold = writtenDuringHold || QFile::exists(f.prefsPath());
             c.builder()->setCount(c.builder()->genCount() + 1);
-            QTest::qWait(70);
-        }
+        };
+        QVERIFY(runSpaced(40ms, QList<std::function<void()>>(6, step))); // 15 … 20
+        QVERIFY(!writtenDuringHold);
         QCOMPARE(changed.size(), 6); // every step recomputes and notifies
-        // Clamped repeats save nothing: one write, 250 ms after the step that reached 20.
         QTRY_VERIFY(QFile::exists(f.prefsPath()));
         QCOMPARE(QByteArray::fromStdString(f.prefs().dump()), QByteArray(R"({"gen_count":20,"gen_mode":"top"})"));
         QFile::remove(f.prefsPath());
-        QTest::qWait(500);
+        // Clamped repeats notify but save nothing.
+        c.builder()->setCount(21);
+        c.builder()->setCount(22);
+        QCOMPARE(changed.size(), 8);
+        QVERIFY(runSpaced(200ms, {[] {}}));
         QVERIFY(!QFile::exists(f.prefsPath()));
     }
 
@@ -81,14 +89,14 @@ private slots:
         AppController &c = f.make();
         loadServer(c);
         scan(f, c, {{"A", true, 100, 1}, {"B", true, 110, 1}, {"C", true, 120, 1}});
-        c.builder()->setMode("custom");
+        c.builder()->setMode(BuildMode::Custom);
         c.builder()->pickIp(3, "C");
         QCOMPARE(rowIps(c), (QStringList{"A", "B", "C", "C", "B"}));
         QVERIFY(c.builder()->rows()[3].overridden);
-        c.builder()->setMode("top");
+        c.builder()->setMode(BuildMode::Top);
         QCOMPARE(rowIps(c), (QStringList{"A", "B", "C", "A", "B"}));
         c.builder()->setCount(2);
-        c.builder()->setMode("custom");
+        c.builder()->setMode(BuildMode::Custom);
         c.builder()->setCount(5);
         QCOMPARE(c.builder()->rows()[3].ip.value_or(""), QStringLiteral("C"));
     }
@@ -96,6 +104,7 @@ private slots:
     void retestShowsDeltasThenClearsThem()
     {
         Fixture f;
+        f.timings.deltaHold = 100ms;
         AppController &c = f.make();
         loadServer(c);
         scan(f, c, {{"A", true, 120, 1}, {"B", true, 150, 1}});
@@ -104,15 +113,15 @@ private slots:
         f.engine.answers = {{"A", {"A", true, 95}}};
         auto test = c.builder()->testTheseTask();
         QVERIFY(c.builder()->testing());
-        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[2]).kind, ChipKind::measuring);
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[2]).kind, ChipKind::Measuring);
         QCoro::waitFor(test);
         QVERIFY(!c.builder()->testing());
         QCOMPARE(f.engine.calls.size(), 1); // one group, each address once
         QCOMPARE(f.engine.calls[0].ips, (QStringList{"A", "B"}));
         QCOMPARE(f.engine.calls[0].config.domain, QStringLiteral("cdn.example"));
-        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[4]), (ChipInfo{ChipKind::latency, 95, 25}));
-        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[1]).kind, ChipKind::dead);
-        QTRY_COMPARE_WITH_TIMEOUT(c.builder()->chipForRow(c.builder()->rows()[0]), (ChipInfo{ChipKind::latency, 95, 0}), 2500);
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[4]), (ChipInfo{ChipKind::Latency, 95, 25}));
+        QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[1]).kind, ChipKind::Dead);
+        QTRY_COMPARE(c.builder()->chipForRow(c.builder()->rows()[0]), (ChipInfo{ChipKind::Latency, 95, 0}));
 
         // Compared with the last outcome; a dead one falls back to the scan's delay.
         f.engine.answers = {{"A", {"A", true, 110}}, {"B", {"B", true, 140}}};
@@ -133,24 +142,24 @@ private slots:
         c.builder()->setCount(3);
         f.engine.answers = {{"A", {"A", true, 95}}, {"B", {"B", true, 140}}};
         f.engine.speeds = {{"A", 12.5}, {"B", 0.0}}; // nothing carried: no speed
-        RowListModel *rows = c.builder()->rowsModel();
-        QStringList kindsOfA;
+        const ConfigRowsModel *rows = c.builder()->rowsModel();
+        QList<SpeedState> statesOfA;
         connect(c.builder(), &ConfigBuilder::changed, [&] {
-            const QString kind = rows->get(0, "speedKind").toString();
-            if (kindsOfA.isEmpty() || kindsOfA.last() != kind)
-                kindsOfA.append(kind);
+            const SpeedState state = rows->rows().at(0).speedState;
+            if (statesOfA.isEmpty() || statesOfA.last() != state)
+                statesOfA.append(state);
         });
         QCoro::waitFor(c.builder()->testTheseTask());
         QCOMPARE(f.engine.speedCalls, (QList<QStringList>{{"A", "B"}}));
-        QCOMPARE(kindsOfA, (QStringList{"", "measuring", "speed"}));
-        QCOMPARE(rows->get(0, "speedMbps").toDouble(), 12.5);
-        QCOMPARE(rows->get(1, "speedKind").toString(), QStringLiteral("failed"));
-        QCOMPARE(rows->get(2, "speedKind").toString(), QString()); // dead: nothing to carry
+        QCOMPARE(statesOfA, (QList<SpeedState>{SpeedState::None, SpeedState::Measuring, SpeedState::Measured}));
+        QCOMPARE(rows->rows().at(0).speedMbps, 12.5);
+        QCOMPARE(rows->rows().at(1).speedState, SpeedState::Failed);
+        QCOMPARE(rows->rows().at(2).speedState, SpeedState::None); // dead: nothing to carry
         QVERIFY(!c.builder()->testing());
 
         // A new scan voids the figures.
         scan(f, c, {{"A", true, 120, 1}});
-        QCOMPARE(rows->get(0, "speedKind").toString(), QString());
+        QCOMPARE(rows->rows().at(0).speedState, SpeedState::None);
     }
 
     void retestRefusals()
@@ -241,7 +250,7 @@ private slots:
         QCoro::waitFor(c.session()->toggleScanTask());
         QVERIFY(c.builder()->anyShortage());
         QCOMPARE(c.builder()->shortageText(), QStringLiteral("Only 1 clean IP found, so some configs will share one."));
-        c.builder()->setMode("best");
+        c.builder()->setMode(BuildMode::Best);
         QVERIFY(!c.builder()->anyShortage());
     }
 
@@ -252,12 +261,12 @@ private slots:
         loadServer(c);
         scan(f, c, {{"A", true, 100, 1}, {"B", true, 110, 1}});
         c.builder()->setCount(5);
-        c.builder()->setMode("top");
+        c.builder()->setMode(BuildMode::Top);
         QCOMPARE(rowIps(c), (QStringList{"A", "B", "A", "B", "A"}));
         QCOMPARE(c.builder()->shortageNotice(), QStringLiteral("Only 2 clean IPs found, so some configs will share one."));
-        c.builder()->setMode("best");
+        c.builder()->setMode(BuildMode::Best);
         QCOMPARE(c.builder()->shortageNotice(), QString());
-        c.builder()->setMode("custom");
+        c.builder()->setMode(BuildMode::Custom);
         c.builder()->setCount(2);
         QCOMPARE(c.builder()->shortageNotice(), QString());
     }
@@ -271,10 +280,10 @@ private slots:
         f.scan.scripts["a.example"] = {{"10.0.0.1", true, 100, 1}};
         f.scan.scripts["b.example"] = {{"10.0.0.2", true, 90, 1}, {"10.0.0.3", true, 95, 1}};
         QCoro::waitFor(c.session()->toggleScanTask());
-        c.builder()->setMode("custom");
+        c.builder()->setMode(BuildMode::Custom);
         c.builder()->showPickerFor(1);
         QCOMPARE(c.builder()->pickerModel()->count(), 2);
-        QCOMPARE(c.builder()->pickerModel()->get(0, "ip").toString(), QStringLiteral("10.0.0.2"));
+        QCOMPARE(c.builder()->pickerModel()->ipAt(0), QStringLiteral("10.0.0.2"));
         QCOMPARE(c.builder()->pickTyped(1, "10.0.0.1"), QStringLiteral("That IP is not among the clean IPs found."));
         QCOMPARE(c.builder()->pickTyped(1, "10.0.0.999"), QStringLiteral("Enter a valid IPv4 address."));
         QCOMPARE(c.builder()->rows()[1].ip.value_or(""), QStringLiteral("10.0.0.2"));

@@ -98,7 +98,7 @@ private slots:
         AppController &c = f.make();
         c.intake()->parseLink(link("U", "a.example", "One") + "\n" + link("U", "b.example", "Two"));
         QCOMPARE(c.intake()->groupLeadersModel()->count(), 2);
-        QCOMPARE(c.intake()->groupLeadersModel()->get(1, "name").toString(), QStringLiteral("Two"));
+        QCOMPARE(c.intake()->groupLeadersModel()->rows().at(1).name, QStringLiteral("Two"));
         QCoro::waitFor(c.session()->toggleScanTask());
         ResultsModel &m = *c.session()->resultsModel();
         QCOMPARE(modelIps(m), (QStringList{"1.1.1.2", "1.1.1.1"})); // first group shown at the end
@@ -146,22 +146,24 @@ private slots:
             QCOMPARE(m.data(m.index(i), ResultsModel::DelayMsRole).toInt(), after.at(i).delayMs);
     }
 
-    void rowListChangesOnlyWhatDiffers()
+    void recordListChangesOnlyWhatDiffers()
     {
-        RowListModel m({"ip", "ms"});
+        GroupLeadersModel m;
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         ModelLog log(&m);
         QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
-        m.sync({{"1.1.1.1", 10}, {"2.2.2.2", 20}});
-        m.sync({{"1.1.1.1", 10}, {"2.2.2.2", 20}});
-        m.sync({{"1.1.1.1", 10}, {"2.2.2.2", 25}, {"3.3.3.3", 30}});
-        m.sync({{"9.9.9.9", 10}});
+        QSignalSpy counted(&m, &GroupLeadersModel::countChanged);
+        m.sync({{"One", "a.example", "a"}, {"Two", "b.example", "b"}});
+        m.sync({{"One", "a.example", "a"}, {"Two", "b.example", "b"}});
+        m.sync({{"One", "a.example", "a"}, {"Two", "c.example", "b"}, {"Three", "d.example", "d"}});
+        m.sync({{"Nine", "a.example", "z"}});
         QCOMPARE(log.events, (QStringList{"insert 0", "data 1", "insert 2", "data 0", "remove 1"}));
-        // The changed row names only the role that changed.
-        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{Qt::UserRole + 2});
-        QCOMPARE(m.get(0, "ip").toString(), QStringLiteral("9.9.9.9"));
-        QVERIFY(!m.get(0, "nope").isValid());
-        QVERIFY(!m.get(5, "ip").isValid());
+        QCOMPARE(counted.size(), 3);
+        // A changed row names only the roles that changed.
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{GroupLeadersModel::DomainRole});
+        QCOMPARE(changed.at(1).at(2).value<QList<int>>(),
+                 (QList<int>{GroupLeadersModel::NameRole, GroupLeadersModel::KeyRole}));
+        QCOMPARE(m.data(m.index(0), GroupLeadersModel::NameRole).toString(), QStringLiteral("Nine"));
     }
 
     void configRowsFollowTheWorkbench()
@@ -173,14 +175,26 @@ private slots:
         c.intake()->uuidField()->setText("id");
         c.builder()->setCount(3);
         QCoro::waitFor(c.session()->toggleScanTask());
-        RowListModel &rows = *c.builder()->rowsModel();
+        ConfigRowsModel &rows = *c.builder()->rowsModel();
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(rows.count(), 3);
-        QCOMPARE(rows.get(0, "ip").toString(), QStringLiteral("10.0.0.2"));
-        QCOMPARE(rows.get(0, "chipKind").toString(), QStringLiteral("latency"));
-        QCOMPARE(rows.get(0, "chipMs").toInt(), 40);
+        QCOMPARE(rows.ipAt(0), QStringLiteral("10.0.0.2"));
+        const QModelIndex first = rows.index(0);
+        QCOMPARE(rows.data(first, ConfigRowsModel::ChipKindRole).toInt(), int(ChipKind::Latency));
+        QCOMPARE(rows.data(first, ConfigRowsModel::ChipMsRole).toInt(), 40);
+        QCOMPARE(rows.data(first, ConfigRowsModel::HasIpRole).toBool(), true);
+        QCOMPARE(rows.roleNames().value(ConfigRowsModel::SpeedStateRole), QByteArray("speedState"));
         ModelLog log(&rows);
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
         c.builder()->setCount(2);
         QCOMPARE(log.events, QStringList{"remove 2"});
+        // A re-test of the rows' addresses: each row names only the roles that changed.
+        f.engine.answers = {{"10.0.0.2", {"10.0.0.2", true, 40}}, {"10.0.0.1", {"10.0.0.1", true, 80}}};
+        c.builder()->testThese();
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(),
+                 (QList<int>{ConfigRowsModel::ChipKindRole, ConfigRowsModel::ChipMsRole}));
+        QCOMPARE(rows.data(first, ConfigRowsModel::ChipKindRole).toInt(), int(ChipKind::Measuring));
     }
 };
 

@@ -5,9 +5,9 @@
 #include <QTest>
 
 using namespace mosswick;
-using S = ScanStatusKind;
+using S = ScanStatus;
 
-Q_DECLARE_METATYPE(mosswick::ScanStatusKind)
+Q_DECLARE_METATYPE(mosswick::ScanStatus)
 
 namespace {
 const QString kReady = QStringLiteral("Ready — paste a VLESS config to begin.");
@@ -25,15 +25,15 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("expected");
         const QString refusal = QStringLiteral("Please paste a VLESS config above to load your server.");
-        QTest::newRow("idle, nothing said") << S::idle << kReady << "" << "Paste a config, then start the scan";
-        QTest::newRow("idle, refused start") << S::idle << refusal << "" << refusal;
-        QTest::newRow("scanning one server") << S::scanning << kReady << ""
+        QTest::newRow("idle, nothing said") << S::Idle << kReady << "" << "Paste a config, then start the scan";
+        QTest::newRow("idle, refused start") << S::Idle << refusal << "" << refusal;
+        QTest::newRow("scanning one server") << S::Scanning << kReady << ""
                                              << "Testing each IP through a real tunnel…";
-        QTest::newRow("scanning groups") << S::scanning << kReady << "Server 2 of 3"
+        QTest::newRow("scanning groups") << S::Scanning << kReady << "Server 2 of 3"
                                          << "Server 2 of 3 — testing each IP through a real tunnel…";
         // A refusal from done or stopped leaves those states' lines.
-        QTest::newRow("done") << S::done << refusal << "" << "Tap any IP to copy it";
-        QTest::newRow("stopped") << S::stopped << refusal << "" << "Stopped — tap resume to continue";
+        QTest::newRow("done") << S::Done << refusal << "" << "Tap any IP to copy it";
+        QTest::newRow("stopped") << S::Stopped << refusal << "" << "Stopped — tap resume to continue";
     }
     void description()
     {
@@ -50,11 +50,11 @@ private slots:
         QTest::addColumn<int>("scanned");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("first start") << S::idle << 0 << "Start scan" << "play";
-        QTest::newRow("scanning") << S::scanning << 12 << "Stop" << "stop";
-        QTest::newRow("done") << S::done << 254 << "Scan again" << "play";
-        QTest::newRow("stopped midway") << S::stopped << 1 << "Resume scan" << "play";
-        QTest::newRow("stopped before any") << S::stopped << 0 << "Start scan" << "play";
+        QTest::newRow("first start") << S::Idle << 0 << "Start scan" << "play";
+        QTest::newRow("scanning") << S::Scanning << 12 << "Stop" << "stop";
+        QTest::newRow("done") << S::Done << 254 << "Scan again" << "play";
+        QTest::newRow("stopped midway") << S::Stopped << 1 << "Resume scan" << "play";
+        QTest::newRow("stopped before any") << S::Stopped << 0 << "Start scan" << "play";
     }
     void mainButton()
     {
@@ -69,11 +69,11 @@ private slots:
 
     void pill()
     {
-        QCOMPARE(statusPillLabel(S::idle, 3), QStringLiteral("Ready"));
-        QCOMPARE(statusPillLabel(S::scanning, 3), QStringLiteral("Scanning"));
-        QCOMPARE(statusPillLabel(S::done, 12), QStringLiteral("Done · 12 clean"));
-        QCOMPARE(statusPillLabel(S::done, 0), QStringLiteral("Done · 0 clean"));
-        QCOMPARE(statusPillLabel(S::stopped, 3), QStringLiteral("Paused"));
+        QCOMPARE(statusPillLabel(S::Idle, 3), QStringLiteral("Ready"));
+        QCOMPARE(statusPillLabel(S::Scanning, 3), QStringLiteral("Scanning"));
+        QCOMPARE(statusPillLabel(S::Done, 12), QStringLiteral("Done · 12 clean"));
+        QCOMPARE(statusPillLabel(S::Done, 0), QStringLiteral("Done · 0 clean"));
+        QCOMPARE(statusPillLabel(S::Stopped, 3), QStringLiteral("Paused"));
     }
 };
 

@@ -81,11 +81,11 @@ private slots:
         QFETCH(PickMap, picks);
         QFETCH(QStringList, expected);
         QFETCH(bool, shortage);
-        const QList<ConfigRow> rows = WorkbenchModel::assignments(count, picks, mode, results(ranked));
+        const QList<ConfigRow> rows = WorkbenchModel::assignments(count, picks, *buildModeFromKey(mode), results(ranked));
         QCOMPARE(describe(rows), expected);
         for (const ConfigRow &row : rows)
             QCOMPARE(row.configIndex, 0);
-        QCOMPARE(WorkbenchModel::shortage(count, mode, int(ranked.size())), shortage);
+        QCOMPARE(WorkbenchModel::shortage(count, *buildModeFromKey(mode), int(ranked.size())), shortage);
     }
 
     void assignmentsMultiCyclesPerGroup_data()
@@ -105,7 +105,7 @@ private slots:
         GroupResults groups;
         groups.insert(groupKeyOf(configs[0]), results({"A", "B", "C"}));
         groups.insert(groupKeyOf(configs[2]), results({"D"}));
-        const QList<ConfigRow> rows = WorkbenchModel::assignmentsMulti(configs, {}, mode, groups);
+        const QList<ConfigRow> rows = WorkbenchModel::assignmentsMulti(configs, {}, *buildModeFromKey(mode), groups);
         QCOMPARE(describe(rows), expected);
         for (int i = 0; i < rows.size(); ++i)
             QCOMPARE(rows[i].configIndex, i);
@@ -118,7 +118,7 @@ private slots:
         groups.insert(groupKeyOf(configs[0]), results({"A"}));
         groups.insert(groupKeyOf(configs[1]), results({"B"}));
         const QList<ConfigRow> rows =
-            WorkbenchModel::assignmentsMulti(configs, {{1, "A"}}, "custom", groups);
+            WorkbenchModel::assignmentsMulti(configs, {{1, "A"}}, BuildMode::Custom, groups);
         QCOMPARE(describe(rows), (QStringList{"A", "A*!"})); // A is not among server two's results
     }
 
@@ -138,13 +138,13 @@ private slots:
         QTest::addColumn<int>("ms"); // -1: none
         QTest::addColumn<int>("delta");
 
-        QTest::newRow("no address") << "" << true << true << 1 << int(ChipKind::stale) << -1 << 0;
-        QTest::newRow("measuring wins") << "A" << true << true << 2 << int(ChipKind::measuring) << -1 << 0;
-        QTest::newRow("measured set but not testing") << "A" << false << true << 0 << int(ChipKind::latency) << 120 << 0;
-        QTest::newRow("scan delay") << "A" << false << false << 0 << int(ChipKind::latency) << 120 << 0;
-        QTest::newRow("unknown address") << "Z" << false << false << 0 << int(ChipKind::stale) << -1 << 0;
-        QTest::newRow("dead hides scan delay") << "A" << false << false << 2 << int(ChipKind::dead) << -1 << 0;
-        QTest::newRow("re-test beats scan") << "A" << true << false << 1 << int(ChipKind::latency) << 95 << 25;
+        QTest::newRow("no address") << "" << true << true << 1 << int(ChipKind::Stale) << -1 << 0;
+        QTest::newRow("measuring wins") << "A" << true << true << 2 << int(ChipKind::Measuring) << -1 << 0;
+        QTest::newRow("measured set but not testing") << "A" << false << true << 0 << int(ChipKind::Latency) << 120 << 0;
+        QTest::newRow("scan delay") << "A" << false << false << 0 << int(ChipKind::Latency) << 120 << 0;
+        QTest::newRow("unknown address") << "Z" << false << false << 0 << int(ChipKind::Stale) << -1 << 0;
+        QTest::newRow("dead hides scan delay") << "A" << false << false << 2 << int(ChipKind::Dead) << -1 << 0;
+        QTest::newRow("re-test beats scan") << "A" << true << false << 1 << int(ChipKind::Latency) << 95 << 25;
     }
     void chipFor()
     {
@@ -213,21 +213,18 @@ private slots:
     {
         QTest::addColumn<int>("delay");
         QTest::addColumn<int>("tier");
-        QTest::addColumn<quint32>("color");
-        QTest::newRow("119") << 119 << int(LatencyTier::fast) << 0xFF34E3B0u;
-        QTest::newRow("120") << 120 << int(LatencyTier::mid) << 0xFF7DD3FCu;
-        QTest::newRow("299") << 299 << int(LatencyTier::mid) << 0xFF7DD3FCu;
-        QTest::newRow("300") << 300 << int(LatencyTier::slow) << 0xFFF5C26Bu;
-        QTest::newRow("600") << 600 << int(LatencyTier::slow) << 0xFFF5C26Bu;
-        QTest::newRow("601") << 601 << int(LatencyTier::poor) << 0xFFF2778Cu;
+        QTest::newRow("119") << 119 << int(LatencyTier::fast);
+        QTest::newRow("120") << 120 << int(LatencyTier::mid);
+        QTest::newRow("299") << 299 << int(LatencyTier::mid);
+        QTest::newRow("300") << 300 << int(LatencyTier::slow);
+        QTest::newRow("600") << 600 << int(LatencyTier::slow);
+        QTest::newRow("601") << 601 << int(LatencyTier::poor);
     }
     void latencyTiers()
     {
         QFETCH(int, delay);
         QFETCH(int, tier);
-        QFETCH(quint32, color);
         QCOMPARE(int(latencyTier(delay)), tier);
-        QCOMPARE(latencyColorForDelay(delay), color);
     }
 };
 

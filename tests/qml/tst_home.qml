@@ -60,7 +60,7 @@ Item {
 
         function scanTo(status) {
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", status, 5000);
+            tryCompare(c.session, "status", status, 5000);
         }
 
         function visibleRows() {
@@ -100,7 +100,7 @@ Item {
             const idleDescription = find("description").text;
             const spy = toastSpy();
             tap(find("mainButton"));
-            compare(c.session.statusName, "idle");
+            compare(c.session.status, ScanStatus.Idle);
             verify(c.session.scanDescription !== idleDescription, "the refusal replaces the hint");
             showsTheStatusWords();
             compare(spy.count, 1);
@@ -128,15 +128,20 @@ Item {
             const toast = find("toast");
             toast.duration = 400;
             page.showToast("first");
-            wait(250); // well inside the first message's time
-            // A reference on the toast's own clock, due halfway through the
-            // second message's time. Started before the second message, so it
-            // fires first should both fall due in one late tick.
+            // References on the toast's own clock: the second message 250 ms
+            // into the first one's time, then a look halfway through the
+            // second's, past where the first would end. Each is started before
+            // what it is measured against, so it fires first should both fall
+            // due in one late tick.
+            const second = createTemporaryObject(timerComponent, tc, {interval: 250});
             const half = createTemporaryObject(timerComponent, tc, {interval: toast.duration / 2});
             let shownAtHalf = null;
             half.triggered.connect(() => { shownAtHalf = toast.shown; });
-            half.start();
-            page.showToast("second");
+            second.triggered.connect(() => {
+                half.start();
+                page.showToast("second");
+            });
+            second.start();
             tryVerify(() => shownAtHalf !== null);
             verify(shownAtHalf, "hidden on the first message's time");
             tryCompare(toast, "shown", false);
@@ -193,7 +198,7 @@ Item {
             const body = find("configBody");
             const idleLabel = find("mainButton").label;
             c.session.toggleScan();
-            compare(c.session.statusName, "scanning");
+            compare(c.session.status, ScanStatus.Scanning);
             verify(c.session.mainButtonLabel !== idleLabel);
             showsTheStatusWords();
             verify(find("mainButton").flowing);
@@ -206,7 +211,7 @@ Item {
             tap(find("configHead"));
             verify(c.intake.configOpen);
 
-            tryCompare(c.session, "statusName", "done", 10000);
+            tryCompare(c.session, "status", ScanStatus.Done, 10000);
             verify(body.enabled);
             showsTheStatusWords();
             compare(find("addressLine").text, "");
@@ -222,16 +227,16 @@ Item {
             c.session.toggleScan();
             tryVerify(() => c.session.scanned >= 2, 5000);
             keyClick(Qt.Key_Return, Qt.ControlModifier); // the shortcut stops like the button
-            tryCompare(c.session, "statusName", "stopped", 5000);
+            tryCompare(c.session, "status", ScanStatus.Stopped, 5000);
             showsTheStatusWords();
             verify(find("addressLine").text.startsWith("10.0.0."));
             // The resumed scan's first address takes long, so nothing has finished yet below.
             h.scriptRange("cdn.example", "10.0.0.", 40, 50, 1, 3000);
             keyClick(Qt.Key_Enter, Qt.ControlModifier | Qt.KeypadModifier);
-            compare(c.session.statusName, "scanning");
+            compare(c.session.status, ScanStatus.Scanning);
             compare(c.session.scanned, 0); // starts over
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "stopped", 5000);
+            tryCompare(c.session, "status", ScanStatus.Stopped, 5000);
         }
 
         function test_resultsList_data() {
@@ -243,7 +248,7 @@ Item {
         function test_resultsList(data) {
             h.loadServer("cdn.example");
             h.scriptRange("cdn.example", "10.0.0.", data.count, 20, 3, 0);
-            scanTo("done");
+            scanTo(ScanStatus.Done);
             compare(find("countBadge").text, String(data.count));
             verify(find("bestCard").visible);
             verify(!find("emptyCard").visible);
@@ -268,7 +273,7 @@ Item {
         function test_rowShowsItsOwnTierAndBar(data) {
             h.loadServer("cdn.example");
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 10}, {ip: "10.0.0.2", delayMs: data.ms}]);
-            scanTo("done");
+            scanTo(ScanStatus.Done);
             const row = visibleRows()[0];
             verify(!Qt.colorEqual(Theme.latencyColor(data.ms), Theme.latencyColor(10)));
             verify(Qt.colorEqual(findChild(row, "delay").color, Theme.latencyColor(data.ms)));
@@ -281,11 +286,11 @@ Item {
             h.loadServer("cdn.example");
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 10}, {ip: "10.0.0.2", delayMs: 20},
                                      {ip: "10.0.0.3", delayMs: 30}]);
-            scanTo("done");
+            scanTo(ScanStatus.Done);
             let rows = visibleRows();
             compare(rows.length, 2);
             verify(rows[0].entrance && rows[1].entrance);
-            scanTo("done"); // the same addresses again: no entrance
+            scanTo(ScanStatus.Done); // the same addresses again: no entrance
             rows = visibleRows();
             compare(rows.length, 2);
             verify(!rows[0].entrance && !rows[1].entrance);
@@ -295,7 +300,7 @@ Item {
             c.appearance.setFx({rowAnimations: false});
             h.loadServer("cdn.example");
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 10}, {ip: "10.0.0.2", delayMs: 20}]);
-            scanTo("done");
+            scanTo(ScanStatus.Done);
             verify(!visibleRows()[0].entrance);
             compare(visibleRows()[0].opacity, 1);
         }
@@ -303,7 +308,7 @@ Item {
         function test_copyBestAndRow() {
             h.loadServer("cdn.example");
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 10}, {ip: "10.0.0.2", delayMs: 20}]);
-            scanTo("done");
+            scanTo(ScanStatus.Done);
             const spy = toastSpy();
             tap(find("bestCopy"));
             compare(spy.signalArguments[0][0], "Best IP copied");
@@ -317,7 +322,7 @@ Item {
         function test_copyTop5AndShortcut() {
             h.loadServer("cdn.example");
             h.scriptRange("cdn.example", "10.0.0.", 7, 10, 5, 0);
-            scanTo("done");
+            scanTo(ScanStatus.Done);
             mouseClick(find("copyTop5"));
             tryVerify(() => h.clipboardWrites.length === 1);
             compare(h.clipboardWrites[0], "10.0.0.1\n10.0.0.2\n10.0.0.3\n10.0.0.4\n10.0.0.5");
@@ -336,7 +341,7 @@ Item {
             compare(c.intake.groupLeaders.count, 2);
             verify(chips.visible);
             tryCompare(chips, "count", 2);
-            scanTo("done");
+            scanTo(ScanStatus.Done);
             compare(find("countBadge").text, "1");
             compare(chips.itemAtIndex(0).selected, true);
             tap(chips.itemAtIndex(1));
@@ -378,11 +383,11 @@ Item {
             const dock = find("dock");
             const backdrop = find("backdrop");
             verify(backdrop.animated);
-            c.appearance.applyPreset("performance");
+            c.appearance.applyPreset(Preset.Performance);
             verify(!c.appearance.dockBlur);
             verify(!backdrop.animated || !c.appearance.anim);
             compare(backdrop.blobs, c.appearance.blobs);
-            c.appearance.applyPreset("original");
+            c.appearance.applyPreset(Preset.Original);
             verify(backdrop.animated);
             verify(c.appearance.dockBlur);
         }

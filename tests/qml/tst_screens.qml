@@ -40,8 +40,27 @@ Item {
             waitForRendering(page);
         }
 
+        // Nothing on the page still on its way: each row has entered, the ring
+        // stands at its count. (While a scan runs, both keep moving.)
+        function atRest(item) {
+            if (item.entrance === true && item.t < 1)
+                return false;
+            if (item.shownProgress !== undefined && item.shownProgress !== item.target)
+                return false;
+            for (let i = 0; i < item.children.length; ++i)
+                if (!atRest(item.children[i]))
+                    return false;
+            return true;
+        }
+
         function shoot(name) {
-            wait(700); // let entrances and the toast settle
+            const toast = findChild(page, "toast");
+            const body = findChild(page, "configBody");
+            tryVerify(() => (c.session.scanning || atRest(page))
+                      && toast.opacity === (toast.shown ? 1 : 0)
+                      && toast.y === toast.baseY + (toast.shown ? 0 : 0.35 * toast.height)
+                      && body.parent.height === (c.intake.configOpen ? body.implicitHeight + 18 : 0),
+                      10000, "the page comes to rest");
             waitForRendering(page);
             const image = grabImage(root);
             verify(image.width === root.width && image.height === root.height);
@@ -61,7 +80,7 @@ Item {
             tryVerify(() => c.session.scanned >= 12, 5000);
             shoot("home_scanning");
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "stopped", 5000);
+            tryCompare(c.session, "status", ScanStatus.Stopped, 5000);
             shoot("home_stopped");
         }
 
@@ -69,7 +88,7 @@ Item {
             h.loadServer("edge.example.dev");
             h.scriptRange("edge.example.dev", "104.16.2.", 254, 37, 3, 0);
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "done", 10000);
+            tryCompare(c.session, "status", ScanStatus.Done, 10000);
             shoot("home_done_254");
             findChild(page, "scroller").contentY = 900;
             shoot("home_done_254_scrolled");
@@ -83,17 +102,17 @@ Item {
                                    {ip: "104.16.2.44", delayMs: 420}, {ip: "104.16.2.90", delayMs: 777}]);
             h.script("b.example", [{ip: "104.16.2.8", delayMs: 65}]);
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "done", 5000);
+            tryCompare(c.session, "status", ScanStatus.Done, 5000);
             page.showToast("Copied 104.16.2.19");
             shoot("home_groups_toast");
         }
 
         function test_performancePreset() {
-            c.appearance.applyPreset("performance");
+            c.appearance.applyPreset(Preset.Performance);
             h.loadServer("edge.example.dev");
             h.scriptRange("edge.example.dev", "104.16.2.", 8, 90, 40, 0);
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "done", 5000);
+            tryCompare(c.session, "status", ScanStatus.Done, 5000);
             shoot("home_performance_preset");
         }
     }

@@ -92,7 +92,7 @@ Item {
             h.loadServer("cdn.example");
             h.script("cdn.example", results);
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "done", 5000);
+            tryCompare(c.session, "status", ScanStatus.Done, 5000);
         }
 
         function link(uuid, host, name) {
@@ -120,7 +120,7 @@ Item {
             compare(inSheet("shortageNotice").text, c.builder.shortageNotice);
             const modes = inSheet("modeSelector");
             mouseClick(modes, modes.width / 2, modes.height / 2); // "Best for all"
-            compare(c.builder.genMode, "best");
+            compare(c.builder.mode, BuildMode.Best);
             compare(inSheet("shortageNotice").text, "");
             compare(inSheet("modeDescription").text, "Every config uses the fastest IP.");
             compare(rowItems().map(r => rowText(r, "rowAddress")), ["10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.1"]);
@@ -148,6 +148,18 @@ Item {
             compare(c.builder.genCount, 1);
         }
 
+        // Runs `check` on the window's timer clock `ms` from now and waits for
+        // it. Started after the key's own ticker, it fires after any tick due
+        // before it, however late the clock runs.
+        function afterKeyTicks(ms, check) {
+            let ran = false;
+            const reference = createTemporaryObject(referenceTimer, tc, {interval: ms});
+            reference.triggered.connect(() => { check(); ran = true; });
+            reference.start();
+            tryVerify(() => ran, 10000);
+        }
+        Component { id: referenceTimer; Timer { } }
+
         // Timed by the keys' own delays, shortened or stretched so that what
         // is asserted never hangs on how fast the machine is.
         function test_stepperHold() {
@@ -171,15 +183,16 @@ Item {
             mouseRelease(up);
             const afterRelease = c.builder.genCount;
             verify(afterRelease < 20);
-            wait(10 * up.repeatInterval);
-            compare(c.builder.genCount, afterRelease, "the repeat stops on release");
+            let countLater = -1;
+            afterKeyTicks(3 * up.repeatInterval, () => { countLater = c.builder.genCount; });
+            compare(countLater, afterRelease, "the repeat stops on release");
             tryVerify(() => sheet.height > height, 5000, "and the sheet catches up");
 
             up.repeatInterval = 10;
             mousePress(up);
             tryCompare(c.builder, "genCount", 20);
             verify(!up.enabled);
-            wait(20 * up.repeatInterval);
+            afterKeyTicks(5 * up.repeatInterval, () => {}); // the held key keeps asking
             mouseRelease(up);
             compare(c.builder.genCount, 20, "the count stops at 20");
         }
@@ -187,7 +200,7 @@ Item {
         function test_customPickThroughTheDialog() {
             scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}, {ip: "10.0.0.3", delayMs: 80}]);
             c.builder.setCount(2);
-            c.builder.setMode("custom");
+            c.builder.setMode(BuildMode.Custom);
             openSheet();
             const field = findChild(rowItems()[1], "pickField");
             verify(field.visible);
@@ -203,7 +216,7 @@ Item {
             keepScreen("workbench_picker");
             mouseClick(list.itemAtIndex(2));
             tryVerify(() => !dialog.visible, 2000);
-            compare(c.builder.rows.get(1, "ip"), "10.0.0.3");
+            compare(c.builder.rows.ipAt(1), "10.0.0.3");
             verify(findChild(rowItems()[1], "overrideDot").visible);
             verify(!findChild(rowItems()[0], "overrideDot").visible);
         }
@@ -229,7 +242,7 @@ Item {
         function test_typedPick(data) {
             scanOne([{ip: "10.0.0.1", delayMs: 40}, {ip: "10.0.0.2", delayMs: 60}]);
             c.builder.setCount(1);
-            c.builder.setMode("custom");
+            c.builder.setMode(BuildMode.Custom);
             openSheet();
             const dialog = openPicker(0);
             const field = findChild(dialog.contentItem, "typedIp");
@@ -248,7 +261,7 @@ Item {
                 dialog.close();
                 tryVerify(() => !dialog.visible, 2000);
             }
-            compare(c.builder.rows.get(0, "ip"), data.picked);
+            compare(c.builder.rows.ipAt(0), data.picked);
         }
 
         function test_severalLinksNamesAndStale() {
@@ -257,7 +270,7 @@ Item {
             h.script("a.example", [{ip: "10.0.0.1", delayMs: 40}]);
             h.script("b.example", [{ip: "10.0.1.1", delayMs: 70, ok: false}]);
             c.session.toggleScan();
-            tryCompare(c.session, "statusName", "done", 5000);
+            tryCompare(c.session, "status", ScanStatus.Done, 5000);
             openSheet();
             verify(!inSheet("countUp").visible);
             compare(inSheet("pastedCount").text, "3 pasted");
@@ -268,8 +281,8 @@ Item {
             compare(rows.map(r => r.name), ["Alpha", "Beta", "Gamma"]);
             keepScreen("workbench_several_links");
             compare(rowText(rows[2], "rowAddress"), "—");
-            verify(findChild(rows[2], "chip_stale"));
-            verify(findChild(rows[0], "chip_latency"));
+            compare(findChild(rows[2], "chip").kind, ChipKind.Stale);
+            compare(findChild(rows[0], "chip").kind, ChipKind.Latency);
         }
 
         function test_retestShowsMeasuringThenDeltas() {
@@ -285,14 +298,14 @@ Item {
             mouseClick(button);
             compare(button.label, "Testing…");
             verify(!button.enabled);
-            verify(findChild(rowItems()[0], "chip_measuring"));
+            compare(findChild(rowItems()[0], "chip").kind, ChipKind.Measuring);
             tryCompare(button, "label", "Test these", 3000);
             const first = rowItems()[0];
-            verify(findChild(first, "chip_latency"));
+            compare(findChild(first, "chip").kind, ChipKind.Latency);
             compare(rowText(first, "deltaLabel"), c.builder.deltaLabel(20));
             compare(rowText(first, "speedChip"), "12.5 MB/s"); // beside the delay
             keepScreen("builder_speed");
-            verify(findChild(rowItems()[1], "chip_dead"));
+            compare(findChild(rowItems()[1], "chip").kind, ChipKind.Dead);
             verify(!findChild(rowItems()[1], "speedChip").visible); // a dead address carries nothing
             tryVerify(() => rowText(rowItems()[0], "deltaLabel") === null, 10000);
         }

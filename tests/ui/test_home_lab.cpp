@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(title->property("text").toString(), QStringLiteral("No clean IPs yet"));
 
         controller.session()->toggleScan();
-        QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::done, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::Done, 60000);
         QVERIFY(controller.session()->results().isEmpty());
         QTRY_COMPARE(title->property("text").toString(), headline);
         auto *lines = named<QQuickItem>(window, "failureLines");
@@ -198,8 +198,8 @@ private slots:
 
         // No click first: the shortcut works as soon as the window shows.
         QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(controller.session()->status(), ScanSession::ScanStatus::scanning);
-        QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::done, 60000);
+        QCOMPARE(controller.session()->status(), ScanSession::ScanStatus::Scanning);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::Done, 60000);
         QCOMPARE(controller.session()->scanned(), 254);
 
         QStringList found;
@@ -232,7 +232,7 @@ private slots:
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->property("opened").toBool());
         tap(window, named(sheet, "modeSelector"), 5.0 / 6); // "Custom"
-        QCOMPARE(controller.builder()->genMode(), QStringLiteral("custom"));
+        QCOMPARE(controller.builder()->mode(), BuildMode::Custom);
 
         auto *rows = named<QObject>(sheet, "previewRows");
         QTRY_VERIFY(itemOf(rows, "itemAt", 1));
@@ -250,7 +250,7 @@ private slots:
         tap(window, named(sheet, "testThese"));
         QTRY_VERIFY_WITH_TIMEOUT(!controller.builder()->testing(), 30000);
         for (const ConfigRow &row : controller.builder()->rows())
-            QCOMPARE(controller.builder()->chipForRow(row).kind, ChipKind::latency);
+            QCOMPARE(controller.builder()->chipForRow(row).kind, ChipKind::Latency);
         keepScreenshot(window, "lab_workbench");
 
         tap(window, named(itemOf(rows, "itemAt", 1), "rowCopy"));

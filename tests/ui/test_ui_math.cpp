@@ -23,6 +23,8 @@ private slots:
     void blobsFollowEdges();
     void latencyBar_data();
     void latencyBar();
+    void latencyColours_data();
+    void latencyColours();
     void rank();
     void segmentedThumb_data();
     void segmentedThumb();
@@ -115,6 +117,25 @@ void TestUiMath::latencyBar()
     QFETCH(int, delay);
     QFETCH(double, fraction);
     QCOMPARE(latencyBarFraction(delay), fraction);
+}
+
+void TestUiMath::latencyColours_data()
+{
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<quint32>("colour");
+    QTest::newRow("119 fast") << 119 << 0xFF34E3B0u;
+    QTest::newRow("120 mid") << 120 << 0xFF7DD3FCu;
+    QTest::newRow("299 mid") << 299 << 0xFF7DD3FCu;
+    QTest::newRow("300 slow") << 300 << 0xFFF5C26Bu;
+    QTest::newRow("600 slow") << 600 << 0xFFF5C26Bu;
+    QTest::newRow("601 poor") << 601 << 0xFFF2778Cu;
+}
+
+void TestUiMath::latencyColours()
+{
+    QFETCH(int, delay);
+    QFETCH(quint32, colour);
+    QCOMPARE(latencyColor(delay).rgba(), colour);
 }
 
 void TestUiMath::rank()

@@ -106,7 +106,7 @@ private slots:
         QVERIFY(action);
         QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
         action->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(controller().session()->status(), ScanSession::ScanStatus::done);
+        QTRY_COMPARE(controller().session()->status(), ScanSession::ScanStatus::Done);
 
         QTRY_VERIFY(findAccessible(root, QAccessible::Button, QStringLiteral("01, 127.0.0.3, 18 ms…")));
         QVERIFY(findAccessible(root, QAccessible::Button, QStringLiteral("02, 127.0.0.7, 41 ms…")));

@@ -86,7 +86,7 @@ private slots:
             QTest::mouseClick(m_window, Qt::LeftButton, {}, at.toPoint());
             QTest::qWait(50);
         }
-        QCOMPARE(controller().session()->status(), ScanSession::ScanStatus::idle);
+        QCOMPARE(controller().session()->status(), ScanSession::ScanStatus::Idle);
         QVERIFY(m_fixture.scan.calls.isEmpty());
         scroller->setProperty("contentY", 0);
     }
@@ -107,7 +107,7 @@ private slots:
         AppController &c = controller();
         c.intake()->subnetField()->setText(subnet);
         c.session()->toggleScan();
-        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::idle);
+        QCOMPARE(c.session()->status(), ScanSession::ScanStatus::Idle);
         QVERIFY(m_fixture.scan.calls.isEmpty());
         QQuickItem *error = named(m_window, "subnetFieldError");
         QVERIFY(error);
@@ -123,7 +123,7 @@ private slots:
         AppController &c = controller();
         c.intake()->subnetField()->setText(QStringLiteral("127.0.0"));
         c.session()->toggleScan();
-        QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::done);
+        QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
         QCOMPARE(m_fixture.scan.calls.size(), 1);
         QCOMPARE(m_fixture.scan.calls.first().subnet, QStringLiteral("127.0.0."));
     }

@@ -76,7 +76,7 @@ private slots:
             c.session()->toggleScan();
         QTest::qWait(500);
         const int frames = framesDuring(2000);
-        if (scanning && c.session()->status() == ScanSession::ScanStatus::scanning)
+        if (scanning && c.session()->status() == ScanSession::ScanStatus::Scanning)
             c.session()->toggleScan();
         QVERIFY2(frames <= 2 * 31, qPrintable(QStringLiteral("%1 frames in 2 s under a cap of 30").arg(frames)));
     }

@@ -34,7 +34,7 @@ class TestWindowMemory : public QObject
     {
         AppController &c = *m_scripted.fixture.controller;
         c.session()->toggleScan();
-        if (!QTest::qWaitFor([&] { return c.session()->status() == ScanSession::ScanStatus::done; }, 240000))
+        if (!QTest::qWaitFor([&] { return c.session()->status() == ScanSession::ScanStatus::Done; }, 240000))
             return -1;
         QTest::qWait(700); // the last entrances finish and their frames are drawn
         auto *rows = m_scripted.window->findChild<QObject *>(QStringLiteral("rowRepeater"));

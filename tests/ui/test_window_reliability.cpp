@@ -52,7 +52,7 @@ class TestWindowReliability : public QObject
     bool scanToEnd()
     {
         m_controller->session()->toggleScan();
-        return QTest::qWaitFor([&] { return m_controller->session()->status() == Status::done; }, 60000);
+        return QTest::qWaitFor([&] { return m_controller->session()->status() == Status::Done; }, 60000);
     }
 
 private slots:
@@ -87,9 +87,9 @@ private slots:
             QTest::qWait(i % 7); // bursts and short pauses
         }
         // Whatever state the last press left, the scan settles and nothing stays open.
-        QVERIFY(QTest::qWaitFor([&] { return m_controller->session()->status() != Status::scanning; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return m_controller->session()->status() != Status::Scanning; }, 60000));
         QTest::qWait(200);
-        QVERIFY(QList<Status>({Status::idle, Status::stopped, Status::done}).contains(m_controller->session()->status()));
+        QVERIFY(QList<Status>({Status::Idle, Status::Stopped, Status::Done}).contains(m_controller->session()->status()));
         QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= before, 5000);
     }
 
@@ -125,7 +125,7 @@ private slots:
         m_controller->appearance()->applyPreset(QStringLiteral("performance"));
         QTest::qWait(50);
         m_controller->appearance()->applyPreset(QStringLiteral("original"));
-        QVERIFY(QTest::qWaitFor([&] { return m_controller->session()->status() == Status::done; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return m_controller->session()->status() == Status::Done; }, 60000));
         QCOMPARE(m_controller->session()->results().size(), 2);
     }
 

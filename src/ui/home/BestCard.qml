@@ -55,7 +55,7 @@ Item {
                         anchors.centerIn: parent
                         text: "TOP PICK"
                         color: Theme.darkText
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.labelS
                         font.weight: Font.ExtraBold
                         font.letterSpacing: 1.0
                     }
@@ -68,7 +68,7 @@ Item {
                 text: best.ip
                 color: Theme.primaryText
                 font.family: Theme.monoFamily
-                font.pixelSize: 28
+                font.pixelSize: Theme.figureS
                 font.weight: Font.DemiBold
                 font.letterSpacing: -0.5
                 elide: Text.ElideRight
@@ -87,7 +87,7 @@ Item {
                             text: best.delayMs
                             color: best.tierColor
                             font.family: Theme.monoFamily
-                            font.pixelSize: 40
+                            font.pixelSize: Theme.figureM
                             font.weight: Font.DemiBold
                             font.letterSpacing: -1
                             lineHeight: 1.0
@@ -96,7 +96,7 @@ Item {
                             anchors.baseline: parent.children[0].baseline
                             text: " ms"
                             color: Theme.mutedText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.labelL
                             font.weight: Font.DemiBold
                         }
                     }
@@ -130,7 +130,7 @@ Item {
                         Text {
                             text: "STABLE"
                             color: Theme.mutedText
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelS
                             font.weight: Font.Bold
                             font.letterSpacing: 0.3
                         }

@@ -53,7 +53,7 @@ GlassCard {
                         text: card.controller.intake.configSummary
                         color: Theme.primaryText
                         font.family: Theme.monoFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.body
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -179,7 +179,7 @@ GlassCard {
         Text {
             text: labelled.label
             color: Theme.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.Bold
         }
         CardField {
@@ -198,7 +198,7 @@ GlassCard {
             visible: labelled.error.length > 0
             text: labelled.error
             color: Theme.rose
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
             Accessible.role: Accessible.AlertMessage
@@ -218,7 +218,7 @@ GlassCard {
         selectionColor: Theme.alpha(Theme.teal, 0.35)
         selectedTextColor: Theme.primaryText
         font.family: Theme.monoFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.body
         padding: 14
         implicitHeight: 46
         Accessible.role: Accessible.EditableText

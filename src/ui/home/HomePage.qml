@@ -164,6 +164,7 @@ FocusScope {
         id: toast
         objectName: "toast"
         parent: page.Overlay.overlay
+        duration: page.controller.timings.toastMs
         z: 100
         visible: page.visible
         anchors.horizontalCenter: parent.horizontalCenter
@@ -187,7 +188,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: "Mosswick"
                 color: Theme.primaryText
-                font.pixelSize: 19
+                font.pixelSize: Theme.heading1
                 font.weight: Font.ExtraBold
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
@@ -197,7 +198,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: "Orrinby edition"
                 color: Theme.mutedText
-                font.pixelSize: 12
+                font.pixelSize: Theme.labelM
                 elide: Text.ElideRight
             }
         }
@@ -255,7 +256,7 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
             text: "Mosswick · clean edges for your own server"
             color: Theme.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.Bold
         }
         Text {
@@ -263,7 +264,7 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
             text: "Every address is verified through a real tunnel. Nothing leaves but the probes."
             color: Theme.mutedText
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelS
             wrapMode: Text.WordWrap
         }
     }

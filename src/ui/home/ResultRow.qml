@@ -81,7 +81,7 @@ AbstractButton {
             text: Theme.rankText(row.rank)
             color: Theme.mutedText
             font.family: Theme.monoFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
         }
 
@@ -94,7 +94,7 @@ AbstractButton {
                 text: row.ip
                 color: Theme.primaryText
                 font.family: Theme.monoFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.heading4
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
@@ -135,14 +135,14 @@ AbstractButton {
                 text: row.delayMs
                 color: row.tierColor
                 font.family: Theme.monoFamily
-                font.pixelSize: 17
+                font.pixelSize: Theme.heading3
                 font.weight: Font.DemiBold
             }
             Text {
                 anchors.baseline: delayText.baseline
                 text: " ms"
                 color: Theme.mutedText
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelS
             }
         }
     }

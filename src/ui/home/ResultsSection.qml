@@ -37,7 +37,7 @@ Column {
         Text {
             text: "Clean IPs"
             color: Theme.primaryText
-            font.pixelSize: 18
+            font.pixelSize: Theme.heading2
             font.weight: Font.ExtraBold
             Accessible.role: Accessible.Heading
             Accessible.name: text + ", " + section.results.count
@@ -56,7 +56,7 @@ Column {
                 text: section.results.count
                 color: Theme.teal
                 font.family: Theme.monoFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.labelM
                 font.weight: Font.DemiBold
             }
         }
@@ -66,7 +66,7 @@ Column {
             visible: section.controller.session.resultsAge.length > 0
             text: section.controller.session.resultsAge
             color: Theme.amber
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StaticText
             Accessible.name: "Results " + text
@@ -74,7 +74,7 @@ Column {
         Text {
             text: "by delay"
             color: Theme.mutedText
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
         }
     }
@@ -177,7 +177,7 @@ Column {
         contentItem: Text {
             text: chip.label
             color: chip.selected ? Theme.teal : Theme.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.Bold
             verticalAlignment: Text.AlignVCenter
             maximumLineCount: 1
@@ -206,7 +206,7 @@ Column {
                 horizontalAlignment: Text.AlignHCenter
                 text: empty.failures ? empty.failures.headline : "No clean IPs yet"
                 color: Theme.primaryText
-                font.pixelSize: 17
+                font.pixelSize: Theme.heading3
                 font.weight: Font.ExtraBold
                 wrapMode: Text.WordWrap
                 Accessible.role: empty.failures ? Accessible.AlertMessage : Accessible.StaticText
@@ -221,7 +221,7 @@ Column {
                 text: empty.failures ? empty.failures.advice
                                      : "Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked."
                 color: Theme.mutedText
-                font.pixelSize: 13
+                font.pixelSize: Theme.body
                 lineHeight: 1.6
                 wrapMode: Text.WordWrap
                 Accessible.role: Accessible.StaticText
@@ -244,7 +244,7 @@ Column {
                         text: modelData
                         color: Theme.secondaryText
                         font.family: Theme.monoFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.labelM
                         wrapMode: Text.Wrap
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text

@@ -38,7 +38,7 @@ GlassCard {
                     text: hero.controller.session.scanned
                     color: Theme.primaryText
                     font.family: Theme.monoFamily
-                    font.pixelSize: 44
+                    font.pixelSize: Theme.figureL
                     font.weight: Font.DemiBold
                     font.letterSpacing: -1
                 }
@@ -46,7 +46,7 @@ GlassCard {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "of " + hero.session.hostCount
                     color: Theme.mutedText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelM
                     font.weight: Font.Bold
                 }
             }
@@ -63,7 +63,7 @@ GlassCard {
             text: hero.session.done ? "" : (hero.controller.session.currentIp.length > 0 ? hero.controller.session.currentIp : "—")
             color: Theme.secondaryText
             font.family: Theme.monoFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.body
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -78,7 +78,7 @@ GlassCard {
             verticalAlignment: Text.AlignVCenter
             text: hero.controller.session.scanDescription
             color: Theme.mutedText
-            font.pixelSize: 13
+            font.pixelSize: Theme.body
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -54,7 +54,7 @@ Rectangle {
             objectName: "pillLabel"
             text: pill.controller.session.statusPillLabel
             color: Theme.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.Bold
         }
     }

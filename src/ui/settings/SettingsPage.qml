@@ -28,10 +28,11 @@ FocusScope {
         ["Row animations", "Result rows fade and rise as they arrive.", "rowAnimations"],
         ["Lightweight rows", "Drops each result row\u2019s extra layer once its entrance ends. Invisible \u2014 pure speed with many results.", "liteRows"]
     ]
+    // Title, description and preset of each preset card, in order.
     readonly property var presets: [
-        ["Original", "The full design as it was before any optimisation \u2014 every effect rich.", "original"],
-        ["Balanced", "Aurora stays, drawn the cheap way \u2014 light shadows, stepped glows, half-res lights.", "balanced"],
-        ["Performance", "Plain and fast \u2014 no aurora, no blur, no motion.", "performance"]
+        ["Original", "The full design as it was before any optimisation \u2014 every effect rich.", Preset.Original],
+        ["Balanced", "Aurora stays, drawn the cheap way \u2014 light shadows, stepped glows, half-res lights.", Preset.Balanced],
+        ["Performance", "Plain and fast \u2014 no aurora, no blur, no motion.", Preset.Performance]
     ]
 
     objectName: "settingsPage"
@@ -107,7 +108,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: "Appearance"
                 color: Theme.primaryText
-                font.pixelSize: 19
+                font.pixelSize: Theme.heading1
                 font.weight: Font.ExtraBold
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
@@ -115,7 +116,7 @@ FocusScope {
             }
             Rectangle {
                 objectName: "customBadge"
-                visible: page.controller.appearance.uiPreset === "custom"
+                visible: page.controller.appearance.preset === Preset.Custom
                 implicitWidth: badgeText.implicitWidth + 20
                 implicitHeight: badgeText.implicitHeight + 8
                 radius: height / 2
@@ -129,7 +130,7 @@ FocusScope {
                     anchors.centerIn: parent
                     text: "Custom"
                     color: Theme.amber
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelM
                     font.weight: Font.Bold
                 }
             }
@@ -199,14 +200,14 @@ FocusScope {
                         Text {
                             text: "Refresh-rate cap"
                             color: Theme.primaryText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.labelL
                             font.weight: Font.Bold
                         }
                         Text {
                             Layout.fillWidth: true
                             text: "Caps this app\u2019s display refresh rate. Lower can feel steadier on weak GPUs and is kinder to the battery; Max uses your screen\u2019s full rate."
                             color: Theme.mutedText
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.labelM
                             wrapMode: Text.WordWrap
                         }
                         Segmented {
@@ -225,7 +226,7 @@ FocusScope {
                     Layout.topMargin: 4
                     text: "Changes apply instantly and are saved automatically."
                     color: Theme.mutedText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelM
                     wrapMode: Text.WordWrap
                 }
             }
@@ -236,9 +237,9 @@ FocusScope {
         id: card
 
         required property var modelData
-        readonly property bool selected: page.controller.appearance.uiPreset === modelData[2]
+        readonly property bool selected: page.controller.appearance.preset === modelData[2]
 
-        objectName: "preset_" + modelData[2]
+        objectName: "preset_" + modelData[0].toLowerCase()
         label: modelData[0]
         checkable: false
         Accessible.role: Accessible.RadioButton
@@ -265,14 +266,14 @@ FocusScope {
                 Text {
                     text: card.modelData[0]
                     color: card.selected ? Theme.teal : Theme.primaryText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.heading4
                     font.weight: Font.ExtraBold
                 }
                 Text {
                     Layout.fillWidth: true
                     text: card.modelData[1]
                     color: Theme.secondaryText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelM
                     wrapMode: Text.WordWrap
                 }
             }
@@ -303,7 +304,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: toggle.title
                 color: Theme.primaryText
-                font.pixelSize: 14
+                font.pixelSize: Theme.labelL
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
             }
@@ -311,7 +312,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: toggle.description
                 color: Theme.mutedText
-                font.pixelSize: 12
+                font.pixelSize: Theme.labelM
                 wrapMode: Text.WordWrap
             }
         }

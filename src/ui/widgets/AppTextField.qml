@@ -12,7 +12,7 @@ TextField {
     selectionColor: Theme.alpha(Theme.teal, 0.35)
     selectedTextColor: Theme.primaryText
     font.family: Theme.monoFamily
-    font.pixelSize: 13
+    font.pixelSize: Theme.body
     leftPadding: 12
     rightPadding: 12
     topPadding: 10

@@ -24,7 +24,7 @@ KitButton {
         text: button.label
         color: Theme.primaryText
         font.family: Theme.sansFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.body
         font.weight: Font.Bold
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -11,9 +11,8 @@ KitButton {
 
     // The glyph on the key; `label` stays its accessible name.
     property string face: ""
-    // Tests shorten these.
-    property int holdDelay: 350
-    property int repeatInterval: 70
+    required property int holdDelay
+    required property int repeatInterval
 
     // Emitted once on press and at every repeat tick.
     signal step()
@@ -64,7 +63,7 @@ KitButton {
         text: key.face
         color: Theme.primaryText
         font.family: Theme.sansFamily
-        font.pixelSize: 20
+        font.pixelSize: Theme.title
         font.weight: Font.Bold
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

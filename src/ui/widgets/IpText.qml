@@ -6,7 +6,7 @@ Row {
     id: ipText
 
     required property string address
-    property real pixelSize: 14
+    property real pixelSize: Theme.labelL
     property color textColor: Theme.primaryText
 
     // Pieces and dots alternate: piece 0, dot, piece 1, dot, ...

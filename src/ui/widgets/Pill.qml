@@ -22,7 +22,7 @@ Rectangle {
         text: pill.text
         color: pill.tint
         font.family: pill.mono ? Theme.monoFamily : Theme.sansFamily
-        font.pixelSize: 12
+        font.pixelSize: Theme.labelM
         font.weight: Font.Bold
     }
 }

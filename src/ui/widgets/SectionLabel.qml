@@ -8,7 +8,7 @@ Text {
     text: label.toUpperCase()
     color: Theme.mutedText
     font.family: Theme.sansFamily
-    font.pixelSize: 11
+    font.pixelSize: Theme.labelS
     font.weight: Font.ExtraBold
     font.letterSpacing: 1.4
 }

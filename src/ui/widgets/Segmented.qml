@@ -83,7 +83,7 @@ Rectangle {
                     text: option.modelData
                     color: option.index === segmented.selectedIndex ? Theme.darkText : Theme.secondaryText
                     font.family: Theme.sansFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.body
                     font.weight: Font.ExtraBold
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

@@ -29,7 +29,7 @@ KitButton {
         text: button.label
         color: Theme.primaryText
         font.family: Theme.sansFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.labelL
         font.weight: Font.Bold
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

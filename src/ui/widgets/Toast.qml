@@ -11,8 +11,8 @@ Item {
     property real maxWidth: 400
     property string text: ""
     property bool shown: false
-    // How long a message stays; tests shorten it.
-    property int duration: 1800
+    // How long a message stays, in ms.
+    required property int duration
 
     // Every message shown, also one equal to the last (for listeners and tests).
     signal shownMessage(string message)
@@ -63,7 +63,7 @@ Item {
         width: Math.min(implicitWidth, toast.maxWidth - 36)
         text: toast.text
         color: Theme.darkText
-        font.pixelSize: 13
+        font.pixelSize: Theme.body
         font.weight: Font.Bold
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

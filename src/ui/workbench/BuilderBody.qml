@@ -41,8 +41,9 @@ ColumnLayout {
                 objectName: "modeSelector"
                 Layout.fillWidth: true
                 options: ["Top N", "Best for all", "Custom"]
-                selectedIndex: panel.controller.builder.modeIndex
-                onActivated: (index) => panel.controller.builder.chooseMode(index)
+                // The options follow BuildMode's order.
+                selectedIndex: panel.controller.builder.mode
+                onActivated: (index) => panel.controller.builder.setMode(index)
             }
 
             Text {
@@ -50,7 +51,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: panel.controller.builder.genModeDescription
                 color: Theme.secondaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.body
                 lineHeight: 1.5
                 wrapMode: Text.WordWrap
             }
@@ -70,7 +71,7 @@ ColumnLayout {
                     text: panel.controller.intake.linkCount + " pasted"
                     color: Theme.secondaryText
                     font.family: Theme.monoFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.labelL
                     font.weight: Font.DemiBold
                 }
             }
@@ -81,7 +82,7 @@ ColumnLayout {
                 Layout.preferredHeight: 16
                 text: panel.controller.builder.shortageNotice
                 color: Theme.amber
-                font.pixelSize: 12
+                font.pixelSize: Theme.labelM
                 elide: Text.ElideRight
             }
 
@@ -136,7 +137,7 @@ ColumnLayout {
                         color: Theme.secondaryText
                         selectionColor: Theme.alpha(Theme.teal, 0.35)
                         font.family: Theme.monoFamily
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.labelS
                         Accessible.role: Accessible.EditableText
                         Accessible.name: "Generated configs"
                     }

@@ -8,18 +8,17 @@ Row {
     id: chip
 
     required property AppController controller
-    property string kind: "stale"
+    property int kind: ChipKind.Stale
     property int ms: 0
     property int delta: 0
-    // "measuring", "speed", "failed", or empty before a re-test.
-    property string speedKind: ""
+    property int speedState: SpeedState.None
     property real speedMbps: 0
 
-    objectName: "chip_" + kind
+    objectName: "chip"
     spacing: Theme.spacingS
 
     Pill {
-        visible: chip.kind === "measuring"
+        visible: chip.kind === ChipKind.Measuring
         anchors.verticalCenter: parent.verticalCenter
         text: "\u00b7\u00b7\u00b7"
         tint: Theme.mutedText
@@ -28,42 +27,42 @@ Row {
         Accessible.name: "Measuring"
     }
     Pill {
-        visible: chip.kind === "dead"
+        visible: chip.kind === ChipKind.Dead
         anchors.verticalCenter: parent.verticalCenter
         text: "Dead"
         tint: Theme.rose
     }
     Pill {
-        visible: chip.kind === "stale"
+        visible: chip.kind === ChipKind.Stale
         anchors.verticalCenter: parent.verticalCenter
         text: "stale"
         tint: Theme.gold
     }
     Text {
         objectName: "deltaLabel"
-        visible: chip.kind === "latency" && chip.delta !== 0
+        visible: chip.kind === ChipKind.Latency && chip.delta !== 0
         anchors.verticalCenter: parent.verticalCenter
         text: visible ? chip.controller.builder.deltaLabel(chip.delta) : ""
         color: chip.delta > 0 ? Theme.mint : Theme.rose
         font.family: Theme.monoFamily
-        font.pixelSize: 11
+        font.pixelSize: Theme.labelS
         font.weight: Font.Bold
     }
     LatencyChip {
-        visible: chip.kind === "latency"
+        visible: chip.kind === ChipKind.Latency
         anchors.verticalCenter: parent.verticalCenter
         delayMs: chip.ms
     }
     Pill {
         objectName: "speedChip"
-        visible: chip.speedKind.length > 0
+        visible: chip.speedState !== SpeedState.None
         anchors.verticalCenter: parent.verticalCenter
-        text: chip.speedKind === "speed" ? chip.speedMbps.toFixed(1) + " MB/s"
-            : chip.speedKind === "measuring" ? "\u00b7\u00b7\u00b7 MB/s" : "\u2014 MB/s"
-        tint: chip.speedKind === "speed" ? Theme.teal : Theme.mutedText
+        text: chip.speedState === SpeedState.Measured ? chip.speedMbps.toFixed(1) + " MB/s"
+            : chip.speedState === SpeedState.Measuring ? "\u00b7\u00b7\u00b7 MB/s" : "\u2014 MB/s"
+        tint: chip.speedState === SpeedState.Measured ? Theme.teal : Theme.mutedText
         mono: true
         Accessible.role: Accessible.StaticText
-        Accessible.name: chip.speedKind === "speed" ? text
-            : chip.speedKind === "measuring" ? "Measuring speed" : "Speed not measured"
+        Accessible.name: chip.speedState === SpeedState.Measured ? text
+            : chip.speedState === SpeedState.Measuring ? "Measuring speed" : "Speed not measured"
     }
 }

@@ -26,6 +26,8 @@ Rectangle {
             objectName: "countDown"
             face: "\u2212"
             label: "Fewer configs"
+            holdDelay: stepper.controller.timings.stepperHoldMs
+            repeatInterval: stepper.controller.timings.stepperRepeatMs
             enabled: stepper.controller.builder.genCount > 1
             onStep: stepper.controller.builder.setCount(stepper.controller.builder.genCount - 1)
         }
@@ -36,7 +38,7 @@ Rectangle {
             text: stepper.controller.builder.genCount
             color: Theme.primaryText
             font.family: Theme.monoFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.heading2
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -48,6 +50,8 @@ Rectangle {
             objectName: "countUp"
             face: "+"
             label: "More configs"
+            holdDelay: stepper.controller.timings.stepperHoldMs
+            repeatInterval: stepper.controller.timings.stepperRepeatMs
             enabled: stepper.controller.builder.genCount < stepper.controller.builder.maxCount
             onStep: stepper.controller.builder.setCount(stepper.controller.builder.genCount + 1)
         }

@@ -17,13 +17,13 @@ Dialog {
     property string error: ""
     // What is offered (kept current by the builder while the picker shows)
     // and the row's address now.
-    readonly property RowListModel choices: controller.builder.pickerChoices
-    property string currentIp: controller.builder.rows.get(rowIndex, "ip") ?? ""
+    readonly property ResultsModel choices: controller.builder.pickerChoices
+    property string currentIp: controller.builder.rows.ipAt(rowIndex)
     Component.onCompleted: controller.builder.showPickerFor(rowIndex)
 
     Connections {
         target: dialog.controller.builder
-        function onChanged() { dialog.currentIp = dialog.controller.builder.rows.get(dialog.rowIndex, "ip") ?? "" }
+        function onChanged() { dialog.currentIp = dialog.controller.builder.rows.ipAt(dialog.rowIndex) }
     }
 
     objectName: "ipPicker"
@@ -87,7 +87,7 @@ Dialog {
                     text: "Type an IP \u2014 69.46.46.7"
                     color: Theme.faintText
                     font.family: Theme.monoFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.labelM
                     elide: Text.ElideRight
                     Accessible.ignored: true
                 }
@@ -114,7 +114,7 @@ Dialog {
             Layout.fillWidth: true
             text: dialog.error
             color: Theme.rose
-            font.pixelSize: 12
+            font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
             Accessible.role: Accessible.AlertMessage

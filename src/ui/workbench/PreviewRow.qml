@@ -15,10 +15,10 @@ Rectangle {
     required property bool overridden
     required property bool pickStale
     required property string name
-    required property string chipKind
-    required property var chipMs
+    required property int chipKind
+    required property int chipMs
     required property int chipDelta
-    required property string speedKind
+    required property int speedState
     required property real speedMbps
 
     required property AppController controller
@@ -28,7 +28,7 @@ Rectangle {
     // A tap on the pick field.
     signal pickRequested()
 
-    readonly property bool pickable: row.controller.builder.customMode && hasIp
+    readonly property bool pickable: row.controller.builder.mode === BuildMode.Custom && hasIp
 
     implicitHeight: line.implicitHeight + 20
     radius: Theme.rowRadius
@@ -52,7 +52,7 @@ Rectangle {
             text: (row.index + 1 < 10 ? "0" : "") + (row.index + 1)
             color: Theme.mutedText
             font.family: Theme.monoFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelS
         }
 
         ColumnLayout {
@@ -63,7 +63,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: row.name
                 color: Theme.mutedText
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelS
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -75,7 +75,7 @@ Rectangle {
                 text: row.hasIp ? row.ip : "\u2014"
                 color: row.hasIp ? Theme.primaryText : Theme.mutedText
                 font.family: Theme.monoFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.labelL
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -104,7 +104,7 @@ Rectangle {
                         text: row.ip
                         color: Theme.primaryText
                         font.family: Theme.monoFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.body
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -143,7 +143,7 @@ Rectangle {
                 anchors.centerIn: parent
                 text: "STALE"
                 color: Theme.amber
-                font.pixelSize: 10
+                font.pixelSize: Theme.labelXs
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 0.6
             }
@@ -152,9 +152,9 @@ Rectangle {
         ChipCell {
             controller: row.controller
             kind: row.chipKind
-            ms: row.chipMs === undefined || row.chipMs === null ? 0 : row.chipMs
+            ms: Math.max(0, row.chipMs)
             delta: row.chipDelta
-            speedKind: row.speedKind
+            speedState: row.speedState
             speedMbps: row.speedMbps
         }
 

@@ -102,7 +102,7 @@ Drawer {
                 Layout.fillWidth: true
                 text: "Build configs"
                 color: Theme.primaryText
-                font.pixelSize: 20
+                font.pixelSize: Theme.title
                 font.weight: Font.ExtraBold
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -120,7 +120,7 @@ Drawer {
             Layout.fillWidth: true
             text: "Scan first to build configs."
             color: Theme.mutedText
-            font.pixelSize: 13
+            font.pixelSize: Theme.body
             wrapMode: Text.WordWrap
         }
 

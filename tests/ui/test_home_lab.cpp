@@ -162,7 +162,7 @@ private slots:
         QElapsedTimer wall;
         wall.start();
         controller.session()->toggleScan();
-        QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::done, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::Done, 60000);
         qInfo("dropped /24 scanned in the window in %.1f s", double(wall.elapsed()) / 1000);
         QCOMPARE(controller.session()->scanned(), 254);
         QVERIFY(controller.session()->results().isEmpty());

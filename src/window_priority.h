@@ -9,7 +9,7 @@ namespace mosswick {
 
 // The niceness the window's threads run at: the probes win a contended core,
 // and the window still draws whatever is left.
-inline constexpr int kWindowNiceness = 10;
+inline constexpr int kWindowNiceness = 19;
 
 // Lowers the scheduling priority of every thread of this process but the
 // probing engine's to kWindowNiceness (never raising one that is lower

@@ -335,13 +335,13 @@ int main(int argc, char *argv[])
                     const bool ok = before.ok && window.ok && after.ok && shown >= 0 && cli >= 0;
                     allOk = allOk && ok;
                     std::printf("| %d | %s | %s | %s | %.1f | %.1f | %.1f | %+.1f | %.0f |%s\n", round, preset,
-                                accessible ? "bridge on" : "off", yield ? "yield (nice 10)" : "same priority",
+                                accessible ? "bridge on" : "off", yield ? "yield (nice 19)" : "same priority",
                                 medianOver(before, edges), shown, medianOver(after, edges), shown - cli, window.fps,
                                 ok ? "" : " (a scan failed or missed an edge)");
                     std::fflush(stdout);
                     const QByteArray config = QByteArray::number(round) + " | " + preset + " | "
                                               + (accessible ? "bridge on" : "off") + " | "
-                                              + (yield ? "yield (nice 10)" : "same priority") + " | ";
+                                              + (yield ? "yield (nice 19)" : "same priority") + " | ";
                     phaseRows << config + "window | " + QByteArray(window.phases).replace(' ', " | ") + " |";
                     phaseRows << config + "no window | " + headlessPhases(lab).replace(' ', " | ") + " |";
                 }

@@ -57,6 +57,20 @@ QQuickItem *itemOf(QObject *view, const char *method, int index)
     return item;
 }
 
+// The program's window over the real engine, its server read from `prefsPath`.
+struct LabWindow {
+    explicit LabWindow(const QString &prefsPath)
+        : controller(probes, PrefsStore(prefsPath), clipboard)
+        , window(loadScannerApp(engine, controller))
+    {
+    }
+    RealProbeEngine probes;
+    SystemClipboard clipboard;
+    AppController controller;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window;
+};
+
 } // namespace
 
 class TestHomeLab : public QObject
@@ -109,11 +123,9 @@ private slots:
         if (!path.isEmpty())
             PrefsStore(prefsPath).merge({{"path", path.toStdString()}});
 
-        RealProbeEngine probes;
-        SystemClipboard clipboard;
-        AppController controller(probes, PrefsStore(prefsPath), clipboard);
-        QQmlApplicationEngine engine;
-        QQuickWindow *window = loadScannerApp(engine, controller);
+        LabWindow lab(prefsPath);
+        AppController &controller = lab.controller;
+        QQuickWindow *window = lab.window;
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *title = named<QQuickItem>(window, "emptyTitle");
@@ -152,11 +164,9 @@ private slots:
         writeLabServerPrefs(*m_lab, prefsPath);
         PrefsStore(prefsPath).merge({{"subnet", "127.0.1."}});
 
-        RealProbeEngine probes;
-        SystemClipboard clipboard;
-        AppController controller(probes, PrefsStore(prefsPath), clipboard);
-        QQmlApplicationEngine engine;
-        QQuickWindow *window = loadScannerApp(engine, controller);
+        LabWindow lab(prefsPath);
+        AppController &controller = lab.controller;
+        QQuickWindow *window = lab.window;
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QElapsedTimer wall;
@@ -186,13 +196,10 @@ private slots:
         writeLabServerPrefs(*m_lab, prefsPath);
         const RealLabSetup &s = m_lab->setup();
 
-        RealProbeEngine probes;
-        SystemClipboard clipboard;
-        AppController controller(probes, PrefsStore(prefsPath), clipboard);
         QGuiApplication::clipboard()->clear();
-
-        QQmlApplicationEngine engine;
-        QQuickWindow *window = loadScannerApp(engine, controller);
+        LabWindow lab(prefsPath);
+        AppController &controller = lab.controller;
+        QQuickWindow *window = lab.window;
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
 

@@ -1,7 +1,11 @@
 // The delays the window shows against the ones the command line measures, on
 // the loopback lab in one run. Run by hand inside a network namespace, under
 // Xvfb (software rendering):
-//   unshare --net bash -c 'ip link set lo up; xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/ui/bench_window_delay [ROUNDS]'
+//   unshare --net bash -c 'ip link set lo up; xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/ui/bench_window_delay [ROUNDS [SCANS [both]]]'
+//
+// Each process scans SCANS times (3 unless told) so that a row's medians rest
+// on 8 x SCANS delays a side rather than eight; "both" adds the window at the
+// engine's own priority, as it ran before it yielded the cores.
 //
 // The lab serves its server on eight addresses of 127.0.0.0/24, none of them
 // delayed; each row scans the whole /24 from `mosswick-scan` (no window open),
@@ -38,6 +42,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -51,6 +56,7 @@
 #include <cstdio>
 #include <future>
 #include <mutex>
+#include <numeric>
 
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
@@ -68,6 +74,11 @@ double median(QList<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double mean(const QList<double> &values)
+{
+    return values.isEmpty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
 constexpr auto kLagTick = std::chrono::milliseconds(2);
@@ -149,6 +160,7 @@ int runWindow(int argc, char *argv[])
     const QString prefsPath = QString::fromLocal8Bit(argv[3]);
     const QString caPath = QString::fromLocal8Bit(argv[4]);
     const bool yield = QByteArray(argv[5]) == "yield";
+    const int scans = std::max(1, std::atoi(argv[6]));
     QGuiApplication app(argc, argv);
     ScanEngine::instance();
     if (yield)
@@ -180,22 +192,26 @@ int runWindow(int argc, char *argv[])
     EngineWatch watch;
     watch.start();
     QElapsedTimer wall;
-    wall.start();
-    controller.session()->toggleScan();
-    if (!QTest::qWaitFor([&] { return controller.session()->settled(); }, 180000))
-        return 4;
-    counting = false;
+    qint64 scanningMs = 0;
+    for (int i = 0; i < scans; ++i) {
+        counting = true;
+        wall.start();
+        controller.session()->toggleScan();
+        if (!QTest::qWaitFor([&] { return controller.session()->settled(); }, 180000))
+            return 4;
+        counting = false;
+        scanningMs += wall.elapsed();
+        for (const ScanResult &r : controller.session()->results())
+            std::printf("%s %d\n", qPrintable(r.ip), r.delayMs);
+    }
     watch.stop();
     std::printf("phases %s\n", watch.summary().constData());
-    const double seconds = double(wall.elapsed()) / 1000;
-    for (const ScanResult &r : controller.session()->results())
-        std::printf("%s %d\n", qPrintable(r.ip), r.delayMs);
-    std::printf("frames %d %.3f\n", frames, seconds);
+    std::printf("frames %d %.3f\n", frames, double(scanningMs) / 1000);
     return 0;
 }
 
 struct Scan {
-    QHash<QString, double> delays; // of the clean addresses
+    QHash<QString, QList<double>> delays; // of the clean addresses, one per scan
     double fps = 0;
     QByteArray phases; // EngineWatch::summary()
     bool ok = false;
@@ -218,25 +234,30 @@ QByteArray runChild(const QString &program, const QStringList &args, const QProc
     return process.readAllStandardOutput();
 }
 
-Scan commandLineScan(const RealLab &lab, const LabCa &ca)
+// `scans` runs of the command line, one after the other.
+Scan commandLineScan(const RealLab &lab, const LabCa &ca, int scans)
 {
     Scan scan;
-    const QByteArray out = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),
-                                    {"scan", lab.link(), "127.0.0.", "--ca", ca.rootPath(), "--json", "--no-history"},
-                                    QProcessEnvironment::systemEnvironment(), &scan.ok);
-    for (const QByteArray &line : out.split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (!o.isEmpty() && o.value("ok").toBool(true))
-            scan.delays.insert(o.value("ip").toString(), o.value("delayMs").toDouble());
+    scan.ok = true;
+    for (int i = 0; i < scans && scan.ok; ++i) {
+        const QByteArray out = runChild(QStringLiteral(MOSSWICK_SCAN_PROGRAM),
+                                        {"scan", lab.link(), "127.0.0.", "--ca", ca.rootPath(), "--json", "--no-history"},
+                                        QProcessEnvironment::systemEnvironment(), &scan.ok);
+        for (const QByteArray &line : out.split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (!o.isEmpty() && o.value("ok").toBool(true))
+                scan.delays[o.value("ip").toString()] << o.value("delayMs").toDouble();
+        }
     }
     return scan;
 }
 
-Scan windowScan(const QString &preset, bool accessible, bool yield, const QString &prefsPath, const LabCa &ca)
+Scan windowScan(const QString &preset, bool accessible, bool yield, const QString &prefsPath, const LabCa &ca,
+               int scans)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QString program = QCoreApplication::applicationFilePath();
-    QStringList args = {"--window", preset, prefsPath, ca.rootPath(), yield ? "yield" : "keep"};
+    QStringList args = {"--window", preset, prefsPath, ca.rootPath(), yield ? "yield" : "keep", QString::number(scans)};
     if (accessible) {
         // A bus of its own with the accessibility bus on it, and Qt's bridge
         // on as if a screen reader had asked for it.
@@ -257,7 +278,7 @@ Scan windowScan(const QString &preset, bool accessible, bool yield, const QStrin
         else if (words.size() == 3 && words[0] == "frames")
             scan.fps = words[1].toDouble() / std::max(0.001, words[2].toDouble());
         else if (words.size() == 2)
-            scan.delays.insert(QString::fromLatin1(words[0]), words[1].toDouble());
+            scan.delays[QString::fromLatin1(words[0])] << words[1].toDouble();
     }
     return scan;
 }
@@ -275,24 +296,44 @@ QByteArray headlessPhases(const RealLab &lab)
     return watch.summary();
 }
 
-double medianOver(const Scan &scan, const QStringList &addresses)
+// Every delay the scans measured for the addresses; empty when a scan missed one.
+QList<double> delaysOver(const Scan &scan, const QStringList &addresses, int scans)
 {
     QList<double> values;
-    for (const QString &ip : addresses)
-        if (scan.delays.contains(ip))
-            values << scan.delays.value(ip);
-    return values.size() == addresses.size() ? median(values) : -1;
+    for (const QString &ip : addresses) {
+        const QList<double> seen = scan.delays.value(ip);
+        if (seen.size() != scans)
+            return {};
+        values << seen;
+    }
+    return values;
 }
+
+double medianOver(const Scan &scan, const QStringList &addresses, int scans)
+{
+    const QList<double> values = delaysOver(scan, addresses, scans);
+    return values.isEmpty() ? -1 : median(values);
+}
+
+// One setting's delays over every round, to rank the settings on all samples.
+struct Pooled {
+    QList<double> cli, window;
+};
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc == 6 && QByteArray(argv[1]) == "--window")
+    if (argc == 7 && QByteArray(argv[1]) == "--window")
         return runWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
+    // [ROUNDS [SCANS [both]]]: SCANS scans per process pool 8 x SCANS delays
+    // per side; "both" also runs the window at the same priority as the engine.
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const int scans = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const bool bothPriorities = argc > 3 && QByteArray(argv[3]) == "both";
+    const QList<bool> yields = bothPriorities ? QList<bool>{false, true} : QList<bool>{true};
     LabCa ca;
     if (!ca.ok()) {
         std::fprintf(stderr, "lab CA: %s\n", qPrintable(ca.error()));
@@ -315,38 +356,63 @@ int main(int argc, char *argv[])
     const QString prefsPath = dir.filePath(QStringLiteral("quorvel_scanner_prefs.json"));
     writeLabServerPrefs(lab, prefsPath);
 
-    std::printf("Median delay (ms) over the lab's %d undelayed clean edges; command line before and after the "
-                "window, window at its preset.\n\n",
-                kCleanEdges);
+    std::printf("Median delay (ms) over the lab's %d undelayed clean edges, %d scans each; command line before "
+                "and after the window, window at its preset.\n\n",
+                kCleanEdges, scans);
     std::printf("| round | preset | accessibility | window threads | CLI before | window | CLI after | window - CLI "
                 "| window fps while scanning |\n|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     bool allOk = true;
     QList<QByteArray> phaseRows;
+    QMap<QByteArray, Pooled> pooled; // by setting, in the order of the rows
+    QList<QByteArray> settings;
+    const auto settingName = [](const char *preset, bool accessible, bool yield) {
+        return QByteArray(preset) + " | " + (accessible ? "bridge on" : "off") + " | "
+               + (yield ? "yield (nice 19)" : "same priority");
+    };
     for (int round = 1; round <= rounds; ++round) {
         for (const char *preset : {"original", "balanced", "performance"}) {
             for (const bool accessible : {false, true}) {
-                for (const bool yield : {false, true}) {
-                    const Scan before = commandLineScan(lab, ca);
-                    const Scan window = windowScan(QString::fromLatin1(preset), accessible, yield, prefsPath, ca);
-                    const Scan after = commandLineScan(lab, ca);
-                    const double cli = (medianOver(before, edges) + medianOver(after, edges)) / 2;
-                    const double shown = medianOver(window, edges);
-                    const bool ok = before.ok && window.ok && after.ok && shown >= 0 && cli >= 0;
+                for (const bool yield : yields) {
+                    const Scan before = commandLineScan(lab, ca, scans);
+                    const Scan window = windowScan(QString::fromLatin1(preset), accessible, yield, prefsPath, ca, scans);
+                    const Scan after = commandLineScan(lab, ca, scans);
+                    const QList<double> cliDelays = delaysOver(before, edges, scans) + delaysOver(after, edges, scans);
+                    const QList<double> shownDelays = delaysOver(window, edges, scans);
+                    const double cli = median(cliDelays);
+                    const double shown = median(shownDelays);
+                    const bool ok = before.ok && window.ok && after.ok && cliDelays.size() == 2 * scans * kCleanEdges
+                                    && shownDelays.size() == scans * kCleanEdges;
                     allOk = allOk && ok;
-                    std::printf("| %d | %s | %s | %s | %.1f | %.1f | %.1f | %+.1f | %.0f |%s\n", round, preset,
-                                accessible ? "bridge on" : "off", yield ? "yield (nice 19)" : "same priority",
-                                medianOver(before, edges), shown, medianOver(after, edges), shown - cli, window.fps,
-                                ok ? "" : " (a scan failed or missed an edge)");
+                    const QByteArray setting = settingName(preset, accessible, yield);
+                    if (!pooled.contains(setting))
+                        settings << setting;
+                    pooled[setting].cli << cliDelays;
+                    pooled[setting].window << shownDelays;
+                    std::printf("| %d | %s | %.1f | %.1f | %.1f | %+.1f | %.0f |%s\n", round, setting.constData(),
+                                medianOver(before, edges, scans), shown, medianOver(after, edges, scans), shown - cli,
+                                window.fps, ok ? "" : " (a scan failed or missed an edge)");
                     std::fflush(stdout);
-                    const QByteArray config = QByteArray::number(round) + " | " + preset + " | "
-                                              + (accessible ? "bridge on" : "off") + " | "
-                                              + (yield ? "yield (nice 19)" : "same priority") + " | ";
+                    const QByteArray config = QByteArray::number(round) + " | " + setting + " | ";
                     phaseRows << config + "window | " + QByteArray(window.phases).replace(' ', " | ") + " |";
                     phaseRows << config + "no window | " + headlessPhases(lab).replace(' ', " | ") + " |";
                 }
             }
         }
+    }
+    std::printf("\nAll rounds pooled: median over every delay of the edges (%d per side and round for the window, "
+                "twice that for the command line); the means beside them, since delays are whole milliseconds.\n\n"
+                "| preset | accessibility | window threads | CLI median | window median | window - CLI | CLI mean | "
+                "window mean | window - CLI (means) |\n|---|---|---|---|---|---|---|---|---|\n",
+                scans * kCleanEdges);
+    for (const QByteArray &setting : std::as_const(settings)) {
+        const Pooled &p = pooled[setting];
+        const double cli = median(p.cli);
+        const double shown = median(p.window);
+        const double cliMean = mean(p.cli);
+        const double shownMean = mean(p.window);
+        std::printf("| %s | %.1f | %.1f | %+.1f | %.2f | %.2f | %+.2f |\n", setting.constData(), cli, shown, shown - cli,
+                    cliMean, shownMean, shownMean - cliMean);
     }
     std::printf("\nPassed probes, median ms per phase; engine thread's lateness on a 2 ms precise timer while "
                 "scanning.\n\n| round | preset | accessibility | window threads | process | connect | TLS | "

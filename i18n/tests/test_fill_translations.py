@@ -168,6 +168,10 @@ class Tables(unittest.TestCase):
         zh = {(src, cells[3] if len(cells) > 3 else "") for _, src, _, cells in table_rows("zh_CN.tsv")}
         self.assertEqual(fa ^ zh, set())
 
+    def test_english_table_has_every_count_text(self):
+        counted = {src for _, src, _, _ in table_rows("fa.tsv") if "%n" in src}
+        self.assertEqual({src for _, src, _, _ in table_rows("en.tsv")}, counted)
+
     def test_placeholders_and_technical_tokens_survive(self):
         for name in self.TABLES:
             for number, source, translation, cells in table_rows(name):

@@ -9,7 +9,8 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_timings(timings)
     , m_intake(new ServerIntake(m_prefs, clipboard, m_timings, this))
     , m_session(new ScanSession(*m_intake, std::move(scan), m_timings, this))
-    , m_builder(new ConfigBuilder(m_prefs, clipboard, probeEngine, *m_intake, *m_session, m_timings, this))
+    , m_builder(new ConfigBuilder(m_prefs, probeEngine, *m_intake, *m_session, m_timings, this))
+    , m_copy(new CopyActions(clipboard, *m_intake, *m_session, *m_builder, m_timings, this))
     , m_appearance(new Appearance(m_prefs, this))
 {
     const Json stored = m_prefs.read();
@@ -20,6 +21,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     connect(m_intake, &ServerIntake::toast, this, &AppController::toast);
     connect(m_session, &ScanSession::toast, this, &AppController::toast);
     connect(m_builder, &ConfigBuilder::toast, this, &AppController::toast);
+    connect(m_copy, &CopyActions::toast, this, &AppController::toast);
 }
 
 } // namespace mosswick

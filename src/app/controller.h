@@ -1,10 +1,11 @@
 #pragma once
 
 // AppController: the root the window is given. It owns the application's
-// four parts and nothing else; each screen binds to the part it shows:
+// five parts and nothing else; each screen binds to the part it shows:
 //   intake      the server: link field, fields, parse hint, server groups
 //   session     the scan: status, progress, results, failure summary
-//   builder     the config builder, re-tests and copying
+//   builder     the config builder and its re-tests
+//   copy        copying addresses and links to the clipboard
 //   appearance  the effect flags, presets and frame-rate cap
 //
 // Asynchronous actions are QCoro tasks named `<action>Task`; the Q_INVOKABLE
@@ -13,6 +14,7 @@
 #include "app/app_timings.h"
 #include "app/appearance.h"
 #include "app/config_builder.h"
+#include "app/copy_actions.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 
@@ -27,6 +29,7 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::ServerIntake *intake READ intake CONSTANT)
     Q_PROPERTY(mosswick::ScanSession *session READ session CONSTANT)
     Q_PROPERTY(mosswick::ConfigBuilder *builder READ builder CONSTANT)
+    Q_PROPERTY(mosswick::CopyActions *copy READ copy CONSTANT)
     Q_PROPERTY(mosswick::Appearance *appearance READ appearance CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
@@ -40,6 +43,7 @@ public:
     ServerIntake *intake() const { return m_intake; }
     ScanSession *session() const { return m_session; }
     ConfigBuilder *builder() const { return m_builder; }
+    CopyActions *copy() const { return m_copy; }
     Appearance *appearance() const { return m_appearance; }
     const AppTimings &timings() const { return m_timings; }
 
@@ -54,6 +58,7 @@ private:
     ServerIntake *m_intake;
     ScanSession *m_session;
     ConfigBuilder *m_builder;
+    CopyActions *m_copy;
     Appearance *m_appearance;
 };
 

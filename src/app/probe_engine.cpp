@@ -11,11 +11,8 @@ namespace {
 constexpr int kRetestWorkers = 8;
 
 // Runs on the engine thread.
-QCoro::Task<QHash<QString, ScanResult>> retest(VlessConfig config, QStringList ips)
+QCoro::Task<QHash<QString, ScanResult>> retest(ProbeTarget target, QStringList ips)
 {
-    ProbeTarget target = ProbeTarget::of(config);
-    if (target.path.isEmpty())
-        target.path = QStringLiteral("/");
     const AddressTest test = [target](QString ip) { return testIpRealDelay(std::move(ip), target); };
     QHash<QString, ScanResult> results;
     const PoolResult keep = [&results](qsizetype, const ScanResult &result) {
@@ -35,19 +32,22 @@ RealProbeEngine::RealProbeEngine()
     ScanEngine::instance();
 }
 
-QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(VlessConfig config, QStringList ips)
+QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(ProbeTarget target, QStringList ips)
 {
-    const std::function<QCoro::Task<QHash<QString, ScanResult>>()> job = [config, ips] {
-        return retest(config, ips);
+    const std::function<QCoro::Task<QHash<QString, ScanResult>>()> job = [target, ips] {
+        return retest(target, ips);
     };
     auto results = ScanEngine::instance().run(job);
     co_return co_await results;
 }
 
-QCoro::Task<QHash<QString, double>> RealProbeEngine::measureSpeeds(VlessConfig config, QStringList ips)
+QCoro::Task<QHash<QString, double>> RealProbeEngine::measureSpeeds(ProbeTarget target, QStringList ips)
 {
-    if (config.path.isEmpty())
-        config.path = QStringLiteral("/");
+    VlessConfig config;
+    config.domain = target.domain;
+    config.uuid = target.uuid;
+    config.path = target.path;
+    config.port = target.port;
     DownloadOptions options;
     options.bytes = 5'000'000;
     options.timeLimit = std::chrono::seconds(5);

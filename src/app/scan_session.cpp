@@ -2,20 +2,10 @@
 
 #include "engine/ipv4_text.h"
 #include "engine/scan_options.h"
-#include "engine/server_name.h"
 
 #include <QPointer>
 
 namespace mosswick {
-
-namespace {
-
-QString orSlash(const QString &path)
-{
-    return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
-} // namespace
 
 ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, const AppTimings &timings, QObject *parent)
     : QObject(parent)
@@ -164,106 +154,75 @@ QCoro::Task<> ScanSession::toggleScanTask()
     }
     if (!acceptSubnet())
         co_return;
-    if (m_intake.groupLeaders().size() >= 2) {
-        auto groups = scanGroups();
-        co_await groups;
-        co_return;
-    }
-
-    beginScan();
-    beginServerPass();
-    emit resultsChanged(true);
-    notifyAll();
-
-    const bool fromLinks = !m_intake.configs().isEmpty();
-    const VlessConfig leader = fromLinks ? m_intake.groupLeaders().first() : VlessConfig{};
-    // A typed name is taken in the form it goes on the wire, as a pasted link's
-    // is: the same server has one history whichever way it came in.
-    const QString typedDomain = trimField(m_intake.domainField()->text());
-    const QString domain = fromLinks ? leader.domain : serverNameOnWire(typedDomain).value_or(typedDomain);
-    const QString uuid = fromLinks ? leader.uuid : trimField(m_intake.uuidField()->text());
-    const QString path = orSlash(fromLinks ? leader.path : trimField(m_intake.pathField()->text()));
-    const int port = fromLinks ? leader.port : m_intake.port();
-
-    // Arguments built as named values first: g++ 12 mishandles non-trivial
-    // temporaries inside a co_await expression.
-    QPointer<ScanSession> self(this);
-    ScanProgress progress = [self](int finished, int, const ScanResult &r) {
-        if (self)
-            self->onProgress(r, finished, true);
-    };
-    ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
-    const QString subnet = m_intake.scanSubnet();
-    auto scan = m_scan(subnet, ProbeTarget{domain, uuid, path, port}, m_scanAbort, ScanEvents{progress, shouldStop});
-    const QList<ScanResult> ranked = co_await scan;
-    if (!self)
-        co_return;
-    VlessConfig scanned = fromLinks ? leader : VlessConfig{};
-    scanned.domain = domain;
-    scanned.uuid = uuid;
-    scanned.path = path;
-    scanned.port = port;
-    recordScan(scanned, subnet, m_stopRequested);
-
-    flushProgress();
-    settleResults(ranked);
-    // Links parsed while the scan ran (a pending typed link) count too.
-    if (!m_intake.configs().isEmpty())
-        m_groupResults.insert(groupKeyOf(m_intake.groupLeaders().first()), ranked);
-    emit resultsChanged(true);
-    m_status = m_stopRequested ? ScanStatus::Stopped : ScanStatus::Done;
-    m_statusMessage.reset();
-    m_failures->publish();
-    notifyAll();
+    auto scan = scanServers(m_intake.scanTargets());
+    co_await scan;
 }
 
-QCoro::Task<> ScanSession::scanGroups()
+QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
 {
-    const QList<VlessConfig> leaders = m_intake.groupLeaders();
+    // One server is a list of one; several are scanned in turn, each group's
+    // list kept, and the first group's shown at the end.
+    const bool several = targets.size() >= 2;
     beginScan();
-    m_groupResults.clear();
-    m_selectedGroup = 0;
+    if (several) {
+        m_groupResults.clear();
+        m_selectedGroup = 0;
+    } else {
+        beginServerPass();
+    }
     emit resultsChanged(true);
     notifyAll();
 
     const QString subnet = m_intake.scanSubnet();
-    const qsizetype n = leaders.size();
+    const qsizetype n = targets.size();
     QPointer<ScanSession> self(this);
+    QList<ScanResult> ranked;
     for (qsizetype i = 0; i < n && !m_stopRequested; ++i) {
-        const VlessConfig &leader = leaders.at(i);
-        m_selectedGroup = int(i);
-        m_groupProgressLabel = QStringLiteral("Server %1 of %2").arg(i + 1).arg(n);
-        beginServerPass();
-        emit resultsChanged(false);
-        notifyAll();
-
-        ScanProgress progress = [self](int finished, int, const ScanResult &r) {
+        const ScanTarget &target = targets.at(i);
+        if (several) {
+            m_selectedGroup = int(i);
+            m_groupProgressLabel = QStringLiteral("Server %1 of %2").arg(i + 1).arg(n);
+            beginServerPass();
+            emit resultsChanged(false);
+            notifyAll();
+        }
+        // Arguments built as named values first: g++ 12 mishandles non-trivial
+        // temporaries inside a co_await expression.
+        ScanProgress progress = [self, several](int finished, int, const ScanResult &r) {
             if (self)
-                self->onProgress(r, finished, false);
+                self->onProgress(r, finished, !several);
         };
         ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
-        auto scan = m_scan(subnet, ProbeTarget{leader.domain, leader.uuid, orSlash(leader.path), leader.port},
-                           m_scanAbort, ScanEvents{progress, shouldStop});
-        const QList<ScanResult> ranked = co_await scan;
+        auto scan = m_scan(subnet, target.probe, m_scanAbort, ScanEvents{progress, shouldStop});
+        ranked = co_await scan;
         if (!self)
             co_return;
-        recordScan(leader, subnet, m_stopRequested);
-
-        m_groupResults.insert(groupKeyOf(leader), ranked);
-        settleResults(ranked);
-        emit resultsChanged(false);
-        notifyAll();
+        recordScan(target.probe, subnet, m_stopRequested);
+        if (several) {
+            m_groupResults.insert(target.groupKey, ranked);
+            settleResults(ranked);
+            emit resultsChanged(false);
+            notifyAll();
+        }
     }
 
     flushProgress();
-    m_groupProgressLabel.clear();
-    const QList<ScanResult> first = m_groupResults.value(groupKeyOf(leaders.first()));
-    if (m_selectedGroup == 0)
-        settleResults(first);
-    else
-        replaceResults(first);
-    m_selectedGroup = 0;
-    emit resultsChanged(false);
+    if (several) {
+        m_groupProgressLabel.clear();
+        const QList<ScanResult> first = m_groupResults.value(targets.first().groupKey);
+        if (m_selectedGroup == 0)
+            settleResults(first);
+        else
+            replaceResults(first);
+        m_selectedGroup = 0;
+        emit resultsChanged(false);
+    } else {
+        settleResults(ranked);
+        // Links parsed while the scan ran (a pending typed link) count too.
+        if (!m_intake.configs().isEmpty())
+            m_groupResults.insert(groupKeyOf(m_intake.groupLeaders().first()), ranked);
+        emit resultsChanged(true);
+    }
     m_status = m_stopRequested ? ScanStatus::Stopped : ScanStatus::Done;
     m_statusMessage.reset();
     m_failures->publish();

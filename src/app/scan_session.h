@@ -131,7 +131,7 @@ private:
     void beginScan();
     // One server's pass over the subnet starts: no results, nothing scanned.
     void beginServerPass();
-    QCoro::Task<> scanGroups();
+    QCoro::Task<> scanServers(QList<ScanTarget> targets);
     void onProgress(const ScanResult &result, int finished, bool singleServer);
     void notifyProgress();
     void publishProgress();
@@ -144,7 +144,7 @@ private:
     // The same group's list at the end of its scan: only differences move.
     void settleResults(const QList<ScanResult> &results);
     void restoreFromHistory();
-    void recordScan(const VlessConfig &server, const QString &subnet, bool stopped);
+    void recordScan(const ProbeTarget &server, const QString &subnet, bool stopped);
 
     QString currentIpForView() const { return m_currentIp.value_or(QString()); }
     QString statusMessageForView() const { return m_statusMessage.value_or(QString()); }

@@ -10,6 +10,15 @@
 
 namespace mosswick {
 
+namespace {
+
+history::ServerKey serverKeyOf(const ProbeTarget &server)
+{
+    return {server.domain, server.path, server.port, server.uuid};
+}
+
+} // namespace
+
 void ScanSession::setHistory(history::HistoryWriter *writer)
 {
     m_history = writer;
@@ -18,11 +27,11 @@ void ScanSession::setHistory(history::HistoryWriter *writer)
 
 void ScanSession::restoreFromHistory()
 {
-    const ServerIntake::BaseConfig base = m_intake.resolveBase();
-    if (!m_history || !base.config || m_intake.configs().size() >= 2)
+    const std::optional<ProbeTarget> server = m_intake.probeTarget();
+    if (!m_history || !server || m_intake.configs().size() >= 2)
         return;
     QPointer<ScanSession> self(this);
-    m_history->newestScan(history::serverKeyOf(*base.config), this,
+    m_history->newestScan(serverKeyOf(*server), this,
                           [self](std::optional<history::StoredScan> scan) {
                               // A scan started meanwhile has the say.
                               if (!self || !scan || self->m_status != ScanStatus::Idle || !self->m_results.isEmpty())
@@ -46,12 +55,12 @@ void ScanSession::restoreFromHistory()
                           });
 }
 
-void ScanSession::recordScan(const VlessConfig &server, const QString &subnet, bool stopped)
+void ScanSession::recordScan(const ProbeTarget &server, const QString &subnet, bool stopped)
 {
     if (!m_history || m_scanOutcomes.isEmpty())
         return;
     history::ScanRecord record;
-    record.server = history::serverKeyOf(server);
+    record.server = serverKeyOf(server);
     record.kind = history::RunKind::scan;
     record.end = stopped ? history::RunEnd::stopped : history::RunEnd::finished;
     record.startedAt = m_scanStartedAt;

@@ -1,6 +1,7 @@
 #include "app/server_intake.h"
 
 #include "app/workbench_model.h"
+#include "engine/server_name.h"
 #include "engine/vless_parser.h"
 
 #include <QPointer>
@@ -103,6 +104,42 @@ QString ServerIntake::scanSubnet() const
     if (!subnet.endsWith(u'.'))
         subnet += u'.';
     return subnet;
+}
+
+ProbeTarget ServerIntake::probeTargetOf(const VlessConfig &link)
+{
+    ProbeTarget target = ProbeTarget::of(link);
+    if (target.path.isEmpty())
+        target.path = QStringLiteral("/");
+    return target;
+}
+
+std::optional<ProbeTarget> ServerIntake::probeTarget() const
+{
+    if (!m_configs.isEmpty())
+        return probeTargetOf(m_configs.first());
+    const QString domain = trimField(m_domainField->text());
+    const QString uuid = trimField(m_uuidField->text());
+    if (domain.isEmpty() || uuid.isEmpty())
+        return std::nullopt;
+    VlessConfig typed;
+    typed.domain = serverNameOnWire(domain).value_or(domain);
+    typed.uuid = uuid;
+    typed.path = trimField(m_pathField->text());
+    typed.port = m_port;
+    return probeTargetOf(typed);
+}
+
+QList<ScanTarget> ServerIntake::scanTargets() const
+{
+    QList<ScanTarget> targets;
+    for (const VlessConfig &leader : groupLeaders())
+        targets.append({probeTargetOf(leader), groupKeyOf(leader)});
+    if (targets.isEmpty()) {
+        if (const auto typed = probeTarget())
+            targets.append({*typed, QString()});
+    }
+    return targets;
 }
 
 ServerIntake::BaseConfig ServerIntake::resolveBase() const

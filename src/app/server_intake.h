@@ -8,6 +8,7 @@
 #include "app/prefs_store.h"
 #include "app/group_leaders_model.h"
 #include "app/text_holder.h"
+#include "engine/probe_target.h"
 #include "engine/vless_config.h"
 
 #include <QCoro/QCoroTask>
@@ -19,6 +20,13 @@
 namespace mosswick {
 
 inline const QString kDefaultSubnet = QStringLiteral("69.46.46.");
+
+// A server a scan goes through: where its probes go and, for a pasted link,
+// the key its group's results are kept under (empty for the typed fields).
+struct ScanTarget {
+    ProbeTarget probe;
+    QString groupKey;
+};
 
 class ServerIntake : public QObject
 {
@@ -69,6 +77,16 @@ public:
 
     // The subnet to scan: the field, or the default range, ending in a dot.
     QString scanSubnet() const;
+
+    // The server every probe of a single-server scan or re-test goes to: the
+    // first pasted link, else the fields (the typed domain in the form it goes
+    // on the wire, so one server has one history whichever way it came in);
+    // none while the domain or the UUID is missing.
+    std::optional<ProbeTarget> probeTarget() const;
+    // What a scan goes through, in order: each server group's leader, or the
+    // one server as a list of one; empty while no server is loaded.
+    QList<ScanTarget> scanTargets() const;
+    static ProbeTarget probeTargetOf(const VlessConfig &link);
 
     // The server links are built from: a link in the link field, the last
     // parsed link, or the fields; otherwise the message saying what is missing.

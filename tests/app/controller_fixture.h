@@ -42,7 +42,7 @@ class ScriptedProbeEngine : public ProbeEngine
 {
 public:
     struct Call {
-        VlessConfig config;
+        ProbeTarget target;
         QStringList ips;
     };
     QList<Call> calls;
@@ -52,9 +52,9 @@ public:
     bool fail = false;
     std::chrono::milliseconds pause{5}; // how long one re-test takes
 
-    QCoro::Task<QHash<QString, ScanResult>> testIps(VlessConfig config, QStringList ips) override
+    QCoro::Task<QHash<QString, ScanResult>> testIps(ProbeTarget target, QStringList ips) override
     {
-        calls.append({config, ips});
+        calls.append({target, ips});
         co_await QCoro::sleepFor(pause);
         if (fail)
             throw std::runtime_error("probe blew up");
@@ -64,7 +64,7 @@ public:
         co_return out;
     }
 
-    QCoro::Task<QHash<QString, double>> measureSpeeds(VlessConfig, QStringList ips) override
+    QCoro::Task<QHash<QString, double>> measureSpeeds(ProbeTarget, QStringList ips) override
     {
         speedCalls.append(ips);
         co_await QCoro::sleepFor(pause);

@@ -38,19 +38,19 @@ private slots:
     {
         Fixture f;
         AppController &c = f.make();
-        QCoro::waitFor(c.builder()->copyTop5Task());
+        QCoro::waitFor(c.copy()->copyTop5Task());
         QCOMPARE(f.toasts, QStringList{"No clean IPs yet"});
         QVERIFY(f.clipboard.writes.isEmpty());
 
         c.intake()->domainField()->setText("cdn.example");
         c.intake()->uuidField()->setText("id");
         scanFound(f, c, {"1.1.1.1", "2.2.2.2", "3.3.3.3"});
-        QCoro::waitFor(c.builder()->copyTop5Task());
+        QCoro::waitFor(c.copy()->copyTop5Task());
         QCOMPARE(f.clipboard.content.value_or(""), QStringLiteral("1.1.1.1\n2.2.2.2\n3.3.3.3"));
         QCOMPARE(f.toasts.last(), QStringLiteral("Top 3 IPs copied"));
 
         scanFound(f, c, {"1.1.1.1", "2.2.2.2", "3.3.3.3", "4.4.4.4", "5.5.5.5", "6.6.6.6"});
-        QCoro::waitFor(c.builder()->copyTop5Task());
+        QCoro::waitFor(c.copy()->copyTop5Task());
         QCOMPARE(f.clipboard.content->count(u'\n'), 4);
         QCOMPARE(f.toasts.last(), QStringLiteral("Top 5 IPs copied"));
     }
@@ -60,19 +60,19 @@ private slots:
         Fixture f;
         f.timings.copiedIpHold = 200ms;
         AppController &c = f.make();
-        QCoro::waitFor(c.builder()->copyIpTask("1.1.1.1"));
-        QCOMPARE(c.builder()->copiedIp().value_or(""), QStringLiteral("1.1.1.1"));
+        QCoro::waitFor(c.copy()->copyIpTask("1.1.1.1"));
+        QCOMPARE(c.copy()->copiedIp().value_or(""), QStringLiteral("1.1.1.1"));
         // The second copy comes 120 ms into the first one's hold; a check
         // 120 ms after it falls past where the first hold would have ended.
         std::optional<QString> movedTo, heldAt;
         QVERIFY(runSpaced(120ms, {[&] {
-                                      c.builder()->copyIp("2.2.2.2");
-                                      movedTo = c.builder()->copiedIp();
+                                      c.copy()->copyIp("2.2.2.2");
+                                      movedTo = c.copy()->copiedIp();
                                   },
-                                  [&] { heldAt = c.builder()->copiedIp(); }}));
+                                  [&] { heldAt = c.copy()->copiedIp(); }}));
         QCOMPARE(movedTo.value_or(""), QStringLiteral("2.2.2.2")); // moves at once
         QCOMPARE(heldAt.value_or(""), QStringLiteral("2.2.2.2"));  // the hold runs from the last copy
-        QTRY_VERIFY(!c.builder()->copiedIp());
+        QTRY_VERIFY(!c.copy()->copiedIp());
         QVERIFY(f.toasts.isEmpty()); // callers toast, not copyIp
     }
 
@@ -81,13 +81,13 @@ private slots:
         Fixture f;
         f.clipboard.failWrites = true;
         AppController &c = f.make();
-        QCoro::waitFor(c.builder()->copyIpTask("1.1.1.1"));
-        QVERIFY(!c.builder()->copiedIp());
+        QCoro::waitFor(c.copy()->copyIpTask("1.1.1.1"));
+        QVERIFY(!c.copy()->copiedIp());
         c.intake()->domainField()->setText("cdn.example");
         c.intake()->uuidField()->setText("id");
         scanFound(f, c, {"1.1.1.1"});
-        QCoro::waitFor(c.builder()->generateAndCopyTask());
-        QVERIFY(c.builder()->generatedText()); // set before the write
+        QCoro::waitFor(c.copy()->generateAndCopyTask());
+        QVERIFY(c.copy()->generatedText()); // set before the write
         QVERIFY(f.toasts.isEmpty());
     }
 
@@ -137,17 +137,17 @@ private slots:
         c.intake()->uuidField()->setText("id");
         c.intake()->pathField()->setText("ws");
         scanFound(f, c, {"1.1.1.1", "2.2.2.2"});
-        QCoro::waitFor(c.builder()->generateAndCopyTask());
+        QCoro::waitFor(c.copy()->generateAndCopyTask());
         VlessConfig expected;
         expected.uuid = "id";
         expected.domain = "cdn.example";
         expected.path = "ws";
-        const QStringList lines = c.builder()->generatedText().value_or("").split(u'\n');
+        const QStringList lines = c.copy()->generatedText().value_or("").split(u'\n');
         QCOMPARE(lines.size(), 5); // top mode repeats addresses, all named alike
         QCOMPARE(lines[0], withAddress(expected, "1.1.1.1"));
         QCOMPARE(lines[2], withAddress(expected, "1.1.1.1"));
         QCOMPARE(lines[1], withAddress(expected, "2.2.2.2"));
-        QCOMPARE(f.clipboard.content, c.builder()->generatedText());
+        QCOMPARE(f.clipboard.content, c.copy()->generatedText());
         QCOMPARE(f.toasts.last(), QStringLiteral("5 configs copied"));
 
         // Without a domain there is nothing to build from.
@@ -157,9 +157,9 @@ private slots:
         d.intake()->domainField()->setText("x");
         scanFound(g, d, {"1.1.1.1"}, "x");
         d.intake()->domainField()->setText("");
-        QCoro::waitFor(d.builder()->generateAndCopyTask());
+        QCoro::waitFor(d.copy()->generateAndCopyTask());
         QCOMPARE(g.toasts.last(), QStringLiteral("No config loaded — paste a VLESS link first."));
-        QVERIFY(!d.builder()->generatedText());
+        QVERIFY(!d.copy()->generatedText());
     }
 
     void generateWithOneRowSaysConfigs()
@@ -168,11 +168,11 @@ private slots:
         AppController &c = f.make();
         c.intake()->domainField()->setText("cdn.example");
         c.intake()->uuidField()->setText("id");
-        QCoro::waitFor(c.builder()->generateAndCopyTask());
+        QCoro::waitFor(c.copy()->generateAndCopyTask());
         QCOMPARE(f.toasts.last(), QStringLiteral("No clean IPs to generate configs from"));
         c.builder()->setCount(1);
         scanFound(f, c, {"1.1.1.1"});
-        QCoro::waitFor(c.builder()->generateAndCopyTask());
+        QCoro::waitFor(c.copy()->generateAndCopyTask());
         QCOMPARE(f.toasts.last(), QStringLiteral("1 configs copied"));
     }
 
@@ -184,8 +184,8 @@ private slots:
         AppController &c = f.make();
         c.intake()->parseLink(link("U", "a.example", "A") + "\n" + link("U", "b.example", "B") + "\n" + link("V", "c.example", "C"));
         QCoro::waitFor(c.session()->toggleScanTask());
-        QCoro::waitFor(c.builder()->generateAndCopyTask());
-        const QStringList lines = c.builder()->generatedText().value_or("").split(u'\n');
+        QCoro::waitFor(c.copy()->generateAndCopyTask());
+        const QStringList lines = c.copy()->generatedText().value_or("").split(u'\n');
         QCOMPARE(lines, (QStringList{withAddress(c.intake()->configs()[0], "1.1.1.1"), withAddress(c.intake()->configs()[2], "3.3.3.3")}));
         QCOMPARE(f.toasts.last(), QStringLiteral("2 configs copied"));
     }
@@ -200,22 +200,22 @@ private slots:
         scanFound(f, c, {"1.1.1.1", "2.2.2.2", "3.3.3.3", "4.4.4.4"});
         QSignalSpy changed(c.builder(), &ConfigBuilder::changed);
         for (int index : {-1, 5})
-            QCoro::waitFor(c.builder()->copyRowConfigTask(index));
+            QCoro::waitFor(c.copy()->copyRowConfigTask(index));
         QCOMPARE(changed.size(), 0);
-        QCoro::waitFor(c.builder()->copyRowConfigTask(1));
-        QCOMPARE(c.builder()->copiedRow().value_or(-1), 1);
+        QCoro::waitFor(c.copy()->copyRowConfigTask(1));
+        QCOMPARE(c.copy()->copiedRow().value_or(-1), 1);
         QCOMPARE(f.toasts.last(), QStringLiteral("Copied: Config #2"));
         // As with addresses: the mark moves at once and its hold restarts.
         std::optional<int> movedTo, heldAt;
         QVERIFY(runSpaced(120ms, {[&] {
-                                      c.builder()->copyRowConfig(3);
-                                      movedTo = c.builder()->copiedRow();
+                                      c.copy()->copyRowConfig(3);
+                                      movedTo = c.copy()->copiedRow();
                                   },
-                                  [&] { heldAt = c.builder()->copiedRow(); }}));
+                                  [&] { heldAt = c.copy()->copiedRow(); }}));
         QCOMPARE(movedTo.value_or(-1), 3);
         QCOMPARE(heldAt.value_or(-1), 3);
         QVERIFY(f.clipboard.content->contains("@4.4.4.4:"));
-        QTRY_VERIFY(!c.builder()->copiedRow());
+        QTRY_VERIFY(!c.copy()->copiedRow());
     }
 };
 

@@ -55,7 +55,7 @@ private slots:
         std::sort(expectedFound.begin(), expectedFound.end());
         QCOMPARE(found, expectedFound);
 
-        QCoro::waitFor(c.builder()->generateAndCopyTask());
+        QCoro::waitFor(c.copy()->generateAndCopyTask());
         const VlessConfig config = *parseFirst(m_lab->link()).config;
         QStringList expected;
         for (int i = 0; i < 5; ++i) // five configs over two clean addresses, fastest first

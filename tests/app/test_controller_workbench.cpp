@@ -118,7 +118,7 @@ private slots:
         QVERIFY(!c.builder()->testing());
         QCOMPARE(f.engine.calls.size(), 1); // one group, each address once
         QCOMPARE(f.engine.calls[0].ips, (QStringList{"A", "B"}));
-        QCOMPARE(f.engine.calls[0].config.domain, QStringLiteral("cdn.example"));
+        QCOMPARE(f.engine.calls[0].target.domain, QStringLiteral("cdn.example"));
         QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[4]), (ChipInfo{ChipKind::Latency, 95, 25}));
         QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[1]).kind, ChipKind::Dead);
         QTRY_COMPARE(c.builder()->chipForRow(c.builder()->rows()[0]), (ChipInfo{ChipKind::Latency, 95, 0}));
@@ -171,17 +171,19 @@ private slots:
 
         loadServer(c);
         scan(f, c, {{"A", true, 120, 1}});
-        c.intake()->linkField()->setText("vless://broken");
+        // The re-test goes to the server the scan went to, whatever the link field holds.
+        c.intake()->uuidField()->setText("");
         QCoro::waitFor(c.builder()->testTheseTask());
-        QCOMPARE(f.toasts.last(), QStringLiteral("No valid vless:// link found"));
+        QCOMPARE(f.toasts.last(), QStringLiteral("No config loaded — paste a VLESS link first."));
         QVERIFY(f.engine.calls.isEmpty());
 
-        c.intake()->linkField()->setText("");
+        c.intake()->uuidField()->setText("id");
+        c.intake()->linkField()->setText("vless://broken");
         f.engine.fail = true;
         QCoro::waitFor(c.builder()->testTheseTask());
         QCOMPARE(f.toasts.last(), QStringLiteral("Test failed"));
         QVERIFY(!c.builder()->testing());
-        QVERIFY(c.builder()->testingKeys().isEmpty());
+        QVERIFY(c.builder()->retest()->testingKeys().isEmpty());
     }
 
     void secondPressWhileTestingDoesNothing()
@@ -206,13 +208,13 @@ private slots:
         f.scan.scripts["b.example"] = {{"A", true, 90, 1}};
         QCoro::waitFor(c.session()->toggleScanTask());
         QCOMPARE(rowIps(c), (QStringList{"A", "A", "A"}));
-        QCOMPARE(c.builder()->testKey(2, "A"), QStringLiteral("2|A"));
+        QCOMPARE(c.builder()->retest()->testKey(2, "A"), QStringLiteral("2|A"));
 
         f.engine.answers = {{"A", {"A", true, 100}}};
         QCoro::waitFor(c.builder()->testTheseTask());
         QCOMPARE(f.engine.calls.size(), 3); // keys 0|A, 1|A and 2|A, one after another
-        QCOMPARE(f.engine.calls[2].config.uuid, QStringLiteral("V"));
-        QCOMPARE(f.engine.calls[2].config.domain, QStringLiteral("b.example"));
+        QCOMPARE(f.engine.calls[2].target.uuid, QStringLiteral("V"));
+        QCOMPARE(f.engine.calls[2].target.domain, QStringLiteral("b.example"));
         QCOMPARE(f.engine.speedCalls.size(), 3); // each link through its own server
         QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[0]).delta, 20);
         QCOMPARE(c.builder()->chipForRow(c.builder()->rows()[2]).delta, -10); // against its own group's delay

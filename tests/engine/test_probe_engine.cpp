@@ -39,7 +39,7 @@ class TestProbeEngine : public QObject
 
     QHash<QString, ScanResult> testIps(const QStringList &ips, const VlessConfig &config)
     {
-        return QCoro::waitFor(m_engine.testIps(config, ips));
+        return QCoro::waitFor(m_engine.testIps(ProbeTarget::of(config), ips));
     }
 
 private slots:

@@ -103,7 +103,7 @@ Item {
             label: "Copy top 5"
             radius: Theme.dockRadius
             enabled: dock.controller.session.results.count > 0
-            onClicked: dock.controller.builder.copyTop5()
+            onClicked: dock.controller.copy.copyTop5()
         }
         GradientButton {
             objectName: "buildConfigs"

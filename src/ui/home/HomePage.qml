@@ -87,7 +87,7 @@ FocusScope {
     Shortcut {
         sequence: "Ctrl+Shift+C"
         enabled: page.visible
-        onActivated: page.controller.builder.generateAndCopy()
+        onActivated: page.controller.copy.generateAndCopy()
     }
 
     AuroraBackdrop {

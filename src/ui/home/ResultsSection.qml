@@ -122,10 +122,10 @@ Column {
         visible: section.results.count > 0
         ip: section.results.firstIp
         delayMs: section.results.firstDelayMs
-        copied: section.controller.builder.copiedIp === ip && ip.length > 0
+        copied: section.controller.copy.copiedIp === ip && ip.length > 0
         onIpChanged: if (ip.length > 0) section.takeEntrance(ip)
         onCopyRequested: {
-            section.controller.builder.copyIp(ip, "Best IP copied");
+            section.controller.copy.copyIp(ip, "Best IP copied");
         }
     }
 
@@ -147,7 +147,7 @@ Column {
                 rank: index + 1
                 shown: rowsBox.y + y + height >= section.shownTop && rowsBox.y + y <= section.shownBottom
                 onCopyRequested: {
-                    section.controller.builder.copyIp(ip, "Copied " + ip);
+                    section.controller.copy.copyIp(ip, "Copied " + ip);
                 }
                 Component.onCompleted: entrance = section.takeEntrance(ip)
             }

@@ -102,12 +102,12 @@ ColumnLayout {
             }
 
             SectionLabel {
-                visible: panel.controller.builder.generatedText.length > 0
+                visible: panel.controller.copy.generatedText.length > 0
                 label: "Generated configs"
             }
             Rectangle {
                 objectName: "generatedBox"
-                visible: panel.controller.builder.generatedText.length > 0
+                visible: panel.controller.copy.generatedText.length > 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(160, generated.implicitHeight + 24)
                 radius: Theme.insetRadius
@@ -128,7 +128,7 @@ ColumnLayout {
                         id: generated
                         objectName: "generatedText"
                         width: generatedScroller.width
-                        text: panel.controller.builder.generatedText
+                        text: panel.controller.copy.generatedText
                         readOnly: true
                         selectByMouse: true
                         selectByKeyboard: true
@@ -164,6 +164,6 @@ ColumnLayout {
         flowing: false
         label: "Generate & copy"
         hint: "Ctrl+Shift+C"
-        onClicked: panel.controller.builder.generateAndCopy()
+        onClicked: panel.controller.copy.generateAndCopy()
     }
 }

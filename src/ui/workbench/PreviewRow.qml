@@ -160,9 +160,9 @@ Rectangle {
 
         IconTap {
             objectName: "rowCopy"
-            iconName: row.controller.builder.copiedRow === row.index ? "check" : "copy"
+            iconName: row.controller.copy.copiedRow === row.index ? "check" : "copy"
             tooltip: "Copy config #" + (row.index + 1)
-            onClicked: row.controller.builder.copyRowConfig(row.index)
+            onClicked: row.controller.copy.copyRowConfig(row.index)
         }
     }
 }

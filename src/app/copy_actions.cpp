@@ -1,6 +1,4 @@
-// Copying: one address, the top five, one config row, or every row's link.
-
-#include "app/config_builder.h"
+#include "app/copy_actions.h"
 
 #include "engine/vless_parser.h"
 
@@ -8,9 +6,20 @@
 
 namespace mosswick {
 
-QCoro::Task<bool> ConfigBuilder::copyTextTask(QString text, std::optional<QString> label)
+CopyActions::CopyActions(Clipboard &clipboard, const ServerIntake &intake, const ScanSession &session,
+                         const ConfigBuilder &builder, const AppTimings &timings, QObject *parent)
+    : QObject(parent)
+    , m_clipboard(clipboard)
+    , m_intake(intake)
+    , m_session(session)
+    , m_builder(builder)
+    , m_timings(timings)
 {
-    QPointer<ConfigBuilder> self(this);
+}
+
+QCoro::Task<bool> CopyActions::copyTextTask(QString text, std::optional<QString> label)
+{
+    QPointer<CopyActions> self(this);
     auto write = m_clipboard.writeText(text);
     const bool written = co_await write;
     if (!self || !written)
@@ -20,12 +29,12 @@ QCoro::Task<bool> ConfigBuilder::copyTextTask(QString text, std::optional<QStrin
     co_return true;
 }
 
-void ConfigBuilder::copyIp(const QString &ip, const QString &toast)
+void CopyActions::copyIp(const QString &ip, const QString &toast)
 {
     copyIpTask(ip, toast);
 }
 
-QCoro::Task<> ConfigBuilder::copyIpTask(QString ip, QString toastText)
+QCoro::Task<> CopyActions::copyIpTask(QString ip, QString toastText)
 {
     auto copy = copyTextTask(ip);
     const bool written = co_await copy; // never inside a condition: g++ 12 miscompiles that
@@ -34,16 +43,19 @@ QCoro::Task<> ConfigBuilder::copyIpTask(QString ip, QString toastText)
     if (!toastText.isEmpty())
         emit toast(toastText);
     m_copiedIp = ip;
-    notify();
-    scheduleFeedbackReset(QStringLiteral("ip"), m_timings.copiedIpHold, [this] { m_copiedIp.reset(); });
+    emit copiedIpChanged();
+    scheduleFeedbackReset(QStringLiteral("ip"), m_timings.copiedIpHold, [this] {
+        m_copiedIp.reset();
+        emit copiedIpChanged();
+    });
 }
 
-void ConfigBuilder::copyTop5()
+void CopyActions::copyTop5()
 {
     copyTop5Task();
 }
 
-QCoro::Task<> ConfigBuilder::copyTop5Task()
+QCoro::Task<> CopyActions::copyTop5Task()
 {
     QStringList ips;
     for (const ScanResult &r : m_session.results().mid(0, 5))
@@ -59,7 +71,7 @@ QCoro::Task<> ConfigBuilder::copyTop5Task()
     emit toast(QStringLiteral("Top %1 IPs copied").arg(ips.size()));
 }
 
-std::optional<QStringList> ConfigBuilder::buildLinks(const QStringList &addresses)
+std::optional<QStringList> CopyActions::buildLinks(const QStringList &addresses)
 {
     const ServerIntake::BaseConfig base = m_intake.resolveBase();
     if (!base.config) {
@@ -72,7 +84,7 @@ std::optional<QStringList> ConfigBuilder::buildLinks(const QStringList &addresse
     return links;
 }
 
-std::optional<QStringList> ConfigBuilder::linksForRows(const QList<ConfigRow> &rows)
+std::optional<QStringList> CopyActions::linksForRows(const QList<ConfigRow> &rows)
 {
     const QList<VlessConfig> &configs = m_intake.configs();
     if (configs.size() < 2) {
@@ -90,16 +102,17 @@ std::optional<QStringList> ConfigBuilder::linksForRows(const QList<ConfigRow> &r
     return links;
 }
 
-void ConfigBuilder::copyRowConfig(int index)
+void CopyActions::copyRowConfig(int index)
 {
     copyRowConfigTask(index);
 }
 
-QCoro::Task<> ConfigBuilder::copyRowConfigTask(int index)
+QCoro::Task<> CopyActions::copyRowConfigTask(int index)
 {
-    if (index < 0 || index >= m_rows.size() || !m_rows.at(index).ip)
+    const QList<ConfigRow> &rows = m_builder.rows();
+    if (index < 0 || index >= rows.size() || !rows.at(index).ip)
         co_return;
-    const auto links = linksForRows({m_rows.at(index)});
+    const auto links = linksForRows({rows.at(index)});
     if (!links || links->isEmpty())
         co_return;
     auto copy = copyTextTask(links->first(), QStringLiteral("Config #%1").arg(index + 1));
@@ -107,19 +120,22 @@ QCoro::Task<> ConfigBuilder::copyRowConfigTask(int index)
     if (!written)
         co_return;
     m_copiedRow = index;
-    notify();
-    scheduleFeedbackReset(QStringLiteral("row"), m_timings.copiedRowHold, [this] { m_copiedRow.reset(); });
+    emit copiedRowChanged();
+    scheduleFeedbackReset(QStringLiteral("row"), m_timings.copiedRowHold, [this] {
+        m_copiedRow.reset();
+        emit copiedRowChanged();
+    });
 }
 
-void ConfigBuilder::generateAndCopy()
+void CopyActions::generateAndCopy()
 {
     generateAndCopyTask();
 }
 
-QCoro::Task<> ConfigBuilder::generateAndCopyTask()
+QCoro::Task<> CopyActions::generateAndCopyTask()
 {
     QList<ConfigRow> withAddress;
-    for (const ConfigRow &row : std::as_const(m_rows))
+    for (const ConfigRow &row : m_builder.rows())
         if (row.ip)
             withAddress.append(row);
     if (withAddress.isEmpty()) {
@@ -133,15 +149,15 @@ QCoro::Task<> ConfigBuilder::generateAndCopyTask()
     auto copy = copyTextTask(*m_generatedText);
     const bool written = co_await copy;
     if (!written) {
-        notify(); // generatedText changed even though nothing was copied
+        emit generatedTextChanged(); // shown even though nothing was copied
         co_return;
     }
     emit toast(QStringLiteral("%1 configs copied").arg(links->size()));
-    notify();
+    emit generatedTextChanged();
     scheduleFeedbackReset(QStringLiteral("gen"), m_timings.generatedHold, [] {});
 }
 
-void ConfigBuilder::scheduleFeedbackReset(const QString &key, Millis hold, std::function<void()> reset)
+void CopyActions::scheduleFeedbackReset(const QString &key, Millis hold, std::function<void()> reset)
 {
     delete m_feedbackTimers.take(key);
     auto *timer = new QTimer(this);
@@ -150,7 +166,6 @@ void ConfigBuilder::scheduleFeedbackReset(const QString &key, Millis hold, std::
         m_feedbackTimers.remove(key);
         timer->deleteLater();
         reset();
-        notify();
     });
     m_feedbackTimers.insert(key, timer);
     timer->start(hold);

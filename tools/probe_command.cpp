@@ -11,7 +11,7 @@
 #include "result_output.h"
 #include "targets.h"
 
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

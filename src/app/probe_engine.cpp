@@ -13,9 +13,7 @@ constexpr int kRetestWorkers = 8;
 // Runs on the engine thread.
 QCoro::Task<QHash<QString, ScanResult>> retest(VlessConfig config, QStringList ips)
 {
-    ProbeTarget target = ProbeTarget::of(config);
-    if (target.path.isEmpty())
-        target.path = QStringLiteral("/");
+    const ProbeTarget target = ProbeTarget::of(config);
     const AddressTest test = [target](QString ip) { return testIpRealDelay(std::move(ip), target); };
     QHash<QString, ScanResult> results;
     const PoolResult keep = [&results](qsizetype, const ScanResult &result) {
@@ -46,8 +44,6 @@ QCoro::Task<QHash<QString, ScanResult>> RealProbeEngine::testIps(VlessConfig con
 
 QCoro::Task<QHash<QString, double>> RealProbeEngine::measureSpeeds(VlessConfig config, QStringList ips)
 {
-    if (config.path.isEmpty())
-        config.path = QStringLiteral("/");
     DownloadOptions options;
     options.bytes = 5'000'000;
     options.timeLimit = std::chrono::seconds(5);

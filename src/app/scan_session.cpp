@@ -8,15 +8,6 @@
 
 namespace mosswick {
 
-namespace {
-
-QString orSlash(const QString &path)
-{
-    return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
-} // namespace
-
 ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, const AppTimings &timings, QObject *parent)
     : QObject(parent)
     , m_intake(intake)
@@ -182,7 +173,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
     const QString typedDomain = trimField(m_intake.domainField()->text());
     const QString domain = fromLinks ? leader.domain : serverNameOnWire(typedDomain).value_or(typedDomain);
     const QString uuid = fromLinks ? leader.uuid : trimField(m_intake.uuidField()->text());
-    const QString path = orSlash(fromLinks ? leader.path : trimField(m_intake.pathField()->text()));
+    const QString path = ProbeTarget::pathOf(fromLinks ? leader.path : trimField(m_intake.pathField()->text()));
     const int port = fromLinks ? leader.port : m_intake.port();
 
     // Arguments built as named values first: g++ 12 mishandles non-trivial
@@ -242,7 +233,7 @@ QCoro::Task<> ScanSession::scanGroups()
                 self->onProgress(r, finished, false);
         };
         ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
-        auto scan = m_scan(subnet, ProbeTarget{leader.domain, leader.uuid, orSlash(leader.path), leader.port},
+        auto scan = m_scan(subnet, ProbeTarget::of(leader),
                            m_scanAbort, ScanEvents{progress, shouldStop});
         const QList<ScanResult> ranked = co_await scan;
         if (!self)

@@ -1,6 +1,7 @@
 #include "app/server_intake.h"
 
 #include "app/workbench_model.h"
+#include "engine/probe_target.h"
 #include "engine/vless_parser.h"
 
 #include <QPointer>
@@ -123,7 +124,7 @@ ServerIntake::BaseConfig ServerIntake::resolveBase() const
         fromFields.port = m_port;
         fromFields.domain = domain;
         const QString path = trimField(m_pathField->text());
-        fromFields.path = path.isEmpty() ? QStringLiteral("/") : path;
+        fromFields.path = ProbeTarget::pathOf(path);
         return {fromFields, std::nullopt};
     }
     return {std::nullopt, QStringLiteral("No config loaded — paste a VLESS link first.")};

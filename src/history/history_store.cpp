@@ -3,6 +3,8 @@
 #include "history/history_file_identity.h"
 #include "history/history_schema.h"
 
+#include "engine/probe_target.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,7 +134,7 @@ bool HistoryStore::open()
 std::optional<qint64> HistoryStore::serverId(const ServerKey &server, bool create)
 {
     const QString domain = normalisedDomain(server.domain);
-    const QString path = normalisedPath(server.path);
+    const QString path = ProbeTarget::pathOf(server.path);
     const QByteArray digest = uuidDigest(m_salt, server.uuid);
     Statement find(m_db, "SELECT id FROM server WHERE domain = ?1 AND path = ?2 AND uuid_digest = ?3");
     find.bind(1, domain).bind(2, path).bind(3, digest);

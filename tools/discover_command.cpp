@@ -31,7 +31,6 @@ namespace {
 const QString kCommand = QStringLiteral("discover");
 const QString kPrefix = QStringLiteral("mosswick-scan discover: ");
 constexpr int kMostSubnets = 65536; // a /8
-constexpr int kMostWorkers = 64;
 constexpr int kMostRate = 100000;
 
 struct DiscoverSettings {

@@ -1,5 +1,6 @@
 #include "failure_text.h"
 
+#include "engine/probe_target.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ QString hint(ProbeFailure failure, const VlessConfig &config)
     case ProbeFailure::tlsTooOld:
         return QStringLiteral("the server offers only TLS 1.0/1.1: the front must offer TLS 1.2 or 1.3");
     case ProbeFailure::upgradeRefused:
-        return QStringLiteral("check the link's path (") + config.path + QStringLiteral(") and that the front forwards WebSocket");
+        return QStringLiteral("check the link's path (") + ProbeTarget::pathOf(config.path) + QStringLiteral(") and that the front forwards WebSocket");
     case ProbeFailure::tunnelSilent:
         return QStringLiteral("check the link's UUID, and that the server can reach the internet");
     default:

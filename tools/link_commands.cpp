@@ -7,7 +7,7 @@
 #include "result_output.h"
 #include "targets.h"
 
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 
 #include "engine/vless_parser.h"
 

@@ -21,9 +21,7 @@ std::optional<VlessConfig> loadServer(const QString &prefix, const QString &text
         io.err << prefix << "no valid vless:// link found in TEXT\n";
         return std::nullopt;
     }
-    VlessConfig config = *first.config;
-    if (config.path.isEmpty())
-        config.path = QStringLiteral("/");
+    const VlessConfig config = *first.config;
     if (!caFile.isEmpty()) {
         const QString error = addCaFile(caFile);
         if (!error.isEmpty()) {

@@ -11,7 +11,7 @@
 #include "result_output.h"
 #include "targets.h"
 
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -21,8 +21,6 @@
 namespace mosswick::cli {
 
 namespace {
-
-constexpr int kProbeWorkers = 12;
 
 QString resultLine(const ScanResult &r, bool json, bool verbose)
 {
@@ -78,7 +76,7 @@ int probeCommand(const QStringList &args, Streams io)
         abort->abort();
     });
     QHash<QString, ScanResult> results;
-    QCoro::waitFor(testInOrderOnEngine(AddressSequence::of(ips), kProbeWorkers, tunnelTest(*config, abort, scanOptions),
+    QCoro::waitFor(testInOrderOnEngine(AddressSequence::of(ips), kDefaultWorkers, tunnelTest(*config, abort, scanOptions),
                                        [&] { return stop.load(); },
                                        [&](qsizetype, const ScanResult &r) { results.insert(r.ip, r); }));
 

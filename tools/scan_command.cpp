@@ -35,9 +35,6 @@ struct Variant {
     bool recheck = false;
     QString prefix() const { return QStringLiteral("mosswick-scan %1: ").arg(command); }
 };
-constexpr int kDefaultWorkers = 12;
-constexpr int kMostWorkers = 64;
-constexpr int kRetestWorkers = 8;
 constexpr int kMostRounds = 100;
 constexpr int kMostMs = 600000;
 constexpr int kMostSpeedTests = 1000;

@@ -13,7 +13,7 @@
 #include "speed_test.h"
 #include "targets.h"
 
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 
 namespace mosswick::cli {
 

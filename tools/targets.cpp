@@ -3,7 +3,7 @@
 #include "input_file.h"
 #include "user_text.h"
 
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 
 #include <QLocale>
 #include <QSet>
@@ -17,43 +17,6 @@ namespace mosswick::cli {
 namespace {
 
 constexpr int kLargestBlock = 16; // a /16 is 256 subnets, 65,024 addresses
-
-std::optional<int> plainOctet(QStringView text)
-{
-    if (text.isEmpty() || text.size() > 3 || (text.size() > 1 && text[0] == u'0'))
-        return std::nullopt;
-    int value = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    if (value > 255)
-        return std::nullopt;
-    return value;
-}
-
-// `count` plain octets separated by single dots, nothing else.
-std::optional<quint32> plainOctets(QStringView text, int count)
-{
-    const QList<QStringView> parts = text.split(u'.');
-    if (parts.size() != count)
-        return std::nullopt;
-    quint32 value = 0;
-    for (QStringView part : parts) {
-        const auto octet = plainOctet(part);
-        if (!octet)
-            return std::nullopt;
-        value = value << 8 | quint32(*octet);
-    }
-    return value;
-}
-
-QString dotted(quint32 address)
-{
-    return QString::number(address >> 24) + u'.' + QString::number((address >> 16) & 0xff) + u'.'
-           + QString::number((address >> 8) & 0xff) + u'.' + QString::number(address & 0xff);
-}
 
 // The addresses of one target: a block of whole /24s (hosts .1 to .254 of
 // each), or with prefix 32 a single address.
@@ -76,9 +39,9 @@ std::optional<Ipv4Block> blockOf(const QString &target, QString *error)
                         + QString::number(kLargestBlock) + QStringLiteral(" to 24; octets are plain decimal 0-255");
     const qsizetype slash = target.indexOf(u'/');
     if (slash >= 0) {
-        const auto address = plainOctets(QStringView(target).left(slash), 4);
-        const auto prefix = plainOctet(QStringView(target).mid(slash + 1));
-        if (!address || !prefix) {
+        const auto address = parsePlainOctets(QStringView(target).left(slash), 4);
+        const auto prefix = parsePlainNumber(QStringView(target).mid(slash + 1), 3);
+        if (!address || !prefix || *prefix > 255) {
             *error = bad;
             return std::nullopt;
         }
@@ -89,16 +52,16 @@ std::optional<Ipv4Block> blockOf(const QString &target, QString *error)
         }
         const quint32 mask = ~quint32(0) << (32 - *prefix);
         if ((*address & mask) != *address) {
-            *error = quoted(target) + QStringLiteral(" has host bits set: the block starts at ") + dotted(*address & mask)
+            *error = quoted(target) + QStringLiteral(" has host bits set: the block starts at ") + Ipv4Address(*address & mask).text()
                      + u'/' + QString::number(*prefix);
             return std::nullopt;
         }
         return Ipv4Block{*address, *prefix};
     }
-    if (isPlainIpv4(target))
-        return Ipv4Block{*plainOctets(target, 4), kSingleAddress};
+    if (const std::optional<Ipv4Address> address = Ipv4Address::parse(target))
+        return Ipv4Block{address->value(), kSingleAddress};
     const QStringView prefix = target.endsWith(u'.') ? QStringView(target).chopped(1) : QStringView(target);
-    const auto network = plainOctets(prefix, 3);
+    const auto network = parsePlainOctets(prefix, 3);
     if (!network) {
         *error = bad;
         return std::nullopt;
@@ -133,7 +96,7 @@ AddressSequence AddressList::sequence() const
 
 QString AddressList::at(qsizetype i) const
 {
-    return dotted((*m_addresses)[std::size_t(i)]);
+    return Ipv4Address((*m_addresses)[std::size_t(i)]).text();
 }
 
 bool NamedBlocks::holdsInside(const Ipv4Block &block) const

@@ -8,8 +8,6 @@ namespace mosswick {
 
 namespace {
 
-constexpr int kRetestWorkers = 8;
-
 // Runs on the engine thread.
 QCoro::Task<QHash<QString, ScanResult>> retest(ProbeTarget target, QStringList ips)
 {

@@ -1,6 +1,6 @@
 #include "app/scan_session.h"
 
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 #include "engine/scan_options.h"
 
 #include <QPointer>

@@ -2,6 +2,7 @@
 
 #include "app/workbench_model.h"
 #include "engine/server_name.h"
+#include "engine/probe_target.h"
 #include "engine/vless_parser.h"
 
 #include <QPointer>
@@ -108,10 +109,7 @@ QString ServerIntake::scanSubnet() const
 
 ProbeTarget ServerIntake::probeTargetOf(const VlessConfig &link)
 {
-    ProbeTarget target = ProbeTarget::of(link);
-    if (target.path.isEmpty())
-        target.path = QStringLiteral("/");
-    return target;
+    return ProbeTarget::of(link);
 }
 
 std::optional<ProbeTarget> ServerIntake::probeTarget() const
@@ -160,7 +158,7 @@ ServerIntake::BaseConfig ServerIntake::resolveBase() const
         fromFields.port = m_port;
         fromFields.domain = domain;
         const QString path = trimField(m_pathField->text());
-        fromFields.path = path.isEmpty() ? QStringLiteral("/") : path;
+        fromFields.path = ProbeTarget::pathOf(path);
         return {fromFields, std::nullopt};
     }
     return {std::nullopt, QStringLiteral("No config loaded — paste a VLESS link first.")};

@@ -41,7 +41,7 @@ enum class DiscoveryStage { sampling, scanning };
 struct DiscoveryOptions {
     int perSubnet = 2;  // samples of every /24
     int topSubnets = 5; // /24s scanned whole
-    int workers = 12;   // tests at once
+    int workers = kDefaultWorkers; // tests at once
     // The reachability sweep before each pass's tests (none by default: it
     // needs the server's port).
     SweepOptions sweep;

@@ -1,6 +1,6 @@
 #include "engine/discovery_sampling.h"
 
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 
 #include <QSet>
 
@@ -12,28 +12,6 @@ namespace mosswick {
 namespace {
 
 constexpr int kHosts = 254;
-
-quint32 addressValue(const QString &plainIpv4)
-{
-    quint32 value = 0;
-    for (const QString &octet : plainIpv4.split(u'.'))
-        value = value << 8 | quint32(octet.toUInt());
-    return value;
-}
-
-// A whole number without sign, spaces or leading zeros.
-std::optional<int> plainNumber(QStringView text)
-{
-    if (text.isEmpty() || text.size() > 2 || (text.size() > 1 && text[0] == u'0'))
-        return std::nullopt;
-    int value = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
 
 template <typename T>
 void shuffle(QList<T> &items, QRandomGenerator &random)
@@ -51,24 +29,25 @@ BlockOrError parseBlock(const QString &text)
                             .arg(kLargestDiscoveryBlock);
     const qsizetype slash = text.indexOf(u'/');
     if (slash < 0) {
-        const QString subnet = text.endsWith(u'.') ? text.chopped(1) : text;
-        if (subnet.count(u'.') != 2 || !isPlainIpv4(subnet + QStringLiteral(".0")))
+        const QStringView subnet = text.endsWith(u'.') ? QStringView(text).chopped(1) : QStringView(text);
+        const std::optional<quint32> network = parsePlainOctets(subnet, 3);
+        if (!network)
             return {std::nullopt, bad};
-        return {Ipv4Block{addressValue(subnet + QStringLiteral(".0")), 24}, {}};
+        return {Ipv4Block{*network << 8, 24}, {}};
     }
-    const QString address = text.left(slash);
-    const std::optional<int> prefix = plainNumber(QStringView(text).mid(slash + 1));
-    if (!isPlainIpv4(address) || !prefix)
+    const std::optional<Ipv4Address> address = Ipv4Address::parse(QStringView(text).left(slash));
+    const std::optional<int> prefix = parsePlainNumber(QStringView(text).mid(slash + 1), 2);
+    if (!address || !prefix)
         return {std::nullopt, bad};
     if (*prefix < kLargestDiscoveryBlock)
         return {std::nullopt, QStringLiteral("is larger than a /%1, the largest block taken").arg(kLargestDiscoveryBlock)};
     if (*prefix > 24)
         return {std::nullopt, QStringLiteral("is smaller than a /24, the smallest block taken")};
-    const quint32 value = addressValue(address);
+    const quint32 value = address->value();
     const quint32 mask = ~quint32(0) << (32 - *prefix);
     if ((value & mask) != value)
         return {std::nullopt, QStringLiteral("has host bits set: the block starts at %1/%2")
-                                  .arg(dottedQuad(value & mask), QString::number(*prefix))};
+                                  .arg(Ipv4Address(value & mask).text(), QString::number(*prefix))};
     return {Ipv4Block{value, *prefix}, {}};
 }
 
@@ -91,7 +70,7 @@ QList<quint32> subnetsOf(const QList<Ipv4Block> &blocks)
 
 QString subnetName(quint32 subnet)
 {
-    return dottedQuad(subnet) + QStringLiteral("/24");
+    return Ipv4Address(subnet).text() + QStringLiteral("/24");
 }
 
 QList<QList<SampleSlot>> samplingPasses(const QList<quint32> &subnets, int perSubnet, QRandomGenerator &random)

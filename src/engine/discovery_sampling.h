@@ -3,7 +3,7 @@
 // What discovery samples: address blocks as people write them, the /24s they
 // hold, and the order in which a few hosts of every /24 are tested.
 
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -39,7 +39,7 @@ QString subnetName(quint32 subnet);
 struct SampleSlot {
     quint32 subnet = 0; // network address of the /24
     int host = 1;       // 1 to 254
-    QString address() const { return dottedQuad(subnet | quint32(host)); }
+    QString address() const { return Ipv4Address(subnet | quint32(host)).text(); }
 };
 
 // The sampling passes: pass i tests host i of every /24, the /24s in an order

@@ -14,10 +14,15 @@ struct ProbeTarget {
     QString path = QStringLiteral("/");
     int port = 443;
 
-    // The link's values as they are (an empty path stays empty).
+    // The path the upgrade asks for: a link without one means the root.
+    static QString pathOf(const QString &linkPath)
+    {
+        return linkPath.isEmpty() ? QStringLiteral("/") : linkPath;
+    }
+
     static ProbeTarget of(const VlessConfig &config)
     {
-        return {config.domain, config.uuid, config.path, config.port};
+        return {config.domain, config.uuid, pathOf(config.path), config.port};
     }
 
     friend bool operator==(const ProbeTarget &, const ProbeTarget &) = default;

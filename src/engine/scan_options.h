@@ -25,9 +25,15 @@ inline constexpr int kMostConnects = 4096;
 // One SYN retransmission's worth (the first comes after 1 s).
 inline constexpr std::chrono::milliseconds kDefaultSweepTimeout{2000};
 
+// Addresses in test at once: a scan's and discovery's default, a re-test's
+// of a few known addresses, and the most the command line takes.
+inline constexpr int kDefaultWorkers = 12;
+inline constexpr int kRetestWorkers = 8;
+inline constexpr int kMostWorkers = 64;
+
 struct ScanOptions {
     // Addresses in test at once.
-    int workers = 12;
+    int workers = kDefaultWorkers;
     // A dropped SYN is retried after 1 s and again after 3 s: 5 s lets two be
     // lost, and keeps a filtered address from holding its worker for a minute.
     std::chrono::milliseconds connectTimeout{5000};

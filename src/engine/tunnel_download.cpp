@@ -2,7 +2,7 @@
 
 #include "engine/byte_reader.h"
 #include "engine/http_body_counter.h"
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 #include "engine/probe_connection.h"
 #include "engine/probe_wire.h"
 #include "engine/scan_engine.h"

@@ -3,7 +3,7 @@
 // The tunnel probe (TCP -> TLS -> WebSocket upgrade -> one VLESS frame carrying
 // an HTTP request for a 204 page), the three-probe test, and the /24 scan.
 
-#include "engine/ipv4_text.h"
+#include "engine/ipv4_address.h"
 #include "engine/probe_pool.h"
 #include "engine/probe_target.h"
 #include "engine/tls_context.h" // addTrustedRoots, for the probes' roots

@@ -74,7 +74,7 @@ bool rankedBefore(const AddressFigures &a, const AddressFigures &b)
         return a.medianDelayMs < b.medianDelayMs;
     if (a.clean != b.clean)
         return a.clean > b.clean;
-    return ipv4Number(a.ip).value_or(0) < ipv4Number(b.ip).value_or(0);
+    return Ipv4Address::parse(a.ip).value_or(Ipv4Address()) < Ipv4Address::parse(b.ip).value_or(Ipv4Address());
 }
 
 } // namespace mosswick::history

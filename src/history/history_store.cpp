@@ -3,6 +3,8 @@
 #include "history/history_file_identity.h"
 #include "history/history_schema.h"
 
+#include "engine/probe_target.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,7 +134,7 @@ bool HistoryStore::open()
 std::optional<qint64> HistoryStore::serverId(const ServerKey &server, bool create)
 {
     const QString domain = normalisedDomain(server.domain);
-    const QString path = normalisedPath(server.path);
+    const QString path = ProbeTarget::pathOf(server.path);
     const QByteArray digest = uuidDigest(m_salt, server.uuid);
     Statement find(m_db, "SELECT id FROM server WHERE domain = ?1 AND path = ?2 AND uuid_digest = ?3");
     find.bind(1, domain).bind(2, path).bind(3, digest);
@@ -197,21 +199,22 @@ bool HistoryStore::record(const ScanRecord &scan)
     Statement insertOutcome(m_db, "INSERT OR REPLACE INTO outcome (scan_id, ip, port, failure, delay_ms, speed_bps) "
                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     for (const Outcome &o : scan.outcomes) {
-        const auto ip = ipv4Number(o.ip);
-        if (!ip)
+        const auto address = Ipv4Address::parse(o.ip);
+        if (!address)
             continue; // never probed: nothing to learn about it
+        const quint32 ip = address->value();
         if (!o.clean) {
             knownClean.reset();
-            const auto known = knownClean.bind(1, qint64(*ip)).bind(2, port).bind(3, *server).returnedNumber();
+            const auto known = knownClean.bind(1, qint64(ip)).bind(2, port).bind(3, *server).returnedNumber();
             if (!known)
                 return fail({});
             if (*known == 0) {
-                ++counted[tallyKey(subnetOf(*ip), failureCode(o))];
+                ++counted[tallyKey(subnetOf(ip), failureCode(o))];
                 continue;
             }
         }
         insertOutcome.reset();
-        insertOutcome.bind(1, *scanId).bind(2, qint64(*ip)).bind(3, port).bind(4, failureCode(o));
+        insertOutcome.bind(1, *scanId).bind(2, qint64(ip)).bind(3, port).bind(4, failureCode(o));
         if (o.clean)
             insertOutcome.bind(5, o.delayMs);
         else
@@ -292,7 +295,7 @@ bool HistoryStore::addresses(const ServerKey &server, const QDateTime &since, co
         return fail({});
     out->reserve(byAddress.size());
     for (auto it = byAddress.cbegin(); it != byAddress.cend(); ++it)
-        out->append(it->figures(ipv4Text(it.key())));
+        out->append(it->figures(Ipv4Address(it.key()).text()));
     std::sort(out->begin(), out->end(), rankedBefore);
     return true;
 }
@@ -310,7 +313,7 @@ bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *ou
                          "GROUP BY ip ORDER BY best, ip");
     good.bind(1, id).bind(2, qint64(std::max(1, scans))).bind(3, kindCode(RunKind::retest)).bind(4, server.port);
     while (good.nextRow())
-        out->append(ipv4Text(quint32(good.number(0))));
+        out->append(Ipv4Address(quint32(good.number(0))).text());
     return good.ok() || fail({});
 }
 
@@ -341,7 +344,7 @@ bool HistoryStore::newestScan(const ServerKey &server, std::optional<StoredScan>
     outcomes.bind(1, scan.id).bind(2, server.port);
     while (outcomes.nextRow()) {
         Outcome o;
-        o.ip = ipv4Text(quint32(outcomes.number(0)));
+        o.ip = Ipv4Address(quint32(outcomes.number(0))).text();
         o.clean = outcomes.number(1) == 0;
         o.failure = o.clean ? ProbeFailure::none : failureFromCode(int(outcomes.number(1)));
         o.delayMs = int(outcomes.number(2));

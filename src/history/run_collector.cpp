@@ -11,16 +11,17 @@ RunCollector::RunCollector(ScanRecord header, QSet<quint32> knownClean)
 
 void RunCollector::add(const Outcome &outcome)
 {
-    const auto ip = ipv4Number(outcome.ip);
-    if (!ip)
+    const auto address = Ipv4Address::parse(outcome.ip);
+    if (!address)
         return; // never probed: nothing to learn about it
+    const quint32 ip = address->value();
     if (outcome.clean)
-        m_known.insert(*ip); // a later failure in this run replaces this find
-    if (outcome.clean || m_known.contains(*ip)) {
+        m_known.insert(ip); // a later failure in this run replaces this find
+    if (outcome.clean || m_known.contains(ip)) {
         m_run.outcomes << outcome;
         return;
     }
-    ++m_counts[quint64(subnetOf(*ip)) << 32 | quint32(outcome.failure)];
+    ++m_counts[quint64(subnetOf(ip)) << 32 | quint32(outcome.failure)];
 }
 
 ScanRecord RunCollector::take(RunEnd end, const QDateTime &finishedAt)

@@ -1,7 +1,5 @@
 #include "history/scan_record.h"
 
-#include "engine/ipv4_text.h"
-
 #include <algorithm>
 
 
@@ -79,25 +77,6 @@ ProbeFailure failureFromCode(int code)
     case 14: return ProbeFailure::downloadFailed;
     default: return ProbeFailure::none;
     }
-}
-
-std::optional<quint32> ipv4Number(const QString &ip)
-{
-    if (!isPlainIpv4(ip))
-        return std::nullopt;
-    quint32 number = 0;
-    for (const QStringView octet : QStringView(ip).split(u'.'))
-        number = (number << 8) | quint32(octet.toUInt());
-    return number;
-}
-
-QString ipv4Text(quint32 number)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(number >> 24)
-        .arg((number >> 16) & 0xff)
-        .arg((number >> 8) & 0xff)
-        .arg(number & 0xff);
 }
 
 } // namespace mosswick::history

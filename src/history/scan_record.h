@@ -6,6 +6,7 @@
 
 #include "history/server_key.h"
 
+#include "engine/ipv4_address.h"
 #include "engine/scan_result.h"
 
 #include <QDateTime>
@@ -87,9 +88,6 @@ int failureCode(ProbeFailure failure); // of a failed test
 // Unknown codes (a newer program's kinds) read back as an unspecified failure.
 ProbeFailure failureFromCode(int code);
 
-// IPv4 text <-> the number stored (four bytes on disk instead of up to fifteen).
-std::optional<quint32> ipv4Number(const QString &ip);
-QString ipv4Text(quint32 number);
 // The /24 an address belongs to, as FailureCount names it.
 constexpr quint32 subnetOf(quint32 ip)
 {

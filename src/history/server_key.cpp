@@ -14,11 +14,6 @@ QString normalisedDomain(const QString &domain)
     return domain.trimmed().toLower();
 }
 
-QString normalisedPath(const QString &path)
-{
-    return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
 QByteArray uuidDigest(const QByteArray &salt, const QString &uuid)
 {
     constexpr int kDigestBytes = 16;

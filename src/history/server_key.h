@@ -23,9 +23,8 @@ struct ServerKey {
 
 ServerKey serverKeyOf(const VlessConfig &config);
 
-// Domains compare without case; an empty path is "/".
+// Domains compare without case (paths as ProbeTarget::pathOf has them).
 QString normalisedDomain(const QString &domain);
-QString normalisedPath(const QString &path);
 
 // HMAC-SHA-256 of the UUID (lower-cased, trimmed) under the file's own random
 // salt, cut to 16 bytes. The salt keeps one file's digests useless for

@@ -176,8 +176,8 @@ private slots:
         QCOMPARE(WorkbenchModel::deltaLabel(0), QStringLiteral("↑0"));
     }
 
-    // The picker compares texts, not numbers: a leading zero or a neighbour's
-    // address is well formed yet refused.
+    // Only plain addresses are well formed (no leading zeros, as everywhere
+    // else); a neighbour's address is well formed yet refused.
     void typedPick_data()
     {
         QTest::addColumn<QString>("typed");
@@ -195,7 +195,8 @@ private slots:
         QTest::newRow("256") << "69.46.46.256" << bad;
         QTest::newRow("inner space") << "69.46. 46.7" << bad;
         QTest::newRow("arabic-indic digits") << QString::fromUtf8("\u0666\u0669.46.46.7") << bad;
-        QTest::newRow("leading zero") << "069.46.46.7" << absent;
+        QTest::newRow("leading zero") << "069.46.46.7" << bad; // would name another host to a resolver
+        QTest::newRow("zero-padded octet") << "69.46.46.07" << bad;
         QTest::newRow("not offered") << "69.46.46.9" << absent;
         QTest::newRow("255 not offered") << "255.255.255.255" << absent;
     }

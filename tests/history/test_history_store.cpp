@@ -535,8 +535,8 @@ private slots:
         header.server = kServer;
         RunCollector collector(header, {known});
         for (quint32 ip = 0x7f010000; ip < 0x7f020000; ++ip)
-            collector.add({ipv4Text(ip), false, 0, {}, ProbeFailure::refused});
-        collector.add({ipv4Text(known), false, 0, {}, ProbeFailure::connectTimeout});
+            collector.add({Ipv4Address(ip).text(), false, 0, {}, ProbeFailure::refused});
+        collector.add({Ipv4Address(known).text(), false, 0, {}, ProbeFailure::connectTimeout});
         collector.add({QStringLiteral("127.2.0.1"), true, 33, {}, ProbeFailure::none});
         const ScanRecord taken = collector.take(RunEnd::stopped, QDateTime::currentDateTimeUtc());
         QCOMPARE(taken.end, RunEnd::stopped);

@@ -57,9 +57,13 @@ private slots:
         QCOMPARE(c.session()->resultsAge(), QStringLiteral("from just now"));
         QCOMPARE(c.session()->status(), ScanSession::ScanStatus::Idle);
         QVERIFY(c.session()->hasAnyResults()); // the builder works from them
+        // The panel tells of the results on show, not of a config to paste.
+        QCOMPARE(c.session()->scanDescription(),
+                 QStringLiteral("Showing this server's last scan (2 clean) — start a scan to test again"));
 
         c.session()->toggleScan(); // a new scan replaces them
         QCOMPARE(c.session()->resultsAge(), QString());
+        QVERIFY(!c.session()->scanDescription().contains(QStringLiteral("last scan")));
         QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
         QCOMPARE(c.session()->results().size(), 1);
         QCOMPARE(c.session()->results().at(0).ip, QStringLiteral("127.0.0.9"));
@@ -74,6 +78,7 @@ private slots:
         QVERIFY(o.session()->results().isEmpty());
         QCOMPARE(o.session()->resultsAge(), QString());
     }
+
 };
 
 QTEST_GUILESS_MAIN(TestControllerHistory)

@@ -175,6 +175,30 @@ Item {
             compare(find("summary").text, c.intake.configSummary);
         }
 
+        // While a pasted link is loaded its UUID and path are scanned, whatever
+        // the fields say; an edit that differs says so under the field.
+        function test_editUnderALoadedLinkSaysItIsNotScanned_data() {
+            return [{tag: "uuid", field: "uuidField", value: "8f3c2a1e-5b7d-4e9f-a2c4-000000000001"},
+                    {tag: "path", field: "pathField", value: "/ws"}];
+        }
+        function test_editUnderALoadedLinkSaysItIsNotScanned(data) {
+            if (!c.intake.configOpen)
+                c.intake.toggleConfigOpen();
+            const note = find(data.field + "LinkNote");
+            verify(!note.visible);
+            c.intake.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@cdn.example:443?path=/ws&security=tls&type=ws#One");
+            verify(!note.visible, "the fields hold the link's values");
+            const field = find(data.field);
+            field.forceActiveFocus();
+            keyClick(Qt.Key_End);
+            keyClick(Qt.Key_X);
+            verify(note.visible);
+            verify(note.text.indexOf(data.value) >= 0, note.text);
+            compare(field.Accessible.description, note.text);
+            keyClick(Qt.Key_Backspace);
+            verify(!note.visible);
+        }
+
         function test_linkFieldDropsLineBreaks() {
             if (!c.intake.configOpen)
                 c.intake.toggleConfigOpen();

@@ -18,6 +18,8 @@ class Harness : public QObject
     Q_PROPERTY(QStringList clipboardWrites READ clipboardWrites)
     // Where screenshots are kept for review (empty: not kept).
     Q_PROPERTY(QString artifactsDir READ artifactsDir CONSTANT)
+    // A folder of the test's own, gone with the harness.
+    Q_PROPERTY(QString tempDir READ tempDir CONSTANT)
 
 public:
     explicit Harness(QObject *parent = nullptr);
@@ -25,6 +27,9 @@ public:
     AppController *controller() const { return m_fixture.controller.get(); }
     QStringList clipboardWrites() const { return m_fixture.clipboard.writes; }
     QString artifactsDir() const;
+    QString tempDir() const { return m_fixture.dir.path(); }
+    // A file's whole text, or "(unreadable)".
+    Q_INVOKABLE QString readFile(const QString &path) const;
 
     // Results the scan of `domain` finishes, in order: {ip, ok, delayMs, afterMs}.
     Q_INVOKABLE void script(const QString &domain, const QVariantList &steps);

@@ -378,6 +378,34 @@ Item {
             verify(c.session.hasAnyResults);
         }
 
+        // "Save results…" offers the file dialog, and the file it picks gets
+        // the list on show in the command line's columns; a failure says why.
+        function test_saveResults() {
+            const save = find("saveResults");
+            verify(!save.visible);
+            h.loadServer("cdn.example");
+            h.script("cdn.example", [{ip: "10.0.0.2", delayMs: 20}, {ip: "10.0.0.1", delayMs: 10}]);
+            scanTo(ScanStatus.Done);
+            verify(save.visible && save.enabled);
+            compare(save.Accessible.role, Accessible.Button);
+            compare(save.Accessible.name, "Save results…");
+            save.forceActiveFocus(); // the keyboard's way in: Tab reaches it, Enter presses it
+            keyClick(Qt.Key_Return);
+            const dialog = findChild(save, "saveDialog");
+            verify(dialog, "no file dialog");
+            dialog.reject();
+            tryVerify(() => findChild(save, "saveDialog") === null);
+
+            const spy = toastSpy();
+            save.fileChosen("file://" + h.tempDir + "/clean.csv");
+            compare(h.readFile(h.tempDir + "/clean.csv"),
+                    "ip,delay_ms,tests,passed,loss,jitter_ms\n10.0.0.1,10,1,1,0,0\n10.0.0.2,20,1,1,0,0\n");
+            compare(spy.signalArguments[0][0], "Saved 2 result(s) to clean.csv");
+            save.fileChosen("file://" + h.tempDir + "/no-such-folder/clean.csv");
+            verify(spy.signalArguments[1][0].startsWith("Could not save clean.csv: "), spy.signalArguments[1][0]);
+            compare(c.session.results.count, 2);
+        }
+
         function test_buildConfigsFirstNeedsAScan() {
             const spy = toastSpy();
             mouseClick(find("buildConfigs"));

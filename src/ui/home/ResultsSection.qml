@@ -157,6 +157,14 @@ Column {
         }
     }
 
+    Item { width: 1; height: 14; visible: saveResults.visible }
+    SaveResults {
+        id: saveResults
+        anchors.right: parent.right
+        visible: section.results.count > 0
+        controller: section.controller
+    }
+
     component GroupChip: AbstractButton {
         id: chip
         required property string label

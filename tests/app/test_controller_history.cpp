@@ -79,6 +79,20 @@ private slots:
         QCOMPARE(o.session()->resultsAge(), QString());
     }
 
+    // A range typed by hand (no link pasted) is the one offered at the next
+    // start, not the default public range.
+    void typedRangeComesBackAfterRestart()
+    {
+        Fixture f;
+        f.scan.scripts.insert(QStringLiteral("cdn.example"), {{QStringLiteral("127.0.0.3"), true, 18}});
+        AppController &c = f.make();
+        loadServer(c, QStringLiteral("cdn.example"));
+        c.intake()->subnetField()->setText(QStringLiteral("127.0.0"));
+        c.session()->toggleScan();
+        QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
+        AppController again(f.engine, PrefsStore(f.prefsPath()), f.clipboard, f.scan.fn(), f.timings);
+        QCOMPARE(again.intake()->subnetField()->text(), QStringLiteral("127.0.0"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestControllerHistory)

@@ -27,6 +27,13 @@ QString Harness::readFile(const QString &path) const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("(unreadable)");
 }
 
+void Harness::keepHistory()
+{
+    m_history = std::make_unique<history::HistoryWriter>(m_fixture.dir.filePath(QStringLiteral("history.sqlite")));
+    m_fixture.controller->session()->setHistory(m_history.get());
+    m_fixture.controller->runHistory()->setHistory(m_history.get());
+}
+
 void Harness::script(const QString &domain, const QVariantList &steps)
 {
     QList<ScriptedScan::Step> out;

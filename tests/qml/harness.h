@@ -6,8 +6,12 @@
 
 #include "../app/controller_fixture.h"
 
+#include "history/history_writer.h"
+
 #include <QObject>
 #include <QVariant>
+
+#include <memory>
 
 namespace mosswick::testing {
 
@@ -30,6 +34,8 @@ public:
     QString tempDir() const { return m_fixture.dir.path(); }
     // A file's whole text, or "(unreadable)".
     Q_INVOKABLE QString readFile(const QString &path) const;
+    // Keeps a scan history in the test's folder, as the window does in the user's.
+    Q_INVOKABLE void keepHistory();
 
     // Results the scan of `domain` finishes, in order: {ip, ok, delayMs, afterMs}.
     Q_INVOKABLE void script(const QString &domain, const QVariantList &steps);
@@ -47,6 +53,7 @@ public:
     Q_INVOKABLE void loadServer(const QString &domain);
 
 private:
+    std::unique_ptr<history::HistoryWriter> m_history; // declared first: it outlives the controller
     Fixture m_fixture;
 };
 

@@ -7,6 +7,8 @@
 #include "scripted_window.h"
 #include "window_screenshot.h"
 
+#include "history/history_writer.h"
+
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -43,6 +45,8 @@ class TestWindowFirstUse : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_historyDir;
+    history::HistoryWriter m_history{m_historyDir.filePath(QStringLiteral("history.sqlite"))};
     ScriptedWindow m_scripted;
     Fixture &m_fixture = m_scripted.fixture;
     QQuickWindow *m_window = nullptr;
@@ -55,6 +59,8 @@ private slots:
         setUpUi();
         AppController &c = m_scripted.make({{QStringLiteral("127.0.0.7"), true, 41}});
         QVERIFY(c.intake()->configOpen()); // as a first start leaves it: the card open
+        c.session()->setHistory(&m_history);
+        c.runHistory()->setHistory(&m_history);
         QVERIFY(m_scripted.show());
         m_window = m_scripted.window;
     }
@@ -176,6 +182,20 @@ private slots:
         QTRY_VERIFY(page->property("activeSheet").value<QObject *>() == nullptr);
     }
 
+    // The scan just run is in the history page, reached from the header.
+    void historyPageListsTheScan()
+    {
+        QQuickItem *stack = named(m_window, "stack");
+        QQuickItem *button = named(m_window, "historyButton");
+        QVERIFY(button);
+        QMetaObject::invokeMethod(button, "clicked");
+        QTRY_VERIFY(named(m_window, "historyPage"));
+        QQuickItem *list = named(m_window, "runList");
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        keepScreenshot(m_window, QStringLiteral("history_page"));
+        QMetaObject::invokeMethod(named(m_window, "historyPage"), "backRequested");
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+    }
 };
 
 QTEST_MAIN(TestWindowFirstUse)

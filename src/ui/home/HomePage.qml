@@ -18,6 +18,7 @@ FocusScope {
     property Component workbenchSheet: null
 
     signal settingsRequested()
+    signal historyRequested()
     signal closeRequested()
 
     // The builder sheet while it is shown.
@@ -224,6 +225,12 @@ FocusScope {
 
         StatusPill { controller: page.controller }
 
+        IconTap {
+            objectName: "historyButton"
+            iconName: "clock"
+            tooltip: qsTr("History")
+            onClicked: page.historyRequested()
+        }
         IconTap {
             objectName: "settingsButton"
             iconName: "gear"

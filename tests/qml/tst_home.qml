@@ -53,6 +53,12 @@ Item {
             return item;
         }
 
+        // The whole window, kept for review.
+        function keepScreen(name) {
+            if (h.artifactsDir.length > 0)
+                grabImage(root.Window.contentItem).save(h.artifactsDir + "/" + name + ".png");
+        }
+
         function toastSpy() {
             return createTemporaryObject(spyComponent, tc, {target: find("toast"), signalName: "shownMessage"});
         }
@@ -195,6 +201,8 @@ Item {
             verify(note.visible);
             verify(note.text.indexOf(data.value) >= 0, note.text);
             compare(field.Accessible.description, note.text);
+            waitForRendering(page);
+            keepScreen("link_note_" + data.tag);
             keyClick(Qt.Key_Backspace);
             verify(!note.visible);
         }
@@ -401,6 +409,9 @@ Item {
             compare(h.readFile(h.tempDir + "/clean.csv"),
                     "ip,delay_ms,tests,passed,loss,jitter_ms\n10.0.0.1,10,1,1,0,0\n10.0.0.2,20,1,1,0,0\n");
             compare(spy.signalArguments[0][0], "Saved 2 result(s) to clean.csv");
+            page.revealItem(save);
+            waitForRendering(page);
+            keepScreen("save_results_done");
             save.fileChosen("file://" + h.tempDir + "/no-such-folder/clean.csv");
             verify(spy.signalArguments[1][0].startsWith("Could not save clean.csv: "), spy.signalArguments[1][0]);
             compare(c.session.results.count, 2);

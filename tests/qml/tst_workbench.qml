@@ -331,6 +331,7 @@ Item {
             verify(findSheet().y < page.height - 112 - toast.height, "the sheet reaches above the toast's place");
             tryCompare(toast, "y", page.height - 112 - toast.height, 2000);
             verify(toast.z > findSheet().z);
+            keepScreen("workbench_toast_over_sheet");
             verify(h.clipboardWrites[h.clipboardWrites.length - 1].indexOf("@10.0.0.3:") > 0);
             tryCompare(copy, "iconName", "copy", 10000);
         }

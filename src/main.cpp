@@ -56,6 +56,7 @@ int main(int argc, char *argv[])
         emit controller.toast(QStringLiteral("Scan history unavailable: ") + problem);
     });
     controller.session()->setHistory(&history);
+    controller.runHistory()->setHistory(&history);
 
     // The stored cap is in place before the first frame.
     controller.appearance()->setFrameRateHost(&FramePacer::instance());

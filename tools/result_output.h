@@ -7,6 +7,7 @@
 
 #include "engine/tunnel_download.h"
 #include "engine/vless_config.h"
+#include "history/results_export.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,10 +35,8 @@ FileFormat fileFormatFor(const QString &path);
 // One JSON object on one line, as the commands print it.
 QString compactJson(const nlohmann::ordered_json &object);
 
-// JSON keys are snake_case on stdout and in files alike. Adds the names the
-// keys had before (delayMs, jitterMs, probes, received) beside the ones the
-// object holds, for one release.
-void addDeprecatedKeys(nlohmann::ordered_json &object);
+// JSON keys are snake_case on stdout and in files alike (see history::addDeprecatedKeys).
+using history::addDeprecatedKeys;
 
 // `withStability` adds the tests run and passed, loss and jitter (after
 // repeated tests). One test is three probes in a row. A measured speed is

@@ -23,7 +23,7 @@ namespace mosswick::cli {
 struct HistorySettings {
     bool record = true;       // --no-history turns it off
     bool fromHistory = false; // --from-history
-    int lastScans = 3;        // --last-scans K: known good = clean in one of the last K scans
+    int lastScans = history::kKnownGoodScans; // --last-scans K: known good = clean in one of the last K scans
     history::Retention retention; // --keep-days, --keep-scans
 };
 

@@ -12,6 +12,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_builder(new ConfigBuilder(m_prefs, probeEngine, *m_intake, *m_session, m_timings, this))
     , m_copy(new CopyActions(clipboard, *m_intake, *m_session, *m_builder, m_timings, this))
     , m_appearance(new Appearance(m_prefs, this))
+    , m_runHistory(new RunHistory(*m_intake, probeEngine, this))
 {
     const Json stored = m_prefs.read();
     m_intake->load(stored);
@@ -22,6 +23,16 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     connect(m_session, &ScanSession::toast, this, &AppController::toast);
     connect(m_builder, &ConfigBuilder::toast, this, &AppController::toast);
     connect(m_copy, &CopyActions::toast, this, &AppController::toast);
+    connect(m_runHistory, &RunHistory::toast, this, &AppController::toast);
+    // A scan that ends has just been handed to the history: list it.
+    connect(m_session, &ScanSession::stateChanged, m_runHistory, [this, wasScanning = false]() mutable {
+        // The range a scan took is the one the next start offers, typed or pasted.
+        if (!wasScanning && m_session->scanning())
+            m_prefs.merge({{"subnet", trimField(m_intake->subnetField()->text()).toStdString()}});
+        if (wasScanning && !m_session->scanning())
+            m_runHistory->refresh();
+        wasScanning = m_session->scanning();
+    });
 }
 
 } // namespace mosswick

@@ -15,6 +15,7 @@
 #include "app/appearance.h"
 #include "app/config_builder.h"
 #include "app/copy_actions.h"
+#include "app/run_history.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 
@@ -31,6 +32,8 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::ConfigBuilder *builder READ builder CONSTANT)
     Q_PROPERTY(mosswick::CopyActions *copy READ copy CONSTANT)
     Q_PROPERTY(mosswick::Appearance *appearance READ appearance CONSTANT)
+    // The history page: past runs of the loaded server and the re-check.
+    Q_PROPERTY(mosswick::RunHistory *runHistory READ runHistory CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
@@ -45,6 +48,7 @@ public:
     ConfigBuilder *builder() const { return m_builder; }
     CopyActions *copy() const { return m_copy; }
     Appearance *appearance() const { return m_appearance; }
+    RunHistory *runHistory() const { return m_runHistory; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -60,6 +64,7 @@ private:
     ConfigBuilder *m_builder;
     CopyActions *m_copy;
     Appearance *m_appearance;
+    RunHistory *m_runHistory;
 };
 
 } // namespace mosswick

@@ -51,6 +51,9 @@ void ScanSession::restoreFromHistory()
                               const QDateTime when = scan->finishedAt.isValid() ? scan->finishedAt : scan->startedAt;
                               self->m_resultsAge = QStringLiteral("from ")
                                                    + history::ageText(when, QDateTime::currentDateTimeUtc());
+                              // The panel speaks of the server and results on show, not of pasting one.
+                              self->m_statusMessage = tr("Showing this server's last scan (%n clean) — start a scan to test again",
+                                                         "", int(clean.size()));
                               self->notifyAll();
                           });
 }

@@ -164,6 +164,25 @@ ServerIntake::BaseConfig ServerIntake::resolveBase() const
     return {std::nullopt, QStringLiteral("No config loaded — paste a VLESS link first.")};
 }
 
+std::optional<VlessConfig> ServerIntake::linkInUse() const
+{
+    if (!m_config && !trimField(m_linkField->text()).startsWith(kVlessScheme))
+        return std::nullopt;
+    return resolveBase().config;
+}
+
+QString ServerIntake::linkUuid() const
+{
+    const auto link = linkInUse();
+    return link ? link->uuid : QString();
+}
+
+QString ServerIntake::linkPath() const
+{
+    const auto link = linkInUse();
+    return link ? link->path : QString();
+}
+
 void ServerIntake::toggleConfigOpen()
 {
     m_configOpen = !m_configOpen;

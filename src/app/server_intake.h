@@ -46,6 +46,9 @@ class ServerIntake : public QObject
     Q_PROPERTY(QString configSummary READ configSummary NOTIFY changed)
     Q_PROPERTY(bool multiGroups READ multiGroups NOTIFY changed)
     Q_PROPERTY(int linkCount READ linkCount NOTIFY changed)
+    // What a pasted link scans with, whatever its fields say; empty while no link is in use.
+    Q_PROPERTY(QString linkUuid READ linkUuid NOTIFY changed)
+    Q_PROPERTY(QString linkPath READ linkPath NOTIFY changed)
 
 public:
     ServerIntake(const PrefsStore &prefs, Clipboard &clipboard, const AppTimings &timings, QObject *parent = nullptr);
@@ -74,6 +77,8 @@ public:
     QList<VlessConfig> groupLeaders() const;
     bool multiGroups() const { return groupLeaders().size() > 1; }
     int linkCount() const { return int(m_configs.size()); }
+    QString linkUuid() const;
+    QString linkPath() const;
 
     // The subnet to scan: the field, or the default range, ending in a dot.
     QString scanSubnet() const;
@@ -116,6 +121,8 @@ signals:
 
 private:
     void onDomainChanged();
+    // The link a scan would use instead of the fields, if any.
+    std::optional<VlessConfig> linkInUse() const;
     void setHint(const QString &text, bool ok);
     void syncLeaders();
 

@@ -317,31 +317,90 @@ bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *ou
     return good.ok() || fail({});
 }
 
+namespace {
+
+// Columns 0-5 of a row that starts "id, kind, ending, started_ms, finished_ms, ranges".
+RunHeader headerOf(Statement &row)
+{
+    RunHeader run;
+    run.id = row.number(0);
+    run.kind = kindFromCode(row.number(1));
+    run.end = endFromCode(row.number(2));
+    run.startedAt = utcFromMs(row.number(3));
+    run.finishedAt = utcFromMs(row.number(4));
+    run.ranges = row.text(5).split(u' ', Qt::SkipEmptyParts);
+    return run;
+}
+
+// Runs that probed the server's port (a run of the same server on another
+// port is another server's to the user).
+constexpr const char *kOnPort =
+    "(EXISTS (SELECT 1 FROM outcome o WHERE o.scan_id = s.id AND o.port = ?2) "
+    " OR EXISTS (SELECT 1 FROM failure_tally f WHERE f.scan_id = s.id AND f.port = ?2))";
+
+} // namespace
+
 bool HistoryStore::newestScan(const ServerKey &server, std::optional<StoredScan> *out)
 {
     out->reset();
     qint64 id = 0;
     if (!findServer(server, &id) || id == 0)
         return m_error.isEmpty();
-    // The newest run that probed the server's port.
-    Statement newest(m_db, "SELECT id, kind, ending, started_ms, finished_ms, ranges FROM scan s WHERE server_id = ?1 "
-                           "AND (EXISTS (SELECT 1 FROM outcome o WHERE o.scan_id = s.id AND o.port = ?2) "
-                           "  OR EXISTS (SELECT 1 FROM failure_tally f WHERE f.scan_id = s.id AND f.port = ?2)) "
-                           "ORDER BY started_ms DESC, id DESC LIMIT 1");
+    const QByteArray sql = QByteArray("SELECT id FROM scan s WHERE server_id = ?1 AND ") + kOnPort
+                           + " ORDER BY started_ms DESC, id DESC LIMIT 1";
+    Statement newest(m_db, sql.constData());
     newest.bind(1, id).bind(2, server.port);
     if (!newest.nextRow())
         return newest.ok() || fail({});
+    return loadScan(id, server.port, newest.number(0), out);
+}
+
+bool HistoryStore::scanById(const ServerKey &server, qint64 scanId, std::optional<StoredScan> *out)
+{
+    out->reset();
+    qint64 id = 0;
+    if (!findServer(server, &id) || id == 0)
+        return m_error.isEmpty();
+    return loadScan(id, server.port, scanId, out);
+}
+
+bool HistoryStore::runs(const ServerKey &server, int limit, QList<RunSummary> *out)
+{
+    out->clear();
+    qint64 id = 0;
+    if (!findServer(server, &id) || id == 0)
+        return m_error.isEmpty();
+    const QByteArray sql =
+        QByteArray("SELECT id, kind, ending, started_ms, finished_ms, ranges, "
+                   "(SELECT count(*) FROM outcome o WHERE o.scan_id = s.id AND o.port = ?2 AND o.failure = 0), "
+                   "(SELECT min(delay_ms) FROM outcome o WHERE o.scan_id = s.id AND o.port = ?2 AND o.failure = 0) "
+                   "FROM scan s WHERE server_id = ?1 AND ")
+        + kOnPort + " ORDER BY started_ms DESC, id DESC LIMIT ?3";
+    Statement runs(m_db, sql.constData());
+    runs.bind(1, id).bind(2, server.port).bind(3, qint64(limit));
+    while (runs.nextRow()) {
+        RunSummary r;
+        static_cast<RunHeader &>(r) = headerOf(runs);
+        r.cleanCount = int(runs.number(6));
+        if (!runs.isNull(7))
+            r.bestDelayMs = int(runs.number(7));
+        *out << r;
+    }
+    return runs.ok() || fail({});
+}
+
+bool HistoryStore::loadScan(qint64 serverId, int port, qint64 scanId, std::optional<StoredScan> *out)
+{
+    Statement head(m_db, "SELECT id, kind, ending, started_ms, finished_ms, ranges FROM scan WHERE id = ?1 AND server_id = ?2");
+    head.bind(1, scanId).bind(2, serverId);
+    if (!head.nextRow())
+        return head.ok() || fail({});
     StoredScan scan;
-    scan.id = newest.number(0);
-    scan.kind = kindFromCode(newest.number(1));
-    scan.end = endFromCode(newest.number(2));
-    scan.startedAt = utcFromMs(newest.number(3));
-    scan.finishedAt = utcFromMs(newest.number(4));
-    scan.ranges = newest.text(5).split(u' ', Qt::SkipEmptyParts);
+    static_cast<RunHeader &>(scan) = headerOf(head);
 
     Statement outcomes(m_db, "SELECT ip, failure, delay_ms, speed_bps FROM outcome WHERE scan_id = ?1 AND port = ?2 "
                              "ORDER BY failure <> 0, delay_ms, ip");
-    outcomes.bind(1, scan.id).bind(2, server.port);
+    outcomes.bind(1, scan.id).bind(2, port);
     while (outcomes.nextRow()) {
         Outcome o;
         o.ip = Ipv4Address(quint32(outcomes.number(0))).text();
@@ -356,7 +415,7 @@ bool HistoryStore::newestScan(const ServerKey &server, std::optional<StoredScan>
         return fail({});
     Statement counted(m_db, "SELECT subnet, failure, count FROM failure_tally WHERE scan_id = ?1 AND port = ?2 "
                             "ORDER BY subnet, failure");
-    counted.bind(1, scan.id).bind(2, server.port);
+    counted.bind(1, scan.id).bind(2, port);
     while (counted.nextRow())
         scan.counted << FailureCount{quint32(counted.number(0)), failureFromCode(int(counted.number(1))), counted.number(2)};
     if (!counted.ok())

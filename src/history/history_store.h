@@ -28,6 +28,9 @@ struct Retention {
                            // server, its earliest recorded go
 };
 
+// Known good: clean in one of the server's last this many scans, unless told otherwise.
+inline constexpr int kKnownGoodScans = 3;
+
 class HistoryStore
 {
 public:
@@ -66,6 +69,10 @@ public:
     bool knownGood(const ServerKey &server, int scans, QStringList *out);
     // The server's newest run with its outcomes; none when it has no run.
     bool newestScan(const ServerKey &server, std::optional<StoredScan> *out);
+    // One of the server's runs by its id; none when the server has no such run.
+    bool scanById(const ServerKey &server, qint64 scanId, std::optional<StoredScan> *out);
+    // The server's newest `limit` runs on its port, newest first, each summed up.
+    bool runs(const ServerKey &server, int limit, QList<RunSummary> *out);
 
 private:
     bool fail(const QString &what);
@@ -74,6 +81,7 @@ private:
     // says why), *id 0 when the server has no runs.
     bool findServer(const ServerKey &server, qint64 *id);
     bool prune(qint64 serverId, RunKind kind, qint64 keptScanId, qint64 nowMs);
+    bool loadScan(qint64 serverId, int port, qint64 scanId, std::optional<StoredScan> *out);
 
     QString m_path;
     std::chrono::milliseconds m_busyTimeout;

@@ -81,16 +81,46 @@ void HistoryWriter::endOpenRun(RunEnd end, const QDateTime &finishedAt)
         noteProblem();
 }
 
-void HistoryWriter::newestScan(ServerKey server, QObject *context, std::function<void(std::optional<StoredScan>)> done)
+template <typename T>
+void HistoryWriter::answer(QObject *context, std::function<bool(HistoryStore &, T *)> read, std::function<void(T)> done)
 {
     QPointer<QObject> guard = context;
-    run([this, server = std::move(server), guard, done = std::move(done)] {
-        std::optional<StoredScan> newest;
-        if (!m_store->newestScan(server, &newest))
+    run([this, guard, read = std::move(read), done = std::move(done)] {
+        T value{};
+        if (!read(*m_store, &value))
             noteProblem();
         if (guard)
-            QMetaObject::invokeMethod(guard.data(), [done, newest] { done(newest); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(guard.data(), [done, value] { done(value); }, Qt::QueuedConnection);
     });
+}
+
+void HistoryWriter::newestScan(ServerKey server, QObject *context, std::function<void(std::optional<StoredScan>)> done)
+{
+    answer<std::optional<StoredScan>>(
+        context, [server](HistoryStore &store, std::optional<StoredScan> *out) { return store.newestScan(server, out); },
+        std::move(done));
+}
+
+void HistoryWriter::runs(ServerKey server, int limit, QObject *context, std::function<void(QList<RunSummary>)> done)
+{
+    answer<QList<RunSummary>>(
+        context, [server, limit](HistoryStore &store, QList<RunSummary> *out) { return store.runs(server, limit, out); },
+        std::move(done));
+}
+
+void HistoryWriter::scanById(ServerKey server, qint64 id, QObject *context,
+                             std::function<void(std::optional<StoredScan>)> done)
+{
+    answer<std::optional<StoredScan>>(
+        context, [server, id](HistoryStore &store, std::optional<StoredScan> *out) { return store.scanById(server, id, out); },
+        std::move(done));
+}
+
+void HistoryWriter::knownGood(ServerKey server, int scans, QObject *context, std::function<void(QStringList)> done)
+{
+    answer<QStringList>(
+        context, [server, scans](HistoryStore &store, QStringList *out) { return store.knownGood(server, scans, out); },
+        std::move(done));
 }
 
 void HistoryWriter::waitForIdle()

@@ -47,6 +47,11 @@ public:
     // `context`'s thread (not at all if context is gone). None when there is
     // no run or the file cannot be read (then unavailable() tells why, once).
     void newestScan(ServerKey server, QObject *context, std::function<void(std::optional<StoredScan>)> done);
+    // The same way: the server's newest runs summed up, one run by id, and
+    // the addresses clean in its last `scans` scans (see HistoryStore).
+    void runs(ServerKey server, int limit, QObject *context, std::function<void(QList<RunSummary>)> done);
+    void scanById(ServerKey server, qint64 id, QObject *context, std::function<void(std::optional<StoredScan>)> done);
+    void knownGood(ServerKey server, int scans, QObject *context, std::function<void(QStringList)> done);
 
     // Blocks until everything handed over so far is written or has failed.
     void waitForIdle();
@@ -59,6 +64,10 @@ signals:
 
 private:
     void run(std::function<void()> job);
+    // Reads with `read` on the writer's thread and hands the answer to `done`
+    // on context's thread (not at all if context is gone).
+    template <typename T>
+    void answer(QObject *context, std::function<bool(HistoryStore &, T *)> read, std::function<void(T)> done);
     void noteProblem();
     void endOpenRun(RunEnd end, const QDateTime &finishedAt); // on m_thread
 

@@ -65,20 +65,30 @@ struct ScanRecord {
     QList<FailureCount> failureCounts; // failures counted already
 };
 
-// A recorded run read back.
-struct StoredScan {
+// What a recorded run was: when, which kind, over what.
+struct RunHeader {
     qint64 id = 0;
     RunKind kind = RunKind::scan;
     RunEnd end = RunEnd::finished;
     QDateTime startedAt;
     QDateTime finishedAt;
     QStringList ranges;
+};
+
+// A recorded run read back.
+struct StoredScan : RunHeader {
     QList<Outcome> outcomes; // clean ones first, fastest first; then failures kept one by one
     QList<FailureCount> counted; // the other failures, by /24 and reason
 
     int cleanCount() const;
     // Failed tests by kind, kept one by one or counted.
     QMap<ProbeFailure, qint64> failureCounts() const;
+};
+
+// A recorded run in a list of runs, with how it went.
+struct RunSummary : RunHeader {
+    int cleanCount = 0;
+    std::optional<int> bestDelayMs; // none without a clean address
 };
 
 // The stored number of a failure kind: fixed for good, whatever the order of

@@ -73,6 +73,9 @@ IconShape shapeFor(const QString &name)
         s.fill.addRect(QRectF(7, 7, 10, 10));
     } else if (name == QLatin1String("gear")) {
         s.stroke = gear();
+    } else if (name == QLatin1String("clock")) {
+        s.stroke = circle(8.5);
+        s.stroke.addPath(polyline({{12, 7}, {12, 12}, {15.5, 14}}));
     } else if (name == QLatin1String("back")) {
         s.stroke = polyline({{19, 12}, {5, 12}});
         s.stroke.addPath(polyline({{11, 6}, {5, 12}, {11, 18}}));

@@ -57,9 +57,13 @@ private slots:
         QCOMPARE(c.session()->resultsAge(), QStringLiteral("from just now"));
         QCOMPARE(c.session()->status(), ScanSession::ScanStatus::Idle);
         QVERIFY(c.session()->hasAnyResults()); // the builder works from them
+        // The panel tells of the results on show, not of a config to paste.
+        QCOMPARE(c.session()->scanDescription(),
+                 QStringLiteral("Showing this server's last scan (2 clean) — start a scan to test again"));
 
         c.session()->toggleScan(); // a new scan replaces them
         QCOMPARE(c.session()->resultsAge(), QString());
+        QVERIFY(!c.session()->scanDescription().contains(QStringLiteral("last scan")));
         QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
         QCOMPARE(c.session()->results().size(), 1);
         QCOMPARE(c.session()->results().at(0).ip, QStringLiteral("127.0.0.9"));
@@ -73,6 +77,21 @@ private slots:
         QCoreApplication::sendPostedEvents(); // the answer, posted back before the writer went idle
         QVERIFY(o.session()->results().isEmpty());
         QCOMPARE(o.session()->resultsAge(), QString());
+    }
+
+    // A range typed by hand (no link pasted) is the one offered at the next
+    // start, not the default public range.
+    void typedRangeComesBackAfterRestart()
+    {
+        Fixture f;
+        f.scan.scripts.insert(QStringLiteral("cdn.example"), {{QStringLiteral("127.0.0.3"), true, 18}});
+        AppController &c = f.make();
+        loadServer(c, QStringLiteral("cdn.example"));
+        c.intake()->subnetField()->setText(QStringLiteral("127.0.0"));
+        c.session()->toggleScan();
+        QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
+        AppController again(f.engine, PrefsStore(f.prefsPath()), f.clipboard, f.scan.fn(), f.timings);
+        QCOMPARE(again.intake()->subnetField()->text(), QStringLiteral("127.0.0"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace mosswick::testing {
 
@@ -18,6 +19,19 @@ QString Harness::artifactsDir() const
     const QString dir = root + QStringLiteral("/screens");
     QDir().mkpath(dir);
     return dir;
+}
+
+QString Harness::readFile(const QString &path) const
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("(unreadable)");
+}
+
+void Harness::keepHistory()
+{
+    m_history = std::make_unique<history::HistoryWriter>(m_fixture.dir.filePath(QStringLiteral("history.sqlite")));
+    m_fixture.controller->session()->setHistory(m_history.get());
+    m_fixture.controller->runHistory()->setHistory(m_history.get());
 }
 
 void Harness::script(const QString &domain, const QVariantList &steps)

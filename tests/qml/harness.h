@@ -6,8 +6,12 @@
 
 #include "../app/controller_fixture.h"
 
+#include "history/history_writer.h"
+
 #include <QObject>
 #include <QVariant>
+
+#include <memory>
 
 namespace mosswick::testing {
 
@@ -18,6 +22,8 @@ class Harness : public QObject
     Q_PROPERTY(QStringList clipboardWrites READ clipboardWrites)
     // Where screenshots are kept for review (empty: not kept).
     Q_PROPERTY(QString artifactsDir READ artifactsDir CONSTANT)
+    // A folder of the test's own, gone with the harness.
+    Q_PROPERTY(QString tempDir READ tempDir CONSTANT)
 
 public:
     explicit Harness(QObject *parent = nullptr);
@@ -25,6 +31,11 @@ public:
     AppController *controller() const { return m_fixture.controller.get(); }
     QStringList clipboardWrites() const { return m_fixture.clipboard.writes; }
     QString artifactsDir() const;
+    QString tempDir() const { return m_fixture.dir.path(); }
+    // A file's whole text, or "(unreadable)".
+    Q_INVOKABLE QString readFile(const QString &path) const;
+    // Keeps a scan history in the test's folder, as the window does in the user's.
+    Q_INVOKABLE void keepHistory();
 
     // Results the scan of `domain` finishes, in order: {ip, ok, delayMs, afterMs}.
     Q_INVOKABLE void script(const QString &domain, const QVariantList &steps);
@@ -42,6 +53,7 @@ public:
     Q_INVOKABLE void loadServer(const QString &domain);
 
 private:
+    std::unique_ptr<history::HistoryWriter> m_history; // declared first: it outlives the controller
     Fixture m_fixture;
 };
 

@@ -53,6 +53,12 @@ Item {
             return item;
         }
 
+        // The whole window, kept for review.
+        function keepScreen(name) {
+            if (h.artifactsDir.length > 0)
+                grabImage(root.Window.contentItem).save(h.artifactsDir + "/" + name + ".png");
+        }
+
         function toastSpy() {
             return createTemporaryObject(spyComponent, tc, {target: find("toast"), signalName: "shownMessage"});
         }
@@ -173,6 +179,32 @@ Item {
             compare(c.intake.domainField.text, "ab");
             verify(c.intake.configSummary.startsWith("ab"));
             compare(find("summary").text, c.intake.configSummary);
+        }
+
+        // While a pasted link is loaded its UUID and path are scanned, whatever
+        // the fields say; an edit that differs says so under the field.
+        function test_editUnderALoadedLinkSaysItIsNotScanned_data() {
+            return [{tag: "uuid", field: "uuidField", value: "8f3c2a1e-5b7d-4e9f-a2c4-000000000001"},
+                    {tag: "path", field: "pathField", value: "/ws"}];
+        }
+        function test_editUnderALoadedLinkSaysItIsNotScanned(data) {
+            if (!c.intake.configOpen)
+                c.intake.toggleConfigOpen();
+            const note = find(data.field + "LinkNote");
+            verify(!note.visible);
+            c.intake.parseLink("vless://8f3c2a1e-5b7d-4e9f-a2c4-000000000001@cdn.example:443?path=/ws&security=tls&type=ws#One");
+            verify(!note.visible, "the fields hold the link's values");
+            const field = find(data.field);
+            field.forceActiveFocus();
+            keyClick(Qt.Key_End);
+            keyClick(Qt.Key_X);
+            verify(note.visible);
+            verify(note.text.indexOf(data.value) >= 0, note.text);
+            compare(field.Accessible.description, note.text);
+            waitForRendering(page);
+            keepScreen("link_note_" + data.tag);
+            keyClick(Qt.Key_Backspace);
+            verify(!note.visible);
         }
 
         function test_linkFieldDropsLineBreaks() {
@@ -352,6 +384,37 @@ Item {
             verify(!find("copyTop5").enabled);
             // Any group with results lets the workbench open (here: explains itself).
             verify(c.session.hasAnyResults);
+        }
+
+        // "Save results…" offers the file dialog, and the file it picks gets
+        // the list on show in the command line's columns; a failure says why.
+        function test_saveResults() {
+            const save = find("saveResults");
+            verify(!save.visible);
+            h.loadServer("cdn.example");
+            h.script("cdn.example", [{ip: "10.0.0.2", delayMs: 20}, {ip: "10.0.0.1", delayMs: 10}]);
+            scanTo(ScanStatus.Done);
+            verify(save.visible && save.enabled);
+            compare(save.Accessible.role, Accessible.Button);
+            compare(save.Accessible.name, "Save results…");
+            save.forceActiveFocus(); // the keyboard's way in: Tab reaches it, Enter presses it
+            keyClick(Qt.Key_Return);
+            const dialog = findChild(save, "saveDialog");
+            verify(dialog, "no file dialog");
+            dialog.reject();
+            tryVerify(() => findChild(save, "saveDialog") === null);
+
+            const spy = toastSpy();
+            save.fileChosen("file://" + h.tempDir + "/clean.csv");
+            compare(h.readFile(h.tempDir + "/clean.csv"),
+                    "ip,delay_ms,tests,passed,loss,jitter_ms\n10.0.0.1,10,1,1,0,0\n10.0.0.2,20,1,1,0,0\n");
+            compare(spy.signalArguments[0][0], "Saved 2 result(s) to clean.csv");
+            page.revealItem(save);
+            waitForRendering(page);
+            keepScreen("save_results_done");
+            save.fileChosen("file://" + h.tempDir + "/no-such-folder/clean.csv");
+            verify(spy.signalArguments[1][0].startsWith("Could not save clean.csv: "), spy.signalArguments[1][0]);
+            compare(c.session.results.count, 2);
         }
 
         function test_buildConfigsFirstNeedsAScan() {

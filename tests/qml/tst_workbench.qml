@@ -303,6 +303,11 @@ Item {
             const first = rowItems()[0];
             compare(findChild(first, "chip").kind, ChipKind.Latency);
             compare(rowText(first, "deltaLabel"), c.builder.deltaLabel(20));
+            // Named like the speed chip beside it, the arrow said in words.
+            const delayChip = findChild(first, "delayChip");
+            compare(delayChip.Accessible.role, Accessible.StaticText);
+            compare(delayChip.Accessible.name, "60 ms, 20 ms faster than before");
+            compare(findChild(first, "speedChip").Accessible.name, "12.5 MB/s");
             compare(rowText(first, "speedChip"), "12.5 MB/s"); // beside the delay
             keepScreen("builder_speed");
             compare(findChild(rowItems()[1], "chip").kind, ChipKind.Dead);
@@ -320,6 +325,13 @@ Item {
             mouseClick(copy);
             tryCompare(spy, "count", 1);
             compare(copy.iconName, "check");
+            // The toast keeps its place over the dock, drawn above the sheet
+            // (not moved to the top of the window, over the mode selector).
+            const toast = findChild(page, "toast");
+            verify(findSheet().y < page.height - 112 - toast.height, "the sheet reaches above the toast's place");
+            tryCompare(toast, "y", page.height - 112 - toast.height, 2000);
+            verify(toast.z > findSheet().z);
+            keepScreen("workbench_toast_over_sheet");
             verify(h.clipboardWrites[h.clipboardWrites.length - 1].indexOf("@10.0.0.3:") > 0);
             tryCompare(copy, "iconName", "copy", 10000);
         }

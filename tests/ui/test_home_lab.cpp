@@ -135,7 +135,11 @@ private slots:
         controller.session()->toggleScan();
         QTRY_COMPARE_WITH_TIMEOUT(controller.session()->status(), ScanSession::ScanStatus::Done, 60000);
         QVERIFY(controller.session()->results().isEmpty());
-        QTRY_COMPARE(title->property("text").toString(), headline);
+        // The reason goes under the card's own words, which stay.
+        QTRY_COMPARE(named<QQuickItem>(window, "failureHeadline")->property("text").toString(), headline);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("No clean IPs yet"));
+        QVERIFY(named<QQuickItem>(window, "emptyText")->property("text").toString().startsWith(QStringLiteral("Start a scan.")));
+        QVERIFY(named<QQuickItem>(window, "failureReasons")->isVisible());
         auto *lines = named<QQuickItem>(window, "failureLines");
         QVERIFY(lines);
         QStringList shown;
@@ -176,9 +180,9 @@ private slots:
         qInfo("dropped /24 scanned in the window in %.1f s", double(wall.elapsed()) / 1000);
         QCOMPARE(controller.session()->scanned(), 254);
         QVERIFY(controller.session()->results().isEmpty());
-        auto *title = named<QQuickItem>(window, "emptyTitle");
-        QVERIFY(title);
-        QTRY_COMPARE(title->property("text").toString(), QStringLiteral("The addresses did not answer"));
+        auto *headline = named<QQuickItem>(window, "failureHeadline");
+        QVERIFY(headline);
+        QTRY_COMPARE(headline->property("text").toString(), QStringLiteral("The addresses did not answer"));
         auto *lines = named<QQuickItem>(window, "failureLines");
         QVERIFY(lines);
         QQuickItem *first = nullptr;

@@ -80,6 +80,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("start") << int(QAccessible::Button) << QStringLiteral("Start scan");
         QTest::newRow("settings") << int(QAccessible::Button) << QStringLiteral("Appearance settings");
+        QTest::newRow("history") << int(QAccessible::Button) << QStringLiteral("History");
         QTest::newRow("close") << int(QAccessible::Button) << QStringLiteral("Close app");
         QTest::newRow("paste") << int(QAccessible::Button) << QStringLiteral("Paste");
         QTest::newRow("build") << int(QAccessible::Button) << QStringLiteral("Build configs");

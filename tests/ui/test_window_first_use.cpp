@@ -1,9 +1,13 @@
 // A person's first minutes with the real window, run on a 1366 x 768 screen:
-// the window fits it and shows the scan button, a click on the greyed dock
-// starts nothing, and a subnet that is not three plain octets is refused at
-// the field before anything is probed.
+// the window fits it and opens at the top, where the link goes; a click on
+// the greyed dock starts nothing; a subnet that is not three plain octets is
+// refused at the field before anything is probed; the first clean address
+// comes into view below the open card; a hint waits for the pointer to move.
 
 #include "scripted_window.h"
+#include "window_screenshot.h"
+
+#include "history/history_writer.h"
 
 
 #include <QGuiApplication>
@@ -41,6 +45,8 @@ class TestWindowFirstUse : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_historyDir;
+    history::HistoryWriter m_history{m_historyDir.filePath(QStringLiteral("history.sqlite"))};
     ScriptedWindow m_scripted;
     Fixture &m_fixture = m_scripted.fixture;
     QQuickWindow *m_window = nullptr;
@@ -53,17 +59,24 @@ private slots:
         setUpUi();
         AppController &c = m_scripted.make({{QStringLiteral("127.0.0.7"), true, 41}});
         QVERIFY(c.intake()->configOpen()); // as a first start leaves it: the card open
+        c.session()->setHistory(&m_history);
+        c.runHistory()->setHistory(&m_history);
         QVERIFY(m_scripted.show());
         m_window = m_scripted.window;
     }
 
-    void fitsTheScreenAndShowsTheScanButton()
+    // With the server loaded and the card open, the page still opens at the
+    // top: the link field and "Paste" show (the scan is one Ctrl+Enter away).
+    void fitsTheScreenAndOpensAtTheTop()
     {
         const QRect screen = m_window->screen()->availableGeometry();
         QVERIFY2(m_window->height() <= screen.height(),
                  qPrintable(QStringLiteral("%1 tall on a %2 px screen").arg(m_window->height()).arg(screen.height())));
         QVERIFY(m_window->minimumHeight() >= 480 && m_window->minimumWidth() >= 320);
-        QTRY_VERIFY(shownAboveDock(m_window, named(m_window, "mainButton")));
+        QTRY_VERIFY(shownAboveDock(m_window, named(m_window, "linkField")));
+        QVERIFY(shownAboveDock(m_window, named(m_window, "pasteButton")));
+        QCOMPARE(named(m_window, "scroller")->property("contentY").toDouble(), 0.0);
+        keepScreenshot(m_window, QStringLiteral("first_use_top"));
     }
 
     // The greyed "Copy top 5" lies over the page; a click on it, or on the
@@ -118,14 +131,70 @@ private slots:
         QTRY_VERIFY(!error->isVisible()); // an edit clears the refusal
     }
 
-    void plainSubnetScans()
+    // The card stays open above the panel, so the first clean address would
+    // land below the fold: it is brought into view.
+    void plainSubnetScansAndItsFirstResultComesIntoView()
     {
         AppController &c = controller();
+        QVERIFY(c.intake()->configOpen());
+        QQuickItem *best = named(m_window, "bestCard");
         c.intake()->subnetField()->setText(QStringLiteral("127.0.0"));
         c.session()->toggleScan();
         QTRY_COMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
         QCOMPARE(m_fixture.scan.calls.size(), 1);
         QCOMPARE(m_fixture.scan.calls.first().subnet, QStringLiteral("127.0.0."));
+        QTRY_VERIFY(shownAboveDock(m_window, best));
+        keepScreenshot(m_window, QStringLiteral("first_use_first_result"));
+    }
+
+    // A sheet opening under a resting pointer does not pop the shortcut's
+    // hint over "Test these"; moving the pointer onto the button does.
+    void hintWaitsForThePointerToMove()
+    {
+        QQuickItem *page = m_window->findChild<QQuickItem *>(QStringLiteral("stack"))
+                               ->property("currentItem").value<QQuickItem *>();
+        QVERIFY(page);
+        // The open sheet, or none when it did not open in time.
+        const auto openSheet = [&]() -> QObject * {
+            QMetaObject::invokeMethod(page, "openWorkbench");
+            QObject *sheet = page->property("activeSheet").value<QObject *>();
+            const bool opened = sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000);
+            return opened ? sheet : nullptr;
+        };
+        QObject *sheet = openSheet();
+        QVERIFY(sheet);
+        auto *button = sheet->findChild<QQuickItem *>(QStringLiteral("generateAndCopy"));
+        QVERIFY(button);
+        const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(page->property("activeSheet").value<QObject *>() == nullptr);
+
+        QTest::mouseMove(m_window, at);
+        sheet = openSheet();
+        QVERIFY(sheet);
+        button = sheet->findChild<QQuickItem *>(QStringLiteral("generateAndCopy"));
+        QTRY_VERIFY(button->property("hovered").toBool());
+        QVERIFY(!button->property("hintShown").toBool());
+        keepScreenshot(m_window, QStringLiteral("first_use_sheet_under_pointer"));
+        QTest::mouseMove(m_window, at + QPoint(4, 1));
+        QTRY_VERIFY(button->property("hintShown").toBool());
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(page->property("activeSheet").value<QObject *>() == nullptr);
+    }
+
+    // The scan just run is in the history page, reached from the header.
+    void historyPageListsTheScan()
+    {
+        QQuickItem *stack = named(m_window, "stack");
+        QQuickItem *button = named(m_window, "historyButton");
+        QVERIFY(button);
+        QMetaObject::invokeMethod(button, "clicked");
+        QTRY_VERIFY(named(m_window, "historyPage"));
+        QQuickItem *list = named(m_window, "runList");
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        keepScreenshot(m_window, QStringLiteral("history_page"));
+        QMetaObject::invokeMethod(named(m_window, "historyPage"), "backRequested");
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
     }
 };
 

@@ -138,6 +138,7 @@ GlassCard {
                     holder: card.controller.intake.uuidField
                     hint: "8f3c2a1e-5b7d-4e9f-a2c4…"
                     name: "uuidField"
+                    linkValue: card.controller.intake.linkUuid
                 }
                 Item { Layout.preferredHeight: 10 }
                 RowLayout {
@@ -150,6 +151,7 @@ GlassCard {
                         holder: card.controller.intake.pathField
                         hint: "/ws"
                         name: "pathField"
+                        linkValue: card.controller.intake.linkPath
                     }
                     LabelledField {
                         Layout.preferredWidth: 1
@@ -174,6 +176,9 @@ GlassCard {
         required property string name
         // Why the text was refused; shown under the field, which turns rose.
         property string error: ""
+        // The pasted link's value, which a scan uses instead of the field's.
+        property string linkValue: ""
+        readonly property bool overridden: linkValue.length > 0 && holder.text.trim() !== linkValue
         Layout.fillWidth: true
         spacing: Theme.spacingS
         Text {
@@ -188,7 +193,7 @@ GlassCard {
             holder: labelled.holder
             placeholderText: labelled.hint
             Accessible.name: labelled.label
-            Accessible.description: labelled.error
+            Accessible.description: labelled.error.length > 0 ? labelled.error : labelled.overridden ? linkNote.text : ""
             invalid: labelled.error.length > 0
             onTextEdited: holder.text = text
         }
@@ -202,6 +207,20 @@ GlassCard {
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
             Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        // An edit here does not change what is scanned while a link is loaded.
+        Text {
+            id: linkNote
+            objectName: labelled.name + "LinkNote"
+            Layout.fillWidth: true
+            visible: labelled.overridden
+            text: qsTr("Scans use the pasted link's %1: %2").arg(labelled.label).arg(labelled.linkValue)
+            color: Theme.amber
+            font.pixelSize: Theme.labelM
+            font.weight: Font.DemiBold
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
     }

@@ -18,6 +18,7 @@ FocusScope {
     property Component workbenchSheet: null
 
     signal settingsRequested()
+    signal historyRequested()
     signal closeRequested()
 
     // The builder sheet while it is shown.
@@ -27,12 +28,9 @@ FocusScope {
     readonly property real columnWidth: Math.min(560, width)
 
     focus: true
-    Component.onCompleted: {
-        forceActiveFocus();
-        // On a short window the page opens scrolled just so far that the scan
-        // button shows above the dock.
-        Qt.callLater(() => page.revealItem(hero.mainButton));
-    }
+    // The page opens at the top, where the link goes; the scan button is one
+    // Ctrl+Enter away wherever it lies.
+    Component.onCompleted: forceActiveFocus()
 
     function showToast(message: string) {
         toast.show(message);
@@ -72,6 +70,29 @@ FocusScope {
     Connections {
         target: page.controller
         function onToast(message) { page.showToast(message) }
+    }
+    // The first clean address of each scan comes into view once, even below
+    // an open config card on a short window (the scan may end before the
+    // first progress tick shows it).
+    property bool firstResultShown: false
+    property bool wasScanning: false
+    Connections {
+        target: page.controller.session
+        function onStateChanged() {
+            const scanning = page.controller.session.scanning;
+            if (scanning && !page.wasScanning)
+                page.firstResultShown = false; // a new scan
+            page.wasScanning = scanning;
+        }
+        function onResultCountChanged() {
+            const session = page.controller.session;
+            if (page.firstResultShown || session.results.count === 0 || !(session.scanning || session.done))
+                return;
+            page.firstResultShown = true;
+            results.forceLayout(); // the best card has just been shown: place it now
+            content.forceLayout();
+            page.revealItem(results.bestCard);
+        }
     }
     Connections {
         target: page.Window.window
@@ -133,6 +154,7 @@ FocusScope {
                 ConfigCard { width: parent.width; controller: page.controller }
                 ScanHero { id: hero; width: parent.width; controller: page.controller }
                 ResultsSection {
+                    id: results
                     width: parent.width
                     controller: page.controller
                     // Rows draw within a step of the viewport. The band moves
@@ -168,11 +190,9 @@ FocusScope {
         z: 100
         visible: page.visible
         anchors.horizontalCenter: parent.horizontalCenter
-        // Over the dock; with the builder sheet open, just above the sheet so
-        // it never hides the sheet's buttons.
-        baseY: page.activeSheet
-               ? Math.max(12, page.height - page.activeSheet.height - height - 12)
-               : page.height - 112 - height
+        // Over the dock, in the same place with the builder sheet open: the
+        // overlay draws it above the sheet where the sheet reaches that high.
+        baseY: page.height - 112 - height
         maxWidth: page.columnWidth - 2 * Theme.pageMargin
     }
 
@@ -205,6 +225,12 @@ FocusScope {
 
         StatusPill { controller: page.controller }
 
+        IconTap {
+            objectName: "historyButton"
+            iconName: "clock"
+            tooltip: qsTr("History")
+            onClicked: page.historyRequested()
+        }
         IconTap {
             objectName: "settingsButton"
             iconName: "gear"

@@ -21,6 +21,8 @@ Column {
     // list costs the scene graph only the rows near the screen.
     property real shownTop: -Infinity
     property real shownBottom: Infinity
+    // The card of the fastest address, for the page to bring into view.
+    readonly property Item bestCard: bestCardItem
 
     spacing: 0
 
@@ -117,6 +119,7 @@ Column {
     }
 
     BestCard {
+        id: bestCardItem
         objectName: "bestCard"
         width: parent.width
         visible: section.results.count > 0
@@ -152,6 +155,14 @@ Column {
                 Component.onCompleted: entrance = section.takeEntrance(ip)
             }
         }
+    }
+
+    Item { width: 1; height: 14; visible: saveResults.visible }
+    SaveResults {
+        id: saveResults
+        anchors.right: parent.right
+        visible: section.results.count > 0
+        controller: section.controller
     }
 
     component GroupChip: AbstractButton {
@@ -204,12 +215,12 @@ Column {
                 objectName: "emptyTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: empty.failures ? empty.failures.headline : "No clean IPs yet"
+                text: "No clean IPs yet"
                 color: Theme.primaryText
                 font.pixelSize: Theme.heading3
                 font.weight: Font.ExtraBold
                 wrapMode: Text.WordWrap
-                Accessible.role: empty.failures ? Accessible.AlertMessage : Accessible.StaticText
+                Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
             Item { width: 1; height: 14 }
@@ -218,8 +229,7 @@ Column {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(260, parent.width)
                 horizontalAlignment: Text.AlignHCenter
-                text: empty.failures ? empty.failures.advice
-                                     : "Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked."
+                text: "Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked."
                 color: Theme.mutedText
                 font.pixelSize: Theme.body
                 lineHeight: 1.6
@@ -227,12 +237,45 @@ Column {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
+            // After a scan that found nothing, why, under the card's own words.
+            Column {
+                objectName: "failureReasons"
+                width: parent.width
+                visible: empty.failures !== null
+                topPadding: 18
+                spacing: Theme.spacingM
+                Text {
+                    objectName: "failureHeadline"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: empty.failures ? empty.failures.headline : ""
+                    color: Theme.rose
+                    font.pixelSize: Theme.body
+                    font.weight: Font.ExtraBold
+                    wrapMode: Text.WordWrap
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "failureAdvice"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(300, parent.width)
+                    horizontalAlignment: Text.AlignHCenter
+                    text: empty.failures ? empty.failures.advice : ""
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.labelM
+                    lineHeight: 1.4
+                    wrapMode: Text.WordWrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
             // What the probes saw, a line per kind, most frequent first.
             Column {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(300, parent.width)
                 visible: empty.failures !== null
-                topPadding: 14
+                topPadding: 10
                 spacing: Theme.spacingXs
                 Repeater {
                     objectName: "failureLines"

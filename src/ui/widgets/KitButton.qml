@@ -16,12 +16,29 @@ AbstractButton {
     Accessible.name: label
     Accessible.description: hint
     Accessible.onPressAction: if (enabled) clicked()
-    ToolTip.visible: hint.length > 0 && (hovered || visualFocus)
+    // A pointer that rests where the button appeared (a sheet opening under
+    // it) is not pointing at it: the hint waits for the pointer to move.
+    readonly property bool hintShown: hint.length > 0 && ((pointer.hovered && pointerMoved) || visualFocus)
+    property bool pointerMoved: false
+    property point pointerEntry
+    ToolTip.visible: hintShown
     ToolTip.text: hint
     ToolTip.delay: 400
 
     Keys.onReturnPressed: (event) => activate(event)
     Keys.onEnterPressed: (event) => activate(event)
+
+    HoverHandler {
+        id: pointer
+        onHoveredChanged: {
+            button.pointerMoved = false;
+            button.pointerEntry = point.position;
+        }
+        onPointChanged: {
+            if (hovered && (point.position.x !== button.pointerEntry.x || point.position.y !== button.pointerEntry.y))
+                button.pointerMoved = true;
+        }
+    }
 
     function activate(event) {
         event.accepted = true;

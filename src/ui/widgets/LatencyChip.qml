@@ -8,4 +8,6 @@ Pill {
     text: delayMs + " ms"
     tint: Theme.latencyColor(delayMs)
     mono: true
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

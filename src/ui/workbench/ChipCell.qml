@@ -49,9 +49,14 @@ Row {
         font.weight: Font.Bold
     }
     LatencyChip {
+        objectName: "delayChip"
         visible: chip.kind === ChipKind.Latency
         anchors.verticalCenter: parent.verticalCenter
         delayMs: chip.ms
+        // The arrow beside it is a glyph; say what it means.
+        Accessible.name: chip.delta > 0 ? qsTr("%1 ms, %2 ms faster than before").arg(chip.ms).arg(chip.delta)
+                       : chip.delta < 0 ? qsTr("%1 ms, %2 ms slower than before").arg(chip.ms).arg(-chip.delta)
+                       : qsTr("%1 ms").arg(chip.ms)
     }
     Pill {
         objectName: "speedChip"

@@ -130,6 +130,9 @@ Tuning:
                          1.5s or 800ms; a bare number is milliseconds; from
                          1ms to 600s. Given, it also limits each test's own
                          connect (default 5s).
+  --through-tunnel       scan even when the addresses' route leaves through a
+                         tunnel such as a VPN (tun, tap, wg, ppp); refused
+                         otherwise, since the delays would be the tunnel's
   -h, --help             this help
 
 An address the sweep gets no answer from counts as "no answer to the TCP
@@ -178,6 +181,8 @@ Sampling and scanning:
                          milliseconds); given, it also limits each test's own
                          connect (default 5s)
   --ca FILE              add PEM root certificates to the system's roots
+  --through-tunnel       run even when the route leaves through a tunnel such
+                         as a VPN, as for scan
 
 Output: the clean addresses, fastest first (the whole scans' finds and the
 clean samples of /24s not scanned whole), as "IP DELAYms" lines on stdout;

@@ -40,8 +40,9 @@ void ScanSession::restoreFromHistory()
                               self->replaceResults(clean);
                               emit self->resultsChanged(true);
                               const QDateTime when = scan->finishedAt.isValid() ? scan->finishedAt : scan->startedAt;
-                              self->m_resultsAge = QStringLiteral("from ")
-                                                   + history::ageText(when, QDateTime::currentDateTimeUtc());
+                              const QString age = history::ageText(when, QDateTime::currentDateTimeUtc());
+                              self->m_resultsAge = scan->otherNetwork ? tr("from %1, on another network").arg(age)
+                                                                      : QStringLiteral("from ") + age;
                               self->notifyAll();
                           });
 }

@@ -3,6 +3,7 @@
 #include "speed_test.h"
 #include "failure_text.h"
 
+#include "engine/route_check.h"
 #include "engine/vless_parser.h"
 
 namespace mosswick::cli {
@@ -31,6 +32,10 @@ namespace {
 nlohmann::ordered_json resultObject(const RankedAddress &a, bool withStability)
 {
     nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delay_ms", a.delayMs}};
+    if (implausiblyFast(a.ip, a.delayMs)) {
+        object["suspect"] = true;
+        object["suspect_reason"] = "under 1 ms: likely a proxy or VPN on this machine answering for it";
+    }
     if (withStability) {
         const Stability &s = a.stability;
         object["tests"] = s.probes;
@@ -112,6 +117,8 @@ QString textLine(const RankedAddress &a, bool withStability)
     }
     if (a.speed)
         line += u' ' + speedText(*a.speed);
+    if (implausiblyFast(a.ip, a.delayMs))
+        line += QStringLiteral(" suspect: under 1 ms, likely a proxy or VPN on this machine answering for it");
     return line;
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <arpa/inet.h>
 #include <linux/if_arp.h>
 #include <unistd.h>
 
@@ -68,6 +69,17 @@ TunnelCheck findTunnelRoute(const QList<quint32> &addresses, quint16 port)
         }
     }
     return check;
+}
+
+bool implausiblyFast(quint32 address, int delayMs)
+{
+    return delayMs < kPlausibleFromMs && !isLoopback(address);
+}
+
+bool implausiblyFast(const QString &ip, int delayMs)
+{
+    in_addr address{};
+    return ::inet_pton(AF_INET, ip.toLatin1().constData(), &address) == 1 && implausiblyFast(ntohl(address.s_addr), delayMs);
 }
 
 QList<quint32> routeSamples(const QList<quint32> &addresses, qsizetype most)

@@ -38,6 +38,14 @@ struct TunnelCheck {
 // interface. Loopback addresses and addresses without a route are passed by.
 TunnelCheck findTunnelRoute(const QList<quint32> &addresses, quint16 port);
 
+// A clean answer faster than any path beyond this machine allows: under
+// 1 ms from an address off loopback means something on this machine (a
+// proxy, a VPN client) answered for it, and its delay says nothing of the
+// address. Takes the address as text or in host order.
+constexpr int kPlausibleFromMs = 1;
+bool implausiblyFast(quint32 address, int delayMs);
+bool implausiblyFast(const QString &ip, int delayMs);
+
 // The addresses worth asking about among many: the first of each /24, at
 // most `most` spread over the whole list (routes are rarely finer than that).
 QList<quint32> routeSamples(const QList<quint32> &addresses, qsizetype most = 4096);

@@ -11,7 +11,10 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_session(new ScanSession(*m_intake, std::move(scan), m_timings, this))
     , m_builder(new ConfigBuilder(m_prefs, clipboard, probeEngine, *m_intake, *m_session, m_timings, this))
     , m_appearance(new Appearance(m_prefs, this))
+    , m_routeWarning(new RouteWarning(this))
 {
+    m_session->setStartGate([this](const QString &subnet, int port) { return m_routeWarning->allowsScan(subnet, port); });
+    connect(m_routeWarning, &RouteWarning::startRequested, m_session, &ScanSession::toggleScan);
     const Json stored = m_prefs.read();
     m_intake->load(stored);
     m_appearance->load(stored);

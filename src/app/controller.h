@@ -13,6 +13,7 @@
 #include "app/app_timings.h"
 #include "app/appearance.h"
 #include "app/config_builder.h"
+#include "app/route_warning.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 
@@ -28,6 +29,8 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::ScanSession *session READ session CONSTANT)
     Q_PROPERTY(mosswick::ConfigBuilder *builder READ builder CONSTANT)
     Q_PROPERTY(mosswick::Appearance *appearance READ appearance CONSTANT)
+    // The warning before a scan through a VPN or other tunnel.
+    Q_PROPERTY(mosswick::RouteWarning *routeWarning READ routeWarning CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
@@ -41,6 +44,7 @@ public:
     ScanSession *session() const { return m_session; }
     ConfigBuilder *builder() const { return m_builder; }
     Appearance *appearance() const { return m_appearance; }
+    RouteWarning *routeWarning() const { return m_routeWarning; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -55,6 +59,7 @@ private:
     ScanSession *m_session;
     ConfigBuilder *m_builder;
     Appearance *m_appearance;
+    RouteWarning *m_routeWarning;
 };
 
 } // namespace mosswick

@@ -162,7 +162,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
         notifyAll();
         co_return;
     }
-    if (!acceptSubnet())
+    if (!acceptSubnet() || (m_startGate && !m_startGate(m_intake.scanSubnet(), m_intake.port())))
         co_return;
     if (m_intake.groupLeaders().size() >= 2) {
         auto groups = scanGroups();

@@ -130,6 +130,9 @@ Tuning:
                          1.5s or 800ms; a bare number is milliseconds; from
                          1ms to 600s. Given, it also limits each test's own
                          connect (default 5s).
+  --through-tunnel       scan even when the addresses' route leaves through a
+                         tunnel such as a VPN (tun, tap, wg, ppp); refused
+                         otherwise, since the delays would be the tunnel's
   -h, --help             this help
 
 An address the sweep gets no answer from counts as "no answer to the TCP
@@ -178,6 +181,8 @@ Sampling and scanning:
                          milliseconds); given, it also limits each test's own
                          connect (default 5s)
   --ca FILE              add PEM root certificates to the system's roots
+  --through-tunnel       run even when the route leaves through a tunnel such
+                         as a VPN, as for scan
 
 Output: the clean addresses, fastest first (the whole scans' finds and the
 clean samples of /24s not scanned whole), as "IP DELAYms" lines on stdout;
@@ -262,12 +267,15 @@ const char *const kHistoryHelp = R"(Usage: mosswick-scan history TEXT [options]
 Lists the addresses the scan history has seen clean for the server of the
 first valid link of TEXT (its domain, path, port and UUID), best first:
 stable ones (clean in each of their last tests), then by median delay over
-their recent clean tests. Nothing is probed.
+their recent clean tests. Nothing is probed. An address tested on the network
+the machine is on now counts only those tests and comes first; one tested
+only on other networks is listed last, marked "on another network".
 
 Every scan and recheck is recorded unless given --no-history: each address's
 outcome, the time and the targets. The file is history.sqlite in
 ~/.local/share/Mosswick (the window's too), or $MOSSWICK_HISTORY. It keeps a
-keyed digest of the UUID, never the UUID itself.
+keyed digest of the UUID, never the UUID itself, and of the network each run
+was measured on (default route, gateway, Wi-Fi name), never those themselves.
 
 Options:
   --since WHEN           only tests since WHEN: 7d, 12h, 30m ago, or a date
@@ -276,7 +284,7 @@ Options:
   --stable-after K       stable means clean in each of the last K tests (3)
   --json                 one JSON object per line: ip, delayMs (median),
                          probes, received, loss, jitterMs, stable,
-                         firstClean, lastClean
+                         firstClean, lastClean, otherNetwork
   --links                ready-made vless:// links, as "scan --links"
   -o, --output FILE      also write the list to FILE (csv, json or text, as
                          "scan -o"; probes and received count the tests)

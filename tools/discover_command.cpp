@@ -12,12 +12,14 @@
 #include "progress_line.h"
 #include "result_output.h"
 #include "results_file.h"
+#include "route_refusal.h"
 #include "scan_history.h"
 #include "targets.h"
 #include "user_text.h"
 
 #include "engine/discovery.h"
 #include "engine/probe_pacer.h"
+#include "engine/route_check.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -80,6 +82,7 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
                                {"help", u'h', false}});
     for (OptionRule &rule : sweepOptionRules())
         rules.push_back(std::move(rule));
+    rules.push_back(tunnelOptionRules().front());
     // Its finds count as known good, as a scan's do: recheck reads them.
     std::vector<OptionRule> history = historyRules();
     std::erase_if(history, [](const OptionRule &r) { return r.name == u"from-history" || r.name == u"last-scans"; });
@@ -142,6 +145,11 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
     if (!config)
         return std::nullopt;
     s.config = *config;
+    QList<quint32> firstHosts;
+    for (const quint32 subnet : std::as_const(s.subnets))
+        firstHosts << (subnet | 1);
+    if (!routeAllowsProbing(options, routeSamples(firstHosts), quint16(s.config.port), kPrefix, io))
+        return std::nullopt;
     for (const Target &block : std::as_const(blocks))
         s.blocks << block.text;
     s.history = std::make_shared<ScanHistory>(historySettings, s.config, kPrefix);

@@ -58,7 +58,8 @@ RankedAddress ranked(const history::AddressFigures &f)
 QString historyText(const history::AddressFigures &f, const QDateTime &now)
 {
     return textLine(ranked(f), true) + (f.stable ? QStringLiteral(" stable,") : QStringLiteral(","))
-           + QStringLiteral(" last clean ") + history::ageText(f.lastClean, now);
+           + QStringLiteral(" last clean ") + history::ageText(f.lastClean, now)
+           + (f.otherNetwork ? QStringLiteral(", on another network") : QString());
 }
 
 QString historyJson(const history::AddressFigures &f)
@@ -72,8 +73,21 @@ QString historyJson(const history::AddressFigures &f)
                                            {"jitterMs", a.stability.jitterMs},
                                            {"stable", f.stable},
                                            {"firstClean", isoUtc(f.firstClean).toStdString()},
-                                           {"lastClean", isoUtc(f.lastClean).toStdString()}};
+                                           {"lastClean", isoUtc(f.lastClean).toStdString()},
+                                           {"otherNetwork", f.otherNetwork}};
     return compactJson(object);
+}
+
+// Delays and blocking differ from one network to the next (a home line, a
+// phone's mobile data): what was measured elsewhere is listed last, and said so.
+QString otherNetworkNote(qsizetype elsewhere, qsizetype known)
+{
+    if (elsewhere == 0)
+        return {};
+    if (elsewhere == known)
+        return QStringLiteral("all of them measured on another network than this one: scan again here to know "
+                              "which work on it\n");
+    return QStringLiteral("%1 measured only on another network, listed last\n").arg(elsewhere);
 }
 
 } // namespace
@@ -147,6 +161,7 @@ int historyCommand(const QStringList &args, Streams io)
     figures.removeIf([](const history::AddressFigures &f) { return f.clean == 0; });
     const qsizetype known = figures.size();
     const auto stable = std::count_if(figures.begin(), figures.end(), [](const auto &f) { return f.stable; });
+    const auto elsewhere = std::count_if(figures.begin(), figures.end(), [](const auto &f) { return f.otherNetwork; });
     if (top.value > 0 && figures.size() > top.value)
         figures.resize(top.value);
 
@@ -170,7 +185,7 @@ int historyCommand(const QStringList &args, Streams io)
         return kExitNothingClean;
     }
     if (!options.has("quiet"))
-        io.err << QStringLiteral("%1 known clean, %2 stable\n").arg(known).arg(stable);
+        io.err << QStringLiteral("%1 known clean, %2 stable\n").arg(known).arg(stable) << otherNetworkNote(elsewhere, known);
     return kExitClean;
 }
 

@@ -3,6 +3,7 @@
 #include "speed_test.h"
 #include "failure_text.h"
 
+#include "engine/route_check.h"
 #include "engine/vless_parser.h"
 
 namespace mosswick::cli {
@@ -69,6 +70,8 @@ QString textLine(const RankedAddress &a, bool withStability)
     }
     if (a.speed)
         line += u' ' + speedText(*a.speed);
+    if (implausiblyFast(a.ip, a.delayMs))
+        line += QStringLiteral(" suspect: under 1 ms, likely a proxy or VPN on this machine answering for it");
     return line;
 }
 

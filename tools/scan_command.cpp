@@ -11,6 +11,7 @@
 #include "progress_line.h"
 #include "result_output.h"
 #include "results_file.h"
+#include "route_refusal.h"
 #include "speed_test.h"
 #include "scan_history.h"
 #include "targets.h"
@@ -89,6 +90,7 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
         more.push_back(std::move(rule));
     for (OptionRule &rule : sweepOptionRules())
         more.push_back(std::move(rule));
+    more.push_back(tunnelOptionRules().front());
     const auto parsed = parseOptions(args, {{"ca", {}, true},
                                             {"json", {}, false},
                                             {"links", {}, false},
@@ -221,6 +223,8 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
         io.err << v.prefix() << "note: " << s.workers << " workers on " << cores << (cores == 1 ? " core" : " cores")
                << ": the delays will read higher than they are; at most " << honest << " keep them true here\n";
     }
+    if (!routeAllowsProbing(options, routeSamplesOf(s.addresses), quint16(s.config.port), v.prefix(), io))
+        return std::nullopt;
     return s;
 }
 

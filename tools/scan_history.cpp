@@ -54,8 +54,11 @@ QStringList ScanHistory::knownGood(Streams io)
     // Read here, before any probe starts: the targets depend on it.
     history::HistoryStore store(historyPath());
     QStringList good;
-    if (!store.knownGood(history::serverKeyOf(m_config), m_settings.lastScans, &good))
+    bool otherNetwork = false;
+    if (!store.knownGood(history::serverKeyOf(m_config), m_settings.lastScans, &good, &otherNetwork))
         tell(io, QStringLiteral("history unavailable (%1); going on without it").arg(store.error()));
+    else if (otherNetwork)
+        io.err << m_prefix << "note: the known-good addresses were found on another network than this one\n";
     return good;
 }
 

@@ -13,7 +13,10 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_copy(new CopyActions(clipboard, *m_intake, *m_session, *m_builder, m_timings, this))
     , m_appearance(new Appearance(m_prefs, this))
     , m_runHistory(new RunHistory(*m_intake, probeEngine, this))
+    , m_routeWarning(new RouteWarning(this))
 {
+    m_session->setStartGate([this](const QString &subnet, int port) { return m_routeWarning->allowsScan(subnet, port); });
+    connect(m_routeWarning, &RouteWarning::startRequested, m_session, &ScanSession::toggleScan);
     const Json stored = m_prefs.read();
     m_intake->load(stored);
     m_appearance->load(stored);

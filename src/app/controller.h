@@ -16,6 +16,7 @@
 #include "app/config_builder.h"
 #include "app/copy_actions.h"
 #include "app/run_history.h"
+#include "app/route_warning.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 
@@ -34,6 +35,8 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::Appearance *appearance READ appearance CONSTANT)
     // The history page: past runs of the loaded server and the re-check.
     Q_PROPERTY(mosswick::RunHistory *runHistory READ runHistory CONSTANT)
+    // The warning before a scan through a VPN or other tunnel.
+    Q_PROPERTY(mosswick::RouteWarning *routeWarning READ routeWarning CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
@@ -49,6 +52,7 @@ public:
     CopyActions *copy() const { return m_copy; }
     Appearance *appearance() const { return m_appearance; }
     RunHistory *runHistory() const { return m_runHistory; }
+    RouteWarning *routeWarning() const { return m_routeWarning; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -65,6 +69,7 @@ private:
     CopyActions *m_copy;
     Appearance *m_appearance;
     RunHistory *m_runHistory;
+    RouteWarning *m_routeWarning;
 };
 
 } // namespace mosswick

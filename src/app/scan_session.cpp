@@ -152,7 +152,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
         notifyAll();
         co_return;
     }
-    if (!acceptSubnet())
+    if (!acceptSubnet() || (m_startGate && !m_startGate(m_intake.scanSubnet(), m_intake.port())))
         co_return;
     auto scan = scanServers(m_intake.scanTargets());
     co_await scan;

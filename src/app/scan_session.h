@@ -78,6 +78,8 @@ public:
     // Where finished scans are recorded, and the server's last results come
     // back from at start. Optional: without it nothing is kept.
     void setHistory(history::HistoryWriter *writer);
+    // Asked with the subnet and port before a scan starts; false holds it back.
+    void setStartGate(std::function<bool(const QString &subnet, int port)> gate) { m_startGate = std::move(gate); }
 
     ScanStatus status() const { return m_status; }
     bool idle() const { return m_status == ScanStatus::Idle; }
@@ -154,6 +156,7 @@ private:
     ResultsModel *m_resultsModel;
     FailureSummary *m_failures;
     history::HistoryWriter *m_history = nullptr;
+    std::function<bool(const QString &subnet, int port)> m_startGate;
 
     ScanStatus m_status = ScanStatus::Idle;
     int m_scanned = 0;

@@ -1,5 +1,6 @@
 #include "engine/connect_sweep.h"
 
+#include "engine/route_guard.h"
 #include "engine/vless_scanner.h"
 
 #include <QMutex>
@@ -285,6 +286,10 @@ private:
         const QByteArray ip = m_shared->addresses.at(index).toLatin1();
         if (::inet_pton(AF_INET, ip.constData(), &to.sin_addr) != 1) {
             decide(index, Reach::open); // the test names what is wrong with it
+            return true;
+        }
+        if (!connectAllowed(to.sin_addr.s_addr)) {
+            decide(index, Reach::refused, ENETUNREACH);
             return true;
         }
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -1,5 +1,6 @@
 #include "engine/probe_connection.h"
 
+#include "engine/route_guard.h"
 #include "engine/server_name.h"
 #include "engine/tls_context.h"
 #include "engine/tls_peer_check.h"
@@ -126,6 +127,8 @@ QCoro::Task<> ProbeConnection::connectTo(QString ip, quint16 port, std::chrono::
     to.sin_port = htons(port);
     if (::inet_pton(AF_INET, ip.toLatin1().constData(), &to.sin_addr) != 1)
         throw ProbeAbandoned{ProbeFailure::badAddress};
+    if (!connectAllowed(to.sin_addr.s_addr))
+        throw ProbeAbandoned{ProbeFailure::refused, QStringLiteral("not loopback: refused under test")};
 
     const QDeadlineTimer deadline(limit);
     if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0 && errno != EINPROGRESS)

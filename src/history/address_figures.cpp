@@ -68,6 +68,8 @@ bool rankedBefore(const AddressFigures &a, const AddressFigures &b)
 {
     if ((a.clean > 0) != (b.clean > 0))
         return a.clean > 0;
+    if (a.otherNetwork != b.otherNetwork)
+        return b.otherNetwork;
     if (a.stable != b.stable)
         return a.stable;
     if (a.medianDelayMs != b.medianDelayMs)

@@ -32,6 +32,9 @@ struct AddressFigures {
     int medianDelayMs = 0; // of the recent clean tests; middle two averaged, truncated
     int jitterMs = 0;      // mean change between those tests, oldest to newest
     bool stable = false;
+    // Tested only on other networks than the one the figures were asked
+    // from (or before networks were recorded): they say little about it.
+    bool otherNetwork = false;
 };
 
 // Sums up one address's tests as they are read, newest first, keeping no
@@ -59,7 +62,8 @@ private:
 // `newestFirst`: the address's tests, newest first.
 AddressFigures figuresOf(const QString &ip, const QList<AddressTest> &newestFirst, const FigureRules &rules);
 
-// Best first: stable ones, then by median delay; never-clean addresses last.
+// Best first: clean ones measured on this network before those measured only
+// on others, then stable ones, then by median delay; never-clean ones last.
 // Ties go to the more often clean, then to the lower address.
 bool rankedBefore(const AddressFigures &a, const AddressFigures &b);
 

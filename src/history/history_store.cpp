@@ -2,6 +2,7 @@
 
 #include "history/history_file_identity.h"
 #include "history/history_schema.h"
+#include "history/network_identity.h"
 
 #include "engine/probe_target.h"
 
@@ -88,6 +89,13 @@ HistoryStore::HistoryStore(QString path, std::chrono::milliseconds busyTimeout)
     : m_path(std::move(path))
     , m_busyTimeout(busyTimeout)
 {
+}
+
+QString HistoryStore::network()
+{
+    if (!m_network)
+        m_network = currentNetwork();
+    return *m_network;
 }
 
 bool HistoryStore::fail(const QString &what)
@@ -180,10 +188,14 @@ bool HistoryStore::record(const ScanRecord &scan)
     const qint64 startedMs = scan.startedAt.isValid() ? std::min(scan.startedAt.toMSecsSinceEpoch(), nowMs) : nowMs;
     const qint64 finishedMs = scan.finishedAt.isValid() ? std::min(scan.finishedAt.toMSecsSinceEpoch(), nowMs)
                                                         : startedMs;
-    Statement insertScan(m_db, "INSERT INTO scan (server_id, kind, ending, started_ms, finished_ms, ranges) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id");
+    Statement insertScan(m_db, "INSERT INTO scan (server_id, kind, ending, started_ms, finished_ms, ranges, network) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id");
     insertScan.bind(1, *server).bind(2, kindCode(scan.kind)).bind(3, endCode(scan.end));
     insertScan.bind(4, startedMs).bind(5, finishedMs).bind(6, scan.ranges.join(u' '));
+    if (const QString ranOn = scan.network.isEmpty() ? network() : scan.network; ranOn.isEmpty())
+        insertScan.bindNull(7);
+    else
+        insertScan.bind(7, ranOn);
     const auto scanId = insertScan.returnedNumber();
     if (!scanId)
         return fail({});
@@ -278,43 +290,72 @@ bool HistoryStore::addresses(const ServerKey &server, const QDateTime &since, co
     qint64 id = 0;
     if (!findServer(server, &id) || id == 0)
         return m_error.isEmpty();
-    Statement tests(m_db, "SELECT o.ip, o.failure, o.delay_ms, s.started_ms FROM scan s "
+    Statement tests(m_db, "SELECT o.ip, o.failure, o.delay_ms, s.started_ms, s.network IS ?4 FROM scan s "
                           "JOIN outcome o ON o.scan_id = s.id "
                           "WHERE s.server_id = ?1 AND s.started_ms >= ?2 AND o.port = ?3 "
                           "ORDER BY s.started_ms DESC, s.id DESC");
     tests.bind(1, id).bind(2, since.isValid() ? since.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
     tests.bind(3, server.port);
-    QHash<quint32, AddressTally> byAddress; // fed newest first
+    // With no network known, every test counts as this network's.
+    const QString here = network();
+    tests.bind(4, here);
+    // Fed newest first; an address's tests elsewhere count only while it has none here.
+    QHash<quint32, AddressTally> byAddress;
+    QHash<quint32, AddressTally> elsewhere;
     while (tests.nextRow()) {
-        auto tally = byAddress.find(quint32(tests.number(0)));
-        if (tally == byAddress.end())
-            tally = byAddress.insert(quint32(tests.number(0)), AddressTally(rules));
+        const bool onThisNetwork = here.isEmpty() || tests.number(4) != 0;
+        QHash<quint32, AddressTally> &tallies = onThisNetwork ? byAddress : elsewhere;
+        auto tally = tallies.find(quint32(tests.number(0)));
+        if (tally == tallies.end())
+            tally = tallies.insert(quint32(tests.number(0)), AddressTally(rules));
         tally->add({tests.number(3), tests.number(1) == 0, int(tests.number(2))});
     }
     if (!tests.ok())
         return fail({});
-    out->reserve(byAddress.size());
+    out->reserve(byAddress.size() + elsewhere.size());
     for (auto it = byAddress.cbegin(); it != byAddress.cend(); ++it)
         out->append(it->figures(Ipv4Address(it.key()).text()));
+    for (auto it = elsewhere.cbegin(); it != elsewhere.cend(); ++it) {
+        if (byAddress.contains(it.key()))
+            continue;
+        out->append(it->figures(Ipv4Address(it.key()).text()));
+        out->last().otherNetwork = true;
+    }
     std::sort(out->begin(), out->end(), rankedBefore);
     return true;
 }
 
-bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *out)
+bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *out, bool *otherNetwork)
 {
     out->clear();
+    if (otherNetwork)
+        *otherNetwork = false;
     qint64 id = 0;
     if (!findServer(server, &id) || id == 0)
         return m_error.isEmpty();
     Statement good(m_db, "SELECT ip, MIN(delay_ms) AS best FROM outcome "
                          "WHERE failure = 0 AND port = ?4 AND scan_id IN "
-                         "(SELECT id FROM scan WHERE server_id = ?1 AND kind <> ?3 "
+                         "(SELECT id FROM scan WHERE server_id = ?1 AND kind <> ?3 AND (?5 IS NULL OR network IS ?5) "
                          " ORDER BY started_ms DESC, id DESC LIMIT ?2) "
                          "GROUP BY ip ORDER BY best, ip");
-    good.bind(1, id).bind(2, qint64(std::max(1, scans))).bind(3, kindCode(RunKind::retest)).bind(4, server.port);
-    while (good.nextRow())
-        out->append(Ipv4Address(quint32(good.number(0))).text());
-    return good.ok() || fail({});
+    const QString here = network();
+    for (const bool anyNetwork : {false, true}) {
+        if (anyNetwork && (here.isEmpty() || !out->isEmpty()))
+            break;
+        good.reset();
+        good.bind(1, id).bind(2, qint64(std::max(1, scans))).bind(3, kindCode(RunKind::retest)).bind(4, server.port);
+        if (anyNetwork || here.isEmpty())
+            good.bindNull(5);
+        else
+            good.bind(5, here);
+        while (good.nextRow())
+            out->append(Ipv4Address(quint32(good.number(0))).text());
+        if (!good.ok())
+            return fail({});
+        if (otherNetwork)
+            *otherNetwork = anyNetwork && !out->isEmpty();
+    }
+    return true;
 }
 
 namespace {
@@ -346,10 +387,11 @@ bool HistoryStore::newestScan(const ServerKey &server, std::optional<StoredScan>
     qint64 id = 0;
     if (!findServer(server, &id) || id == 0)
         return m_error.isEmpty();
+    // The newest run that probed the server's port, on this network if any did.
     const QByteArray sql = QByteArray("SELECT id FROM scan s WHERE server_id = ?1 AND ") + kOnPort
-                           + " ORDER BY started_ms DESC, id DESC LIMIT 1";
+                           + " ORDER BY network IS ?3 DESC, started_ms DESC, id DESC LIMIT 1";
     Statement newest(m_db, sql.constData());
-    newest.bind(1, id).bind(2, server.port);
+    newest.bind(1, id).bind(2, server.port).bind(3, network());
     if (!newest.nextRow())
         return newest.ok() || fail({});
     return loadScan(id, server.port, newest.number(0), out);
@@ -391,12 +433,15 @@ bool HistoryStore::runs(const ServerKey &server, int limit, QList<RunSummary> *o
 
 bool HistoryStore::loadScan(qint64 serverId, int port, qint64 scanId, std::optional<StoredScan> *out)
 {
-    Statement head(m_db, "SELECT id, kind, ending, started_ms, finished_ms, ranges FROM scan WHERE id = ?1 AND server_id = ?2");
-    head.bind(1, scanId).bind(2, serverId);
+    Statement head(m_db, "SELECT id, kind, ending, started_ms, finished_ms, ranges, network IS ?3 FROM scan "
+                         "WHERE id = ?1 AND server_id = ?2");
+    const QString here = network();
+    head.bind(1, scanId).bind(2, serverId).bind(3, here);
     if (!head.nextRow())
         return head.ok() || fail({});
     StoredScan scan;
     static_cast<RunHeader &>(scan) = headerOf(head);
+    scan.otherNetwork = !here.isEmpty() && head.number(6) == 0;
 
     Statement outcomes(m_db, "SELECT ip, failure, delay_ms, speed_bps FROM outcome WHERE scan_id = ?1 AND port = ?2 "
                              "ORDER BY failure <> 0, delay_ms, ip");

@@ -51,6 +51,12 @@ public:
     void setRetention(Retention retention) { m_retention = retention; }
     Retention retention() const { return m_retention; }
 
+    // The network runs are recorded on and reads prefer: the digest of the
+    // one the machine is on (currentNetwork(), asked once), unless set.
+    // Empty when unknown: runs then go without one and reads prefer none.
+    void setNetwork(QString digest) { m_network = std::move(digest); }
+    QString network();
+
     // One transaction: the run, its outcomes and the pruning it allows.
     bool record(const ScanRecord &scan);
 
@@ -60,14 +66,19 @@ public:
 
     // Reads find nothing in a file that does not exist, and do not create it.
     // The figures of every address tested for `server` since `since` (invalid:
-    // all kept), best first (see rankedBefore).
+    // all kept), best first (see rankedBefore). An address tested on this
+    // network has the figures of those tests alone and comes before every
+    // address tested only on others (marked otherNetwork).
     bool addresses(const ServerKey &server, const QDateTime &since, const FigureRules &rules,
                    QList<AddressFigures> *out);
     // Addresses clean in any of the server's last `scans` scans, fastest
     // first. Re-tests do not count: an address a scan found stays known good
-    // until newer scans pass it by, whatever one re-check said.
-    bool knownGood(const ServerKey &server, int scans, QStringList *out);
-    // The server's newest run with its outcomes; none when it has no run.
+    // until newer scans pass it by, whatever one re-check said. The scans of
+    // this network count; when they found nothing, those of any network do,
+    // and *otherNetwork (when given) says so.
+    bool knownGood(const ServerKey &server, int scans, QStringList *out, bool *otherNetwork = nullptr);
+    // The server's newest run with its outcomes, this network's newest when it
+    // has one (otherwise marked otherNetwork); none when it has no run.
     bool newestScan(const ServerKey &server, std::optional<StoredScan> *out);
     // One of the server's runs by its id; none when the server has no such run.
     bool scanById(const ServerKey &server, qint64 scanId, std::optional<StoredScan> *out);
@@ -89,6 +100,7 @@ private:
     SqliteDb m_db;
     QByteArray m_salt;
     QString m_error;
+    std::optional<QString> m_network;
 };
 
 } // namespace mosswick::history

@@ -1,5 +1,7 @@
 #include "history/results_export.h"
 
+#include "engine/route_check.h"
+
 #include <algorithm>
 
 namespace mosswick::history {
@@ -40,6 +42,10 @@ void addDeprecatedKeys(nlohmann::ordered_json &object)
 nlohmann::ordered_json exportedObject(const ExportedAddress &a, bool withStability)
 {
     nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delay_ms", a.delayMs}};
+    if (implausiblyFast(a.ip, a.delayMs)) {
+        object["suspect"] = true;
+        object["suspect_reason"] = "under 1 ms: likely a proxy or VPN on this machine answering for it";
+    }
     if (withStability) {
         object["tests"] = a.tests;
         object["passed"] = a.passed;

@@ -63,6 +63,7 @@ struct ScanRecord {
     // clean before for the server, and counts the others per /24.
     QList<Outcome> outcomes;
     QList<FailureCount> failureCounts; // failures counted already
+    QString network; // the digest of the network it ran on; empty: the store's own (HistoryStore::network)
 };
 
 // What a recorded run was: when, which kind, over what.
@@ -79,6 +80,7 @@ struct RunHeader {
 struct StoredScan : RunHeader {
     QList<Outcome> outcomes; // clean ones first, fastest first; then failures kept one by one
     QList<FailureCount> counted; // the other failures, by /24 and reason
+    bool otherNetwork = false; // not measured on the store's network (see HistoryStore::network)
 
     int cleanCount() const;
     // Failed tests by kind, kept one by one or counted.

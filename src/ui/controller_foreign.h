@@ -60,6 +60,14 @@ struct AppearanceForeign
     QML_UNCREATABLE("Owned by AppController.")
 };
 
+struct RouteWarningForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::RouteWarning)
+    QML_NAMED_ELEMENT(RouteWarning)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
 struct ResultsModelForeign
 {
     Q_GADGET

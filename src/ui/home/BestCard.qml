@@ -12,13 +12,15 @@ Item {
     property string ip: ""
     property int delayMs: 0
     property bool copied: false
+    // Why the answer cannot be trusted, when it cannot (empty otherwise).
+    property string suspectText: ""
     readonly property color tierColor: Theme.latencyColor(delayMs)
 
     signal copyRequested()
 
     implicitHeight: card.implicitHeight
     Accessible.role: Accessible.StaticText
-    Accessible.name: "Fastest: " + ip + ", " + delayMs + " ms"
+    Accessible.name: "Fastest: " + ip + ", " + delayMs + " ms" + (suspectText ? ", " + suspectText : "")
 
     GlassCard {
         id: card
@@ -72,6 +74,16 @@ Item {
                 font.weight: Font.DemiBold
                 font.letterSpacing: -0.5
                 elide: Text.ElideRight
+            }
+            Text {
+                objectName: "suspect"
+                Layout.fillWidth: true
+                visible: best.suspectText.length > 0
+                text: best.suspectText
+                color: Theme.amber
+                font.pixelSize: Theme.labelM
+                font.weight: Font.DemiBold
+                wrapMode: Text.WordWrap
             }
 
             RowLayout {

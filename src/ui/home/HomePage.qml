@@ -181,6 +181,8 @@ FocusScope {
         onBuildConfigs: page.openWorkbench()
     }
 
+    TunnelWarning { warning: page.controller.routeWarning }
+
     // In the window's overlay, so a toast from the builder sheet shows above it.
     Toast {
         id: toast

@@ -12,6 +12,8 @@ AbstractButton {
     required property string ip
     required property int delayMs
     property int rank: 2
+    // Why the answer cannot be trusted, when it cannot (empty otherwise).
+    property string suspectText: ""
     // Set once, when the row is made for an address not shown before.
     property bool entrance: false
     // False while the row is far from the screen: it then keeps its size,
@@ -41,7 +43,7 @@ AbstractButton {
     Keys.onReturnPressed: copyRequested()
     Keys.onEnterPressed: copyRequested()
     Accessible.role: Accessible.Button
-    Accessible.name: Theme.rankText(rank) + ", " + ip + ", " + delayMs + " ms"
+    Accessible.name: Theme.rankText(rank) + ", " + ip + ", " + delayMs + " ms" + (suspectText ? ", " + suspectText : "")
 
     opacity: settled ? 1 : t
     transform: Translate { y: row.settled ? 0 : (1 - row.t) * 10 }
@@ -97,6 +99,16 @@ AbstractButton {
                 font.pixelSize: Theme.heading4
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
+            }
+            Text {
+                objectName: "suspect"
+                Layout.fillWidth: true
+                visible: row.suspectText.length > 0
+                text: row.suspectText
+                color: Theme.amber
+                font.pixelSize: Theme.labelS
+                font.weight: Font.DemiBold
+                wrapMode: Text.WordWrap
             }
             Item {
                 id: track

@@ -26,6 +26,11 @@ Column {
 
     spacing: 0
 
+    function suspectText(ip: string, delayMs: int): string {
+        const check = controller.routeWarning;
+        return ip.length > 0 && check.implausible(ip, delayMs) ? check.implausibleReason() : "";
+    }
+
     // Entrance flag for an address shown now; the address counts as seen from here on.
     function takeEntrance(ip: string): bool {
         const fresh = !(ip in seenIps);
@@ -125,6 +130,7 @@ Column {
         visible: section.results.count > 0
         ip: section.results.firstIp
         delayMs: section.results.firstDelayMs
+        suspectText: section.suspectText(ip, delayMs)
         copied: section.controller.copy.copiedIp === ip && ip.length > 0
         onIpChanged: if (ip.length > 0) section.takeEntrance(ip)
         onCopyRequested: {
@@ -148,6 +154,7 @@ Column {
                 width: section.width
                 visible: index > 0
                 rank: index + 1
+                suspectText: section.suspectText(ip, delayMs)
                 shown: rowsBox.y + y + height >= section.shownTop && rowsBox.y + y <= section.shownBottom
                 onCopyRequested: {
                     section.controller.copy.copyIp(ip, "Copied " + ip);

@@ -16,6 +16,8 @@
 #include "targets.h"
 #include "user_text.h"
 
+#include "engine/scan_engine.h"
+
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QHash>

@@ -9,7 +9,7 @@
 // on without it.
 
 #include "cli_options.h"
-#include "scan_cli.h"
+#include "streams.h"
 
 #include "engine/scan_result.h"
 #include "engine/vless_config.h"

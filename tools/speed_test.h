@@ -6,7 +6,7 @@
 
 #include "cli_options.h"
 #include "progress_line.h"
-#include "scan_cli.h"
+#include "streams.h"
 
 #include "engine/tunnel_download.h"
 

@@ -7,7 +7,7 @@
 #include "engine/byte_reader.h"
 #include "engine/probe_connection.h"
 #include "engine/probe_trace.h"
-#include "engine/vless_scanner.h"
+#include "engine/scan_abort.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

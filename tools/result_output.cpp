@@ -31,6 +31,8 @@ namespace {
 nlohmann::ordered_json resultObject(const RankedAddress &a, bool withStability)
 {
     nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delay_ms", a.delayMs}};
+    if (a.port != 0)
+        object["port"] = a.port;
     if (withStability) {
         const Stability &s = a.stability;
         object["tests"] = s.probes;
@@ -101,7 +103,8 @@ QString compactJson(const nlohmann::ordered_json &object)
 
 QString textLine(const RankedAddress &a, bool withStability)
 {
-    QString line = QStringLiteral("%1 %2ms").arg(a.ip).arg(a.delayMs);
+    const QString where = a.port != 0 ? a.ip + u':' + QString::number(a.port) : a.ip;
+    QString line = QStringLiteral("%1 %2ms").arg(where).arg(a.delayMs);
     if (withStability) {
         const Stability &s = a.stability;
         line += QStringLiteral(" jitter %1ms loss %2% (%3/%4)")
@@ -123,6 +126,8 @@ QString jsonLine(const RankedAddress &a, bool withStability)
 QString linkLine(const VlessConfig &config, const RankedAddress &a, int rank)
 {
     VlessConfig named = config;
+    if (a.port != 0)
+        named.port = a.port;
     named.name = config.name + QStringLiteral(" #") + QString::number(rank) + u' ' + QString::number(a.delayMs)
                  + QStringLiteral("ms");
     if (a.speed && a.speed->ok)

@@ -46,7 +46,8 @@ public:
     QStringList knownGood(Streams io);
 
     // One run: begun, its outcomes as they come, ended.
-    void start(history::RunKind kind, QStringList ranges);
+    // `port`: the one probed, when not the link's own (0).
+    void start(history::RunKind kind, QStringList ranges, int port = 0);
     void add(const ScanResult &result);
     void submit(history::RunEnd end);
 

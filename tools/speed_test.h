@@ -22,6 +22,7 @@ struct SpeedSettings {
     DownloadOptions download; // size, URL, time limit
     double minSpeed = 0;      // MB/s; 0: no lower limit
     bool sortBySpeed = false;
+    bool sortByStability = false; // loss, then jitter, then delay
 };
 
 // --speed-bytes, --speed-url, --speed-time, --min-speed and --sort.

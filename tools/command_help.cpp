@@ -105,12 +105,17 @@ Speed (a download through your own tunnel, after the delays):
                          --speed-bytes (default
                          https://speed.cloudflare.com/__down?bytes={bytes})
   --min-speed MB/S       keep addresses whose download reached MB/S
-  --sort delay|speed     rank by delay (default) or by download speed
+  --sort delay|speed|stability
+                         rank by delay (default), by download speed, or by
+                         loss, then jitter, then delay (needs --rounds)
   JSON lines, CSV and JSON files gain mb_per_s, speed_bytes, speed_seconds,
   speed_cut and speed_failure (JSON also speed_detail).
 
 Tuning:
   --ca FILE              add PEM root certificates to the system's roots
+  --ports LIST           probe each address on each port of LIST
+                         (443,2053,2083,2087,2096,8443; default: the link's
+                         port); a row, link and history entry per clean port
   --workers N            addresses in test at once (default 12, at most 64).
                          Every probe is timed on one thread: more workers than
                          the machine keeps up with read as longer delays (a

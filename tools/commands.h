@@ -3,7 +3,7 @@
 // The commands of mosswick-scan. Each takes the arguments after its name and
 // returns the exit status.
 
-#include "scan_cli.h"
+#include "streams.h"
 
 namespace mosswick::cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan_cli.h"
+#include "streams.h"
 
 namespace mosswick::cli {
 

@@ -5,6 +5,7 @@
 #include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "input_file.h"
 #include "result_output.h"
 #include "results_file.h"
 #include "scan_history.h"

@@ -48,4 +48,20 @@ std::optional<QByteArray> readInput(const QString &path, QString *error, qint64 
     return bytes;
 }
 
+std::optional<QString> readText(const QString &arg, QString *error)
+{
+    if (arg != QStringLiteral("-"))
+        return arg;
+    const std::optional<QByteArray> bytes = readInput(arg, error);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+QString readText(const QString &arg)
+{
+    QString error;
+    return readText(arg, &error).value_or(QString());
+}
+
 } // namespace mosswick::cli

@@ -22,4 +22,10 @@ QString shownPath(const QString &path);
 // cannot be read or holds more; `error` then says which, naming the path.
 std::optional<QByteArray> readInput(const QString &path, QString *error, qint64 limit = kMostInputBytes);
 
+// TEXT arguments: "-" reads standard input (at most kMostInputBytes). None
+// when it cannot be read; `error` then says why.
+std::optional<QString> readText(const QString &arg, QString *error);
+// The same, reading anything unreadable as empty text.
+QString readText(const QString &arg);
+
 } // namespace mosswick::cli

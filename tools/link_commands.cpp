@@ -4,6 +4,7 @@
 #include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "input_file.h"
 #include "result_output.h"
 #include "targets.h"
 

@@ -2,6 +2,7 @@
 
 #include "ca_roots.h"
 #include "failure_text.h"
+#include "input_file.h"
 
 #include "engine/scan_engine.h"
 #include "engine/vless_parser.h"

@@ -4,7 +4,7 @@
 // and the test each address gets.
 
 #include "cli_options.h"
-#include "scan_cli.h"
+#include "streams.h"
 
 #include "engine/probe_pool.h"
 #include "engine/vless_config.h"

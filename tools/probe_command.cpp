@@ -12,6 +12,7 @@
 #include "targets.h"
 
 #include "engine/ipv4_address.h"
+#include "engine/scan_engine.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -15,6 +15,7 @@ history::ExportedAddress exported(const RankedAddress &a)
 {
     history::ExportedAddress e{a.ip, a.delayMs, a.stability.probes, a.stability.received, a.stability.lossPercent,
                                a.stability.jitterMs, a.speed};
+    e.port = a.port;
     if (a.speed && !a.speed->ok)
         e.speedFailure = failureToken(asProbeOutcome(*a.speed));
     return e;
@@ -59,7 +60,8 @@ QString compactJson(const nlohmann::ordered_json &object)
 
 QString textLine(const RankedAddress &a, bool withStability)
 {
-    QString line = QStringLiteral("%1 %2ms").arg(a.ip).arg(a.delayMs);
+    const QString where = a.port != 0 ? a.ip + u':' + QString::number(a.port) : a.ip;
+    QString line = QStringLiteral("%1 %2ms").arg(where).arg(a.delayMs);
     if (withStability) {
         const Stability &s = a.stability;
         line += QStringLiteral(" jitter %1ms loss %2% (%3/%4)")
@@ -83,6 +85,8 @@ QString jsonLine(const RankedAddress &a, bool withStability)
 QString linkLine(const VlessConfig &config, const RankedAddress &a, int rank)
 {
     VlessConfig named = config;
+    if (a.port != 0)
+        named.port = a.port;
     named.name = config.name + QStringLiteral(" #") + QString::number(rank) + u' ' + QString::number(a.delayMs)
                  + QStringLiteral("ms");
     if (a.speed && a.speed->ok)

@@ -23,6 +23,7 @@ struct RankedAddress {
     int delayMs = 0;      // the engine's delay, or the median of the repeated tests
     Stability stability;  // one clean test unless repeated
     std::optional<DownloadResult> speed = {}; // when its speed was measured
+    int port = 0; // the port it was clean on, when --ports named several (0: the link's)
 };
 
 enum class FileFormat { text, csv, json };

@@ -20,22 +20,6 @@ const QStringList kCommands = {QStringLiteral("parse"), QStringLiteral("link"), 
 
 } // namespace
 
-std::optional<QString> readText(const QString &arg, QString *error)
-{
-    if (arg != QStringLiteral("-"))
-        return arg;
-    const std::optional<QByteArray> bytes = readInput(arg, error);
-    if (!bytes)
-        return std::nullopt;
-    return QString::fromUtf8(*bytes);
-}
-
-QString readText(const QString &arg)
-{
-    QString error;
-    return readText(arg, &error).value_or(QString());
-}
-
 int run(const QStringList &args, Streams io)
 {
     if (args.isEmpty()) {

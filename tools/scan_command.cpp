@@ -7,6 +7,7 @@
 #include "exit_codes.h"
 #include "failure_text.h"
 #include "interrupt_watch.h"
+#include "port_list.h"
 #include "probe_arguments.h"
 #include "progress_line.h"
 #include "result_output.h"
@@ -16,6 +17,8 @@
 #include "scan_history.h"
 #include "targets.h"
 #include "user_text.h"
+
+#include "engine/scan_engine.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -57,6 +60,7 @@ struct ScanSettings {
     FileFormat format = FileFormat::text;
     SpeedSettings speed;
     QStringList ranges; // the targets as named, for the history
+    QList<int> ports;   // --ports; empty: the link's own
     std::shared_ptr<ScanHistory> history;
 };
 
@@ -105,6 +109,7 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
                                             {"quiet", u'q', false},
                                             {"workers", {}, true},
                                             {"speed", {}, true},
+                                            {"ports", {}, true},
                                             {"help", u'h', false}},
                                      more);
     const auto fail = [&](const QString &message) {
@@ -158,6 +163,16 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
     s.speed.count = speedCount.value;
     if (const QString error = readSpeedOptions(options, s.speed); !error.isEmpty())
         return fail(error);
+    if (options.has("ports")) {
+        PortsOrError ports = parsePortList(options.value("ports"));
+        if (!ports.error.isEmpty())
+            return fail(ports.error);
+        s.ports = std::move(ports.ports);
+        if (s.ports.size() > 1 && (s.rounds > 0 || s.speed.count > 0))
+            return fail(QStringLiteral("--ports with several ports does not combine with --rounds or --speed yet"));
+    }
+    if (s.speed.sortByStability && s.rounds == 0)
+        return fail(QStringLiteral("--sort stability needs --rounds N: loss and jitter come from the repeated tests"));
     if (s.speed.count == 0 && (s.speed.sortBySpeed || s.speed.minSpeed > 0))
         return fail(QStringLiteral("--sort speed and --min-speed need --speed N"));
     s.outputPath = options.value("output");
@@ -302,6 +317,13 @@ QList<RankedAddress> withinLimits(QList<RankedAddress> ranked, const ScanSetting
                || a.stability.lossPercent > s.maxLoss
                || (s.speed.minSpeed > 0 && (!a.speed || !meetsMinSpeed(*a.speed, s.speed.minSpeed)));
     });
+    // Least loss first, then least jitter, then the delay order kept.
+    if (s.speed.sortByStability)
+        std::stable_sort(ranked.begin(), ranked.end(), [](const RankedAddress &a, const RankedAddress &b) {
+            if (a.stability.lossPercent != b.stability.lossPercent)
+                return a.stability.lossPercent < b.stability.lossPercent;
+            return a.stability.jitterMs < b.stability.jitterMs;
+        });
     // Fastest download first; failed and unmeasured ones after, by delay.
     if (s.speed.sortBySpeed)
         std::stable_sort(ranked.begin(), ranked.end(), [](const RankedAddress &a, const RankedAddress &b) {
@@ -373,27 +395,41 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     // Addresses that never answer are known in seconds, not one worker's
     // connect limit each; only those that accept are tested.
     const SweepOptions sweep = SweepOptions::of(s.config.port, options, abort);
+    // Each address on each port, one port after another: an address keeps a
+    // row for every port it was clean on.
+    const QList<int> ports = s.ports.isEmpty() ? QList<int>{s.config.port} : s.ports;
+    const bool portShown = !s.ports.isEmpty();
 
     QElapsedTimer clock;
     clock.start();
-    const int total = int(s.addresses.size());
+    const int total = int(s.addresses.size() * ports.size());
     QList<RankedAddress> ranked;
     FailureTally failed;
     int finished = 0;
     {
         ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"), io.errColumns);
-        s.history->start(v.recheck ? history::RunKind::retest : history::RunKind::scan, s.ranges);
-        const PoolResult onResult = [&](qsizetype, const ScanResult &r) {
-            s.history->add(r);
-            if (r.ok)
-                ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
-            else
-                failed.add(r);
-            progress.update(++finished, total, int(ranked.size()));
-        };
-        QCoro::waitFor(testInOrderOnEngine(s.addresses.sequence(), s.workers, test, stop, onResult, sweep));
+        for (const int port : ports) {
+            if (stop())
+                break;
+            VlessConfig onPort = s.config;
+            onPort.port = port;
+            const AddressTest testOnPort = port == s.config.port ? test : tunnelTest(onPort, abort, options);
+            const SweepOptions sweepOnPort = port == s.config.port ? sweep : SweepOptions::of(port, options, abort);
+            s.history->start(v.recheck ? history::RunKind::retest : history::RunKind::scan, s.ranges,
+                             port == s.config.port ? 0 : port);
+            const PoolResult onResult = [&](qsizetype, const ScanResult &r) {
+                s.history->add(r);
+                if (r.ok)
+                    ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs}), {}, portShown ? port : 0};
+                else
+                    failed.add(r);
+                progress.update(++finished, total, int(ranked.size()));
+            };
+            QCoro::waitFor(
+                testInOrderOnEngine(s.addresses.sequence(), s.workers, testOnPort, stop, onResult, sweepOnPort));
+            s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
+        }
     }
-    s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
     rankByDelay(ranked);
     const int clean = int(ranked.size());
     if (s.rounds > 0 && clean > 0 && !stop())

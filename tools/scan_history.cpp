@@ -62,12 +62,14 @@ QStringList ScanHistory::knownGood(Streams io)
     return good;
 }
 
-void ScanHistory::start(history::RunKind kind, QStringList ranges)
+void ScanHistory::start(history::RunKind kind, QStringList ranges, int port)
 {
     if (!m_writer)
         return;
     history::ScanRecord header;
     header.server = history::serverKeyOf(m_config);
+    if (port != 0)
+        header.server.port = port;
     header.kind = kind;
     header.ranges = std::move(ranges);
     header.startedAt = QDateTime::currentDateTimeUtc();

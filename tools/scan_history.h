@@ -9,7 +9,7 @@
 // on without it.
 
 #include "cli_options.h"
-#include "scan_cli.h"
+#include "streams.h"
 
 #include "engine/scan_result.h"
 #include "engine/vless_config.h"
@@ -46,7 +46,8 @@ public:
     QStringList knownGood(Streams io);
 
     // One run: begun, its outcomes as they come, ended.
-    void start(history::RunKind kind, QStringList ranges);
+    // `port`: the one probed, when not the link's own (0).
+    void start(history::RunKind kind, QStringList ranges, int port = 0);
     void add(const ScanResult &result);
     void submit(history::RunEnd end);
 

@@ -65,9 +65,10 @@ QString readSpeedOptions(const ParsedOptions &options, SpeedSettings &settings)
     }
     if (options.has("sort")) {
         const QString order = options.value("sort");
-        if (order != u"delay" && order != u"speed")
-            return QStringLiteral("--sort is delay or speed, not ") + quoted(order);
+        if (order != u"delay" && order != u"speed" && order != u"stability")
+            return QStringLiteral("--sort is delay, speed or stability, not ") + quoted(order);
         settings.sortBySpeed = order == u"speed";
+        settings.sortByStability = order == u"stability";
     }
     return {};
 }

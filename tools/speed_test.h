@@ -6,7 +6,7 @@
 
 #include "cli_options.h"
 #include "progress_line.h"
-#include "scan_cli.h"
+#include "streams.h"
 
 #include "engine/tunnel_download.h"
 
@@ -22,6 +22,7 @@ struct SpeedSettings {
     DownloadOptions download; // size, URL, time limit
     double minSpeed = 0;      // MB/s; 0: no lower limit
     bool sortBySpeed = false;
+    bool sortByStability = false; // loss, then jitter, then delay
 };
 
 // --speed-bytes, --speed-url, --speed-time, --min-speed and --sort.

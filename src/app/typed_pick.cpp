@@ -7,7 +7,8 @@ namespace mosswick {
 TypedPick checkTypedPick(const QString &typed, const QStringList &offered)
 {
     const QString text = typed.trimmed();
-    if (!isPlainIpv4(text))
+    // "069.46.46.7" is well written but is not the "69.46.46.7" on offer.
+    if (!isWrittenLikeIpv4(text))
         return TypedPick::malformed;
     return offered.contains(text) ? TypedPick::accepted : TypedPick::notOffered;
 }

@@ -37,6 +37,26 @@ std::optional<quint32> parsePlainOctets(QStringView text, int count)
     return value;
 }
 
+bool isWrittenLikeIpv4(QStringView text)
+{
+    const QList<QStringView> parts = text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    for (QStringView part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        int value = 0;
+        for (QChar c : part) {
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (value > 255)
+            return false;
+    }
+    return true;
+}
+
 std::optional<Ipv4Address> Ipv4Address::parse(QStringView text)
 {
     if (const std::optional<quint32> value = parsePlainOctets(text, 4))

@@ -44,6 +44,11 @@ std::optional<quint32> parsePlainOctets(QStringView text, int count);
 // or leading zeros (a prefix length, an octet).
 std::optional<int> parsePlainNumber(QStringView text, int maxDigits);
 
+// Four decimal octets 0-255 of one to three ASCII digits each, leading zeros
+// allowed: how an address is written, not which one it names. The typed pick's
+// format test; the text is then compared with the plain forms on offer.
+bool isWrittenLikeIpv4(QStringView text);
+
 inline bool isPlainIpv4(QStringView text)
 {
     return Ipv4Address::parse(text).has_value();

@@ -6,7 +6,7 @@
 // spread evenly: no burst when all workers start at once. Used on one thread
 // (the engine's); the count may be read from any.
 
-#include "engine/vless_scanner.h"
+#include "engine/scan_abort.h"
 
 #include <QCoro/QCoroTask>
 

@@ -2,9 +2,7 @@
 
 #include "engine/await_all.h"
 #include "engine/connect_sweep.h"
-#include "engine/scan_engine.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -180,26 +178,6 @@ QCoro::Task<> testInOrder(AddressSequence addresses, int workers, AddressTest te
         running.push_back(worker(&pool));
     auto allFinished = awaitAll(std::move(running));
     co_await allFinished;
-}
-
-QCoro::Task<> testInOrderOnEngine(AddressSequence addresses, int workers, AddressTest test, ShouldStop shouldStop,
-                                  PoolResult onResult, SweepOptions sweep)
-{
-    QObject home; // results are handed over through it, on this thread
-    const QPointer<QObject> here = &home;
-    const PoolResult relay = [here, shouldStop, onResult](qsizetype index, const ScanResult &result) {
-        QMetaObject::invokeMethod(
-            here.data(),
-            [shouldStop, onResult, index, result] {
-                if (!shouldStop || !shouldStop())
-                    onResult(index, result);
-            },
-            Qt::QueuedConnection);
-    };
-    const std::function<QCoro::Task<>()> job = [=] { return testInOrder(addresses, workers, test, shouldStop, relay, sweep); };
-    // The completion is queued behind every relayed result.
-    auto onEngine = ScanEngine::instance().run(job);
-    co_await onEngine;
 }
 
 } // namespace mosswick

@@ -1,6 +1,7 @@
+#include "engine/scan_abort.h"
+
 #include "engine/connect_sweep.h"
 #include "engine/probe_connection.h"
-#include "engine/vless_scanner.h"
 
 namespace mosswick {
 

@@ -120,4 +120,24 @@ QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget ta
                                              std::move(events));
 }
 
+QCoro::Task<> testInOrderOnEngine(AddressSequence addresses, int workers, AddressTest test, ShouldStop shouldStop,
+                                  PoolResult onResult, SweepOptions sweep)
+{
+    QObject home; // results are handed over through it, on this thread
+    const QPointer<QObject> here = &home;
+    const PoolResult relay = [here, shouldStop, onResult](qsizetype index, const ScanResult &result) {
+        QMetaObject::invokeMethod(
+            here.data(),
+            [shouldStop, onResult, index, result] {
+                if (!shouldStop || !shouldStop())
+                    onResult(index, result);
+            },
+            Qt::QueuedConnection);
+    };
+    const std::function<QCoro::Task<>()> job = [=] { return testInOrder(addresses, workers, test, shouldStop, relay, sweep); };
+    // The completion is queued behind every relayed result.
+    auto onEngine = ScanEngine::instance().run(job);
+    co_await onEngine;
+}
+
 } // namespace mosswick

@@ -63,6 +63,15 @@ private:
 QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget target, ScanAbortPtr abort,
                                                   ScanEvents events);
 
+// testInOrder on the engine thread, so that no probe's stopwatch shares a
+// thread with the caller and an address follows the one before it without a
+// round trip through the caller's thread. `test` runs there and `shouldStop`
+// is asked on both threads (it must be safe to); `onResult` is called on the
+// caller's thread, in finishing order, and not once `shouldStop` says true.
+// Completes once every result has been handed over.
+QCoro::Task<> testInOrderOnEngine(AddressSequence addresses, int workers, AddressTest test, ShouldStop shouldStop,
+                                  PoolResult onResult, SweepOptions sweep = {});
+
 namespace detail {
 
 struct NoValue {};

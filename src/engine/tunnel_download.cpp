@@ -53,15 +53,6 @@ QString seconds(qint64 ns)
     return QString::number(double(ns) / 1e9);
 }
 
-// What one tunnel is opened with: the server's side, checked once.
-struct TunnelEnds {
-    QString ip;
-    int port = 0;
-    QString serverName; // wire form
-    QString path;
-    QByteArray userId;
-};
-
 // One request through one tunnel: the result, or where a redirect leads.
 struct Exchange {
     DownloadResult result;
@@ -84,10 +75,9 @@ QCoro::Task<Exchange> fetchOnce(TunnelEnds ends, DownloadTarget target, Download
     ByteReader reader(connection);
     std::optional<TunnelChannel> channel;
     try {
-        auto open = openTunnel(&tunnel, &reader, ends.ip, ends.port, ends.serverName, ends.path,
-                               options.connectTimeout);
-        co_await open;
-        channel.emplace(connection, reader.takeBuffered(), ends.userId, target.host, target.port);
+        auto open = openTunnel(&tunnel, &reader, ends, options.connectTimeout);
+        const QByteArray userId = co_await open;
+        channel.emplace(connection, reader.takeBuffered(), userId, target.host, target.port);
         if (!clock->isValid())
             clock->start();
         if (target.tls) {
@@ -219,20 +209,13 @@ QCoro::Task<Exchange> fetchOnce(TunnelEnds ends, DownloadTarget target, Download
 QCoro::Task<DownloadResult> downloadThroughTunnel(QString ip, VlessConfig server, DownloadOptions options,
                                                   ScanAbortPtr abort)
 {
-    if (!isPlainIpv4(ip) || server.port < 1 || server.port > 65535)
-        co_return failedDownload(ip, ProbeFailure::badAddress);
-    const std::optional<QString> serverName = serverNameOnWire(server.domain);
-    if (!serverName)
-        co_return failedDownload(ip, ProbeFailure::badServerName);
-    const std::optional<QByteArray> userId = uuidBytes(server.uuid);
-    if (!userId)
-        co_return failedDownload(ip, ProbeFailure::tunnelSilent, kBadUuid);
+    const EndsOrFailure checked = tunnelEnds(ip, ProbeTarget::of(server));
+    if (!checked.ends)
+        co_return failedDownload(ip, checked.failure);
     const std::optional<QString> targetHost = serverNameOnWire(options.target.host);
     if (!targetHost || targetHost->size() > 255)
         co_return failedDownload(ip, ProbeFailure::downloadFailed, QStringLiteral("no usable download host"));
-    probeTlsContext(); // the roots load once, outside any measurement
-
-    const TunnelEnds ends{ip, server.port, *serverName, server.path, *userId};
+    const TunnelEnds ends = *checked.ends;
     DownloadTarget target = options.target;
     target.host = *targetHost; // the form on the wire, in the VLESS header and the Host line alike
     QElapsedTimer clock;

@@ -1,6 +1,9 @@
 #include "engine/tunnel_open.h"
 
+#include "engine/ipv4_address.h"
 #include "engine/probe_wire.h"
+#include "engine/server_name.h"
+#include "engine/tls_context.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -56,8 +59,21 @@ QCoro::Task<QByteArray> readUpgradeReply(ProbeConnection *connection, ByteReader
 
 } // namespace
 
-QCoro::Task<> openTunnel(RegisteredConnection *probe, ByteReader *reader, QString ip, int port, QString serverName,
-                         QString path, std::chrono::milliseconds connectTimeout, ProbePhases *phases)
+EndsOrFailure tunnelEnds(const QString &ip, const ProbeTarget &target)
+{
+    if (!isPlainIpv4(ip) || target.port < 1 || target.port > 65535)
+        return {std::nullopt, ProbeFailure::badAddress};
+    // Checked again by the handshake; a name that can't be checked against a
+    // certificate never gets as far as a connect.
+    std::optional<QString> serverName = serverNameOnWire(target.domain);
+    if (!serverName)
+        return {std::nullopt, ProbeFailure::badServerName};
+    probeTlsContext();
+    return {TunnelEnds{ip, target.port, std::move(*serverName), target.path, target.uuid}};
+}
+
+QCoro::Task<QByteArray> openTunnel(RegisteredConnection *probe, ByteReader *reader, TunnelEnds ends,
+                                   std::chrono::milliseconds connectTimeout, ProbePhases *phases)
 {
     ProbeConnection *connection = probe->get();
     QElapsedTimer stopwatch;
@@ -71,16 +87,16 @@ QCoro::Task<> openTunnel(RegisteredConnection *probe, ByteReader *reader, QStrin
     };
     // Calls with non-trivial arguments get a statement of their own before
     // they are awaited: g++ 12 mishandles such temporaries in a co_await.
-    auto connect = connection->connectTo(ip, quint16(port), connectTimeout);
+    auto connect = connection->connectTo(ends.ip, quint16(ends.port), connectTimeout);
     probe->registerWithScan(); // also cuts short a connection attempt when the scan is aborted
     co_await connect;
     stepDone(&ProbePhases::connectUs);
 
-    auto handshake = connection->handshake(serverName, kHandshakeLimit);
+    auto handshake = connection->handshake(ends.serverName, kHandshakeLimit);
     co_await handshake;
     stepDone(&ProbePhases::tlsUs);
 
-    auto sendUpgrade = connection->writeAll(upgradeRequest(serverName, path), kFlushLimit);
+    auto sendUpgrade = connection->writeAll(upgradeRequest(ends.serverName, ends.path), kFlushLimit);
     co_await sendUpgrade;
 
     auto readReply = readUpgradeReply(connection, reader);
@@ -92,6 +108,10 @@ QCoro::Task<> openTunnel(RegisteredConnection *probe, ByteReader *reader, QStrin
             status += QStringLiteral(" (the header never ended)");
         throw ProbeAbandoned{ProbeFailure::upgradeRefused, status};
     }
+    const std::optional<QByteArray> userId = uuidBytes(ends.uuid);
+    if (!userId)
+        throw ProbeAbandoned{ProbeFailure::tunnelSilent, kBadUuid};
+    co_return *userId;
 }
 
 } // namespace mosswick

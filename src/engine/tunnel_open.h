@@ -1,18 +1,21 @@
 #pragma once
 
-// The steps every use of the tunnel begins with: TCP to the address, TLS for
-// the server's name, the WebSocket upgrade on its path. The probe sends its
-// one request after them, the download its own.
+// The steps every use of the tunnel begins with: the server's values checked,
+// TCP to the address, TLS for the server's name, the WebSocket upgrade on its
+// path, the user id read for the VLESS header. The probe sends its one request
+// after them, the download its own.
 
 #include "engine/byte_reader.h"
 #include "engine/probe_connection.h"
+#include "engine/probe_target.h"
 #include "engine/probe_trace.h"
-#include "engine/vless_scanner.h"
+#include "engine/scan_abort.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace mosswick {
 
@@ -50,11 +53,34 @@ private:
     ProbeConnection m_connection; // destroyed (closed) after the unregistering
 };
 
-// Connects `probe` to `ip`:`port` (within `connectTimeout`), completes TLS
-// for `serverName` (its wire form) and the upgrade on `path`; bytes that came
-// behind the upgrade reply stay in `reader`. Throws ProbeAbandoned saying
-// which step failed and why. With `phases`, the time of each step is kept there.
-QCoro::Task<> openTunnel(RegisteredConnection *probe, ByteReader *reader, QString ip, int port, QString serverName,
-                         QString path, std::chrono::milliseconds connectTimeout, ProbePhases *phases = nullptr);
+// Where one tunnel goes, checked before any socket is made.
+struct TunnelEnds {
+    QString ip; // plain dotted form
+    int port = 0;
+    QString serverName; // wire form
+    QString path;
+    QString uuid; // as the link has it: read after the upgrade
+};
+
+struct EndsOrFailure {
+    std::optional<TunnelEnds> ends;
+    ProbeFailure failure = ProbeFailure::none; // badAddress or badServerName
+};
+
+// The ends of a tunnel to `ip` through `target`, or why it must not be
+// opened: only a plain address (a resolver would read "104.16" or
+// "010.1.1.5" as another host than the text names), a port in range, and a
+// name that can be checked against a certificate. Loads the TLS roots once,
+// so that no stopwatch started afterwards counts them.
+EndsOrFailure tunnelEnds(const QString &ip, const ProbeTarget &target);
+
+// Connects `probe` to the ends (within `connectTimeout`), completes TLS and
+// the upgrade, then reads the user id: a malformed one fails every use of the
+// tunnel alike, after the upgrade. Bytes that came behind the upgrade reply
+// stay in `reader`. Returns the user id's 16 bytes; throws ProbeAbandoned
+// saying which step failed and why. With `phases`, the time of each step is
+// kept there.
+QCoro::Task<QByteArray> openTunnel(RegisteredConnection *probe, ByteReader *reader, TunnelEnds ends,
+                                   std::chrono::milliseconds connectTimeout, ProbePhases *phases = nullptr);
 
 } // namespace mosswick

@@ -93,17 +93,9 @@ QCoro::Task<> pause(std::chrono::milliseconds length)
 
 QCoro::Task<ScanResult> runSingleProbe(QString ip, ProbeTarget target, ScanAbortPtr abort, ScanOptions options)
 {
-    const int port = target.port;
-    // Only the plain dotted form: a resolver would also read "104.16" or
-    // "010.1.1.5" as some other host than the text names.
-    if (!isPlainIpv4(ip) || port < 1 || port > 65535)
-        co_return failed(ip, ProbeFailure::badAddress);
-    // Checked again by the handshake; a name that can't be checked against a
-    // certificate never gets as far as a connect.
-    const std::optional<QString> serverName = serverNameOnWire(target.domain);
-    if (!serverName)
-        co_return failed(ip, ProbeFailure::badServerName);
-    probeTlsContext(); // the roots load once, before any stopwatch starts
+    EndsOrFailure checked = tunnelEnds(ip, target);
+    if (!checked.ends)
+        co_return failed(ip, checked.failure);
     if (options.pacer) {
         auto slot = options.pacer->nextSlot(abort);
         if (!co_await slot)
@@ -118,14 +110,9 @@ QCoro::Task<ScanResult> runSingleProbe(QString ip, ProbeTarget target, ScanAbort
     ProbePhases phases;
     try {
         ByteReader reader(connection);
-        auto open = openTunnel(&probe, &reader, ip, port, *serverName, target.path, options.connectTimeout,
-                               &phases);
-        co_await open;
-
-        const std::optional<QByteArray> userId = uuidBytes(target.uuid);
-        if (!userId)
-            throw ProbeAbandoned{ProbeFailure::tunnelSilent, kBadUuid};
-        auto sendFrame = connection->writeAll(webSocketFrame(vlessPayload(*userId)), kFlushLimit);
+        auto open = openTunnel(&probe, &reader, std::move(*checked.ends), options.connectTimeout, &phases);
+        const QByteArray userId = co_await open;
+        auto sendFrame = connection->writeAll(webSocketFrame(vlessPayload(userId)), kFlushLimit);
         co_await sendFrame;
 
         verdict = co_await readTunnelReply(&reader);

@@ -42,6 +42,8 @@ void addDeprecatedKeys(nlohmann::ordered_json &object)
 nlohmann::ordered_json exportedObject(const ExportedAddress &a, bool withStability)
 {
     nlohmann::ordered_json object = {{"ip", a.ip.toStdString()}, {"delay_ms", a.delayMs}};
+    if (a.port != 0)
+        object["port"] = a.port;
     if (implausiblyFast(a.ip, a.delayMs)) {
         object["suspect"] = true;
         object["suspect_reason"] = "under 1 ms: likely a proxy or VPN on this machine answering for it";

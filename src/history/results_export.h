@@ -25,6 +25,7 @@ struct ExportedAddress {
     int jitterMs = 0;
     std::optional<DownloadResult> speed = {}; // when its speed was measured
     QString speedFailure = {};                // the failure's token when the measurement failed
+    int port = 0;                             // the port it was clean on, when several were probed
 };
 
 // "0", "33.3": a loss without a needless decimal.

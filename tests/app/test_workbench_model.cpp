@@ -195,8 +195,9 @@ private slots:
         QTest::newRow("256") << "69.46.46.256" << bad;
         QTest::newRow("inner space") << "69.46. 46.7" << bad;
         QTest::newRow("arabic-indic digits") << QString::fromUtf8("\u0666\u0669.46.46.7") << bad;
-        QTest::newRow("leading zero") << "069.46.46.7" << bad; // would name another host to a resolver
-        QTest::newRow("zero-padded octet") << "69.46.46.07" << bad;
+        // Well written, but not the plain form on offer.
+        QTest::newRow("leading zero") << "069.46.46.7" << absent;
+        QTest::newRow("zero-padded octet") << "69.46.46.07" << absent;
         QTest::newRow("not offered") << "69.46.46.9" << absent;
         QTest::newRow("255 not offered") << "255.255.255.255" << absent;
     }

@@ -4,6 +4,7 @@
 // caller's thread or the engine's.
 
 #include "engine/probe_pool.h"
+#include "engine/scan_engine.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>

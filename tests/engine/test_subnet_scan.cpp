@@ -211,7 +211,7 @@ private slots:
     void repeatedAbortsLeakNoDescriptors()
     {
         QTRY_COMPARE(m_stalled->openConnections(), 0);
-        QTest::qWait(50); // deferred deletes of the last scan
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the last scan's sockets
         const int before = openDescriptorCount();
         for (int round = 0; round < 20; ++round) {
             RunningScan scan;

@@ -206,6 +206,22 @@ private slots:
         QCOMPARE(t.result.failureDetail, QStringLiteral("HTTP/1.1 204 No Content"));
     }
 
+    // A malformed user id is read at one moment for every use of the tunnel:
+    // the download fails as the probe does, and nothing is asked of the host.
+    void badUuidFailsLikeTheProbe()
+    {
+        VlessConfig server = m_server;
+        server.uuid = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f"); // 31 digits
+        const int before = m_lab->responder().requests();
+        const DownloadResult d = QCoro::waitFor(downloadThroughTunnel(kOpen, server, DownloadOptions{}));
+        const ScanResult probe = QCoro::waitFor(runSingleProbe(kOpen, ProbeTarget::of(server)));
+        QVERIFY(!d.ok);
+        QCOMPARE(d.failure, ProbeFailure::tunnelSilent);
+        QCOMPARE(d.failure, probe.failure);
+        QCOMPARE(d.failureDetail, probe.failureDetail);
+        QCOMPARE(m_lab->responder().requests(), before);
+    }
+
     // An edge dripping the body a byte at a time holds the download no longer
     // than its limit.
     void drippingEdgeIsBounded()

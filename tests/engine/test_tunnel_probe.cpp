@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace mosswick;
@@ -28,6 +29,21 @@ struct Timed {
     ScanResult result;
     qint64 ms;
 };
+
+// True when `edge` had accepted nothing before a connection made now: the
+// kernel hands one listener's connections over in the order they came, so a
+// connect started earlier (by a probe that should not have made one) would be
+// accepted first.
+bool acceptedNothingEarlier(const FakeEdge &edge)
+{
+    QTcpSocket marker;
+    marker.connectToHost(QHostAddress::LocalHost, edge.port());
+    if (!marker.waitForConnected(5000))
+        return false;
+    if (!QTest::qWaitFor([&] { return edge.acceptedConnections() > 0; }, 5000))
+        return false;
+    return edge.acceptedConnections() == 1;
+}
 
 } // namespace
 
@@ -316,8 +332,7 @@ private slots:
         QCOMPARE(r, (ScanResult{ip, false, 0}));
         QCOMPARE(r.failure, ProbeFailure::badAddress);
         QVERIFY(timer.elapsed() < 200);
-        QTest::qWait(50); // a connect, had one started, would be accepted by now
-        QCOMPARE(everywhere.acceptedConnections(), 0);
+        QVERIFY(acceptedNothingEarlier(everywhere));
     }
 
     // A name OpenSSL would take as "no name to check": refused before any
@@ -339,8 +354,7 @@ private slots:
             QCoro::waitFor(testIpRealDelay("127.0.0.77", ProbeTarget{domain, kUuid, "/ws", everywhere.port()}));
         QCOMPARE(r, (ScanResult{"127.0.0.77", false, 0}));
         QCOMPARE(r.failure, ProbeFailure::badServerName);
-        QTest::qWait(50); // a connect, had one started, would be accepted by now
-        QCOMPARE(everywhere.acceptedConnections(), 0);
+        QVERIFY(acceptedNothingEarlier(everywhere));
     }
 
     // The SYN goes unanswered: the connect gives up at its own bound.

@@ -1,6 +1,5 @@
 #include "lab_ports.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,15 +15,13 @@ quint16 freePort()
 
 bool waitUntilAccepting(const QHostAddress &address, quint16 port, std::chrono::milliseconds limit)
 {
-    const QDeadlineTimer deadline(limit);
-    while (!deadline.hasExpired()) {
-        QTcpSocket probe;
-        probe.connectToHost(address, port);
-        if (probe.waitForConnected(200))
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&] {
+            QTcpSocket probe;
+            probe.connectToHost(address, port);
+            return probe.waitForConnected(200);
+        },
+        int(limit.count()));
 }
 
 int openDescriptorCount()

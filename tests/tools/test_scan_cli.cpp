@@ -92,6 +92,19 @@ private slots:
         QTest::newRow("unknown short") << QStringList{"scan", kLink, "127.0.0", "-x"} << "unknown option '-x'";
         QTest::newRow("value missing") << QStringList{"scan", kLink, "127.0.0", "--ca"} << "--ca needs a value";
         QTest::newRow("flag with value") << QStringList{"scan", kLink, "127.0.0", "--json=yes"} << "--json takes no value";
+        QTest::newRow("port 0") << QStringList{"scan", kLink, "127.0.0", "--ports=443,0"} << "'0' is not a port";
+        QTest::newRow("port 65536") << QStringList{"scan", kLink, "127.0.0", "--ports", "65536"}
+                                    << "'65536' is not a port";
+        QTest::newRow("port padded") << QStringList{"scan", kLink, "127.0.0", "--ports=0443"} << "'0443' is not a port";
+        QTest::newRow("ports with a gap") << QStringList{"scan", kLink, "127.0.0", "--ports=443,,8443"}
+                                          << "'' is not a port";
+        QTest::newRow("port twice") << QStringList{"recheck", kLink, "--ports=443,2053,443"} << "names 443 twice";
+        QTest::newRow("ports, too many") << QStringList{"scan", kLink, "127.0.0", "--ports=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17"}
+                                         << "at most 16 ports, not 17";
+        QTest::newRow("ports with rounds") << QStringList{"scan", kLink, "127.0.0", "--ports=443,2053", "--rounds=1"}
+                                           << "does not combine with --rounds";
+        QTest::newRow("sort stability, one round") << QStringList{"scan", kLink, "127.0.0", "--sort=stability"}
+                                                   << "--sort stability needs --rounds";
         QTest::newRow("workers 0") << QStringList{"scan", kLink, "127.0.0", "--workers=0"} << "from 1 to 64";
         QTest::newRow("workers 65") << QStringList{"scan", kLink, "127.0.0", "--workers", "65"} << "from 1 to 64";
         QTest::newRow("workers word") << QStringList{"scan", kLink, "127.0.0", "--workers", "many"} << "not 'many'";

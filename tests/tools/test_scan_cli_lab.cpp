@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +162,55 @@ private slots:
         QCOMPARE(err.size(), 11);
         QVERIFY2(err[9].startsWith("probed 254/254, clean 3 (100%)"), qPrintable(err[9]));
         QVERIFY2(QRegularExpression("^3 clean of 254 in \\d+\\.\\d s$").match(err[10]).hasMatch(), qPrintable(err[10]));
+    }
+
+    // The server behind two ports where each is filtered on some addresses:
+    // every address is found on the port where it is clean, with a row, a
+    // link and a history entry for each such port.
+    void portsFindTheCleanPortOfEachAddress()
+    {
+        const QString domain = RealLabSetup{}.domain;
+        FakeEdge first(m_ca, domain);
+        FakeEdge second(m_ca, domain);
+        for (const char *ip : {"127.0.7.1", "127.0.7.2"})
+            QVERIFY(first.serve(QHostAddress(QString::fromLatin1(ip)), EdgeBehaviour::clean));
+        for (const char *ip : {"127.0.7.2", "127.0.7.3"})
+            QVERIFY(second.serve(QHostAddress(QString::fromLatin1(ip)), EdgeBehaviour::clean));
+        QVERIFY(second.serve(QHostAddress("127.0.7.1"), EdgeBehaviour::forbidden));
+        const QString a = QString::number(first.port());
+        const QString b = QString::number(second.port());
+        const QString link = edgeLink(first);
+        QTemporaryDir home;
+        qputenv("MOSSWICK_HISTORY", home.filePath("history.sqlite").toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("MOSSWICK_HISTORY"); });
+
+        const Run json = runCli(withCa({"scan", link, "127.0.7.1", "127.0.7.2", "127.0.7.3", "127.0.7.4", "--ports",
+                                        a + u',' + b, "--json", "-q"}));
+        QCOMPARE(json.code, 0);
+        QStringList found;
+        for (const QString &l : lines(json.out)) {
+            const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
+            found << o.value("ip").toString() + u':' + QString::number(o.value("port").toInt());
+        }
+        QStringList expected{"127.0.7.1:" + a, "127.0.7.2:" + a, "127.0.7.2:" + b, "127.0.7.3:" + b};
+        found.sort();
+        expected.sort();
+        QCOMPARE(found, expected);
+
+        const Run links = runCli(withCa({"scan", link, "127.0.7.3", "--ports", b + u',' + a, "--links", "-q"}));
+        QCOMPARE(links.code, 0);
+        QCOMPARE(lines(links.out).size(), 1);
+        QVERIFY2(lines(links.out).first().contains("@127.0.7.3:" + b + u'?'), qPrintable(links.out));
+
+        // The history keeps each port's outcomes: a re-check on the second
+        // port knows .2 and .3 as good there, and only those.
+        const Run recheck = runCli(withCa({"recheck", edgeLink(second), "--json", "-q"}));
+        QCOMPARE(recheck.code, 0);
+        QStringList rechecked;
+        for (const QString &l : lines(recheck.out))
+            rechecked << QJsonDocument::fromJson(l.toUtf8()).object().value("ip").toString();
+        rechecked.sort();
+        QCOMPARE(rechecked, (QStringList{"127.0.7.2", "127.0.7.3"}));
     }
 
     // Exit status, stdout and the gist of stderr for whole command lines.

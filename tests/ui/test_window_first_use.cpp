@@ -3,6 +3,7 @@
 // starts nothing, and a subnet that is not three plain octets is refused at
 // the field before anything is probed.
 
+#include "frame_wait.h"
 #include "scripted_window.h"
 
 
@@ -84,7 +85,7 @@ private slots:
         for (const QPointF at : {copyTop5->mapToScene(QPointF(copyTop5->width() / 2, copyTop5->height() / 2)),
                                  copyTop5->mapToScene(QPointF(copyTop5->width() / 2, -20))}) {
             QTest::mouseClick(m_window, Qt::LeftButton, {}, at.toPoint());
-            QTest::qWait(50);
+            QVERIFY(waitForFrames(m_window, 2)); // anything the tap started has shown
         }
         QCOMPARE(controller().session()->status(), ScanSession::ScanStatus::Idle);
         QVERIFY(m_fixture.scan.calls.isEmpty());

@@ -1,29 +1,45 @@
 #include "app/appearance.h"
 
-#include "app/effect_switches.h"
-
 namespace mosswick {
 
 namespace {
 
-struct PresetFlags {
-    Preset preset;
-    const char *key;
-    FxFlags flags; // liteRows is not part of a preset
+// One row of the effect table, as the code walks it.
+struct FxFlagSpec {
+    bool FxFlags::*member;
+    const char *prefKey;
+    void (Appearance::*changed)();
+    bool inPresets;
+    std::array<bool, 3> presets; // Original, Balanced, Performance
 };
 
-const std::array<PresetFlags, 3> kPresets{{
-    {Preset::Original, "original", {true, true, true, true, true, true, true, true, true, false}},
-    {Preset::Balanced, "balanced", {false, true, true, true, false, true, true, false, false, true}},
-    {Preset::Performance, "performance", {false, false, false, false, false, false, false, false, false, true}},
+#define MOSSWICK_FX_SPEC(name, Name, key, byDefault, inPresets, original, balanced, performance)                        \
+    FxFlagSpec{&FxFlags::name, key, &Appearance::name##Changed, inPresets, {original, balanced, performance}},
+
+const std::array kFxFlags{MOSSWICK_EFFECT_FLAGS(MOSSWICK_FX_SPEC)};
+
+struct PresetKey {
+    Preset preset;
+    const char *key;
+};
+
+// In the order of the table's preset columns.
+constexpr std::array<PresetKey, 3> kPresets{{
+    {Preset::Original, "original"},
+    {Preset::Balanced, "balanced"},
+    {Preset::Performance, "performance"},
 }};
 
-bool samePresetFlags(const FxFlags &a, const FxFlags &b)
+Preset presetOf(const FxFlags &fx)
 {
-    for (const FxFlagSpec &flag : kFxFlags)
-        if (flag.inPresets && a.*flag.member != b.*flag.member)
-            return false;
-    return true;
+    for (size_t p = 0; p < kPresets.size(); ++p) {
+        bool matches = true;
+        for (const FxFlagSpec &flag : kFxFlags)
+            matches = matches && (!flag.inPresets || fx.*flag.member == flag.presets[p]);
+        if (matches)
+            return kPresets[p].preset;
+    }
+    return Preset::Custom;
 }
 
 } // namespace
@@ -43,7 +59,6 @@ void Appearance::load(const Json &prefs)
     }
     const auto fps = prefs.find("fps_limit");
     m_fpsCap = fps != prefs.end() && fps->is_number_integer() ? fpsCapFrom(fps->get<long long>()) : FpsCap::max;
-    EffectSwitches::instance()->set(m_fx.rich, m_fx.liteRows);
 }
 
 void Appearance::setFrameRateHost(FrameRateHost *host)
@@ -62,59 +77,65 @@ int Appearance::fpsOption() const
 
 Preset Appearance::preset() const
 {
-    for (const PresetFlags &known : kPresets)
-        if (samePresetFlags(m_fx, known.flags))
-            return known.preset;
-    return Preset::Custom;
+    return presetOf(m_fx);
 }
 
-void Appearance::setFx(const QVariantMap &given)
+void Appearance::setFlag(bool FxFlags::*member, bool on)
 {
-    for (const FxFlagSpec &flag : kFxFlags) {
-        const auto it = given.constFind(QString::fromLatin1(flag.name));
-        if (it != given.constEnd())
-            m_fx.*flag.member = it->toBool();
-    }
-    save();
-    emit changed();
+    if (m_fx.*member == on)
+        return;
+    const FxFlags before = m_fx;
+    m_fx.*member = on;
+    commit(before);
 }
 
 void Appearance::applyPreset(Preset preset)
 {
-    for (const PresetFlags &known : kPresets) {
-        if (known.preset != preset)
+    for (size_t p = 0; p < kPresets.size(); ++p) {
+        if (kPresets[p].preset != preset)
             continue;
+        const FxFlags before = m_fx;
         for (const FxFlagSpec &flag : kFxFlags)
             if (flag.inPresets)
-                m_fx.*flag.member = known.flags.*flag.member;
-        save();
-        emit changed();
+                m_fx.*flag.member = flag.presets[p];
+        commit(before);
         return;
     }
 }
 
 void Appearance::applyPreset(const QString &key)
 {
-    for (const PresetFlags &known : kPresets)
+    for (const PresetKey &known : kPresets)
         if (key == QLatin1String(known.key))
             applyPreset(known.preset);
 }
 
-void Appearance::save()
+void Appearance::commit(const FxFlags &before)
 {
     PrefEntries entries;
     for (const FxFlagSpec &flag : kFxFlags)
         entries.emplace_back(flag.prefKey, m_fx.*flag.member);
     m_prefs.merge(entries);
-    EffectSwitches::instance()->set(m_fx.rich, m_fx.liteRows);
+
+    for (const FxFlagSpec &flag : kFxFlags)
+        if (before.*flag.member != m_fx.*flag.member)
+            emit(this->*flag.changed)();
+    if (presetOf(before) != presetOf(m_fx))
+        emit presetChanged();
 }
 
 void Appearance::setFpsLimit(int fps)
 {
-    m_fpsCap = fpsCapFrom(fps);
+    const int optionBefore = fpsOption();
+    const FpsCap cap = fpsCapFrom(fps);
+    const bool changed = cap != m_fpsCap;
+    m_fpsCap = cap;
     m_prefs.merge({{"fps_limit", int(m_fpsCap)}});
     applyCap();
-    emit changed();
+    if (changed)
+        emit fpsLimitChanged();
+    if (fpsOption() != optionBefore)
+        emit fpsOptionChanged();
 }
 
 void Appearance::chooseFpsOption(int index)

@@ -32,8 +32,8 @@ ApplicationWindow {
     Component.onCompleted: requestActivate()
 
     Material.theme: Material.Dark
-    Material.accent: Theme.teal
-    Material.primary: Theme.teal
+    Material.accent: Theme.accent
+    Material.primary: Theme.accent
     Material.background: Theme.background
     Material.foreground: Theme.primaryText
 
@@ -44,7 +44,7 @@ ApplicationWindow {
         initialItem: HomePage {
             controller: window.controller
             workbenchSheet: builderSheet
-            onSettingsRequested: stack.push(window.settingsPage, {controller: window.controller})
+            onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance})
             onHistoryRequested: stack.push(historyPage, {controller: window.controller})
             onCloseRequested: window.close()
         }

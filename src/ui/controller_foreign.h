@@ -43,6 +43,14 @@ struct ConfigBuilderForeign
     QML_UNCREATABLE("Owned by AppController.")
 };
 
+struct CopyActionsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::CopyActions)
+    QML_NAMED_ELEMENT(CopyActions)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
 // Read-only intervals for the views' own timers: `controller.timings.toastMs`.
 struct AppTimingsForeign
 {

@@ -23,14 +23,21 @@ class Theme : public QObject
     Q_PROPERTY(QColor faintText MEMBER m_faintText CONSTANT)
     Q_PROPERTY(QColor glassTint MEMBER m_glassTint CONSTANT)
     Q_PROPERTY(QColor glassEdge MEMBER m_glassEdge CONSTANT)
-    Q_PROPERTY(QColor teal MEMBER m_teal CONSTANT)
-    Q_PROPERTY(QColor indigo MEMBER m_indigo CONSTANT)
-    Q_PROPERTY(QColor pink MEMBER m_pink CONSTANT)
-    Q_PROPERTY(QColor amber MEMBER m_amber CONSTANT)
-    Q_PROPERTY(QColor rose MEMBER m_rose CONSTANT)
+    // The interactive accent: focus, selection, what is chosen
+    Q_PROPERTY(QColor accent MEMBER m_accent CONSTANT)
+    // The second accent: the selector thumb, the sheet's glow
+    Q_PROPERTY(QColor accentAlt MEMBER m_accentAlt CONSTANT)
+    // The main action
+    Q_PROPERTY(QColor action MEMBER m_action CONSTANT)
+    // A mix of the user's own, a short list
+    Q_PROPERTY(QColor caution MEMBER m_caution CONSTANT)
+    // Errors, a stop, a slower re-test, a dead address
+    Q_PROPERTY(QColor danger MEMBER m_danger CONSTANT)
     Q_PROPERTY(QColor fieldFill MEMBER m_fieldFill CONSTANT)
-    Q_PROPERTY(QColor mint MEMBER m_mint CONSTANT)
-    Q_PROPERTY(QColor gold MEMBER m_gold CONSTANT)
+    // Good news: the best pick, done, copied, faster
+    Q_PROPERTY(QColor success MEMBER m_success CONSTANT)
+    // A pick the results no longer hold
+    Q_PROPERTY(QColor stale MEMBER m_stale CONSTANT)
     Q_PROPERTY(QColor sheetTop MEMBER m_sheetTop CONSTANT)
     Q_PROPERTY(QColor sheetBase MEMBER m_sheetBase CONSTANT)
     Q_PROPERTY(QColor toastFill MEMBER m_toastFill CONSTANT)
@@ -41,6 +48,16 @@ class Theme : public QObject
     Q_PROPERTY(QList<double> thumbStops MEMBER m_thumbStops CONSTANT)
     Q_PROPERTY(QString sansFamily MEMBER m_sansFamily CONSTANT)
     Q_PROPERTY(QString monoFamily MEMBER m_monoFamily CONSTANT)
+
+    // Named contrasts: the opacity a colour is given for a purpose, weakest
+    // first; Theme.alpha(colour, Theme.alphaEdge) rather than a number.
+    Q_PROPERTY(double alphaFaint MEMBER m_alphaFaint CONSTANT)
+    Q_PROPERTY(double alphaSubtle MEMBER m_alphaSubtle CONSTANT)
+    Q_PROPERTY(double alphaEdge MEMBER m_alphaEdge CONSTANT)
+    Q_PROPERTY(double alphaMedium MEMBER m_alphaMedium CONSTANT)
+    Q_PROPERTY(double alphaStrong MEMBER m_alphaStrong CONSTANT)
+    Q_PROPERTY(double alphaDense MEMBER m_alphaDense CONSTANT)
+    Q_PROPERTY(double alphaOpaque MEMBER m_alphaOpaque CONSTANT)
 
     // Motion, in ms. The standard curve eases out quickly and settles softly:
     // for everything that moves, folds or slides. The ring's progress keeps
@@ -118,14 +135,14 @@ private:
     QColor m_faintText;
     QColor m_glassTint;
     QColor m_glassEdge;
-    QColor m_teal;
-    QColor m_indigo;
-    QColor m_pink;
-    QColor m_amber;
-    QColor m_rose;
+    QColor m_accent;
+    QColor m_accentAlt;
+    QColor m_action;
+    QColor m_caution;
+    QColor m_danger;
     QColor m_fieldFill;
-    QColor m_mint;
-    QColor m_gold;
+    QColor m_success;
+    QColor m_stale;
     QColor m_sheetTop;
     QColor m_sheetBase;
     QColor m_toastFill;
@@ -136,6 +153,14 @@ private:
     QList<double> m_thumbStops;
     QString m_sansFamily;
     QString m_monoFamily;
+
+    double m_alphaFaint = 0.06; // a barely-there fill on glass
+    double m_alphaSubtle = 0.08; // a control's resting fill, a divider
+    double m_alphaEdge = 0.14; // a hairline edge, a tinted badge's fill
+    double m_alphaMedium = 0.4; // a tinted edge, the text selection
+    double m_alphaStrong = 0.55; // a selected edge, a glow, a field's well
+    double m_alphaDense = 0.7; // a focus ring, a scrim over the page
+    double m_alphaOpaque = 0.96; // nearly solid
 
     // QML wants a bezier curve with its end point (1, 1).
     QList<double> m_standardCurve{0.22, 1.0, 0.36, 1.0, 1.0, 1.0};

@@ -2,9 +2,8 @@
 
 #include "controller_fixture.h"
 
-#include "app/effect_switches.h"
-
 #include <QFile>
+#include <QMetaProperty>
 #include <QSignalSpy>
 
 using namespace mosswick;
@@ -39,8 +38,8 @@ private slots:
         AppController &c = f.make();
         if (!preset.isEmpty())
             c.appearance()->applyPreset(preset);
-        if (!then.isEmpty())
-            c.appearance()->setFx(then);
+        for (auto it = then.cbegin(); it != then.cend(); ++it)
+            QVERIFY(c.appearance()->setProperty(qPrintable(it.key()), it.value()));
         QTEST(c.appearance()->preset(), "expected");
         // Custom is no preset to apply: nothing changes.
         const FxFlags before = c.appearance()->fx();
@@ -52,9 +51,11 @@ private slots:
     {
         Fixture f;
         AppController &c = f.make();
-        QSignalSpy changed(c.appearance(), &Appearance::changed);
+        QSignalSpy changed(c.appearance(), &Appearance::presetChanged);
+        QSignalSpy anim(c.appearance(), &Appearance::animChanged);
         c.appearance()->applyPreset("turbo");
         QCOMPARE(changed.size(), 0);
+        QCOMPARE(anim.size(), 0);
         QVERIFY(!QFile::exists(f.prefsPath()));
     }
 
@@ -62,24 +63,67 @@ private slots:
     {
         Fixture f;
         AppController &c = f.make();
-        c.appearance()->setFx({{"liteRows", false}});
+        c.appearance()->setLiteRows(false);
         c.appearance()->applyPreset("performance");
         QVERIFY(!c.appearance()->liteRows()); // presets leave it alone
-        QVERIFY(!globalRichShadows());
-        QVERIFY(!globalLiteRows());
+        QVERIFY(!c.appearance()->richShadows());
         QCOMPARE(QByteArray::fromStdString(f.prefs().dump()),
                  QByteArray(R"({"aurora_anim":false,"fx_blobs":false,"fx_washes":false,"fx_dock_blur":false,)"
                             R"("fx_button_flow":false,"fx_ring_glow":false,"fx_row_anim":false,"fx_rich_shadows":false,)"
                             R"("fx_glow_blur":false,"fx_half_res":true,"fx_lite_rows":false})"));
-        c.appearance()->setFx({{"rowAnimations", true}, {"richShadows", true}});
+        c.appearance()->setRowAnimations(true);
+        c.appearance()->setRichShadows(true);
         QVERIFY(c.appearance()->rowAnimations());
-        QVERIFY(globalRichShadows());
+        QVERIFY(c.appearance()->richShadows());
 
         // What was saved loads back.
         Fixture g;
         QFile::copy(f.prefsPath(), g.prefsPath());
         AppController &d = g.make();
         QCOMPARE(d.appearance()->fx(), c.appearance()->fx());
+    }
+
+    // Each flag is a property of its own: flipping one saves it and tells the
+    // views through its own signal, and no other flag's.
+    void eachFlagHasItsOwnSignal()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        Appearance *a = c.appearance();
+        QList<QMetaProperty> flags;
+        for (int i = a->metaObject()->propertyOffset(); i < a->metaObject()->propertyCount(); ++i)
+            if (a->metaObject()->property(i).metaType() == QMetaType::fromType<bool>())
+                flags.append(a->metaObject()->property(i));
+        QCOMPARE(flags.size(), 11);
+        for (const QMetaProperty &flag : std::as_const(flags)) {
+            QList<std::shared_ptr<QSignalSpy>> spies;
+            for (const QMetaProperty &any : std::as_const(flags))
+                spies.append(std::make_shared<QSignalSpy>(a, any.notifySignal()));
+            const bool before = flag.read(a).toBool();
+            QVERIFY(flag.write(a, !before));
+            QCOMPARE(flag.read(a).toBool(), !before);
+            QVERIFY(flag.write(a, !before)); // the same value again tells nobody
+            for (qsizetype i = 0; i < flags.size(); ++i)
+                QCOMPARE(spies.at(i)->size(), flags.at(i).name() == flag.name() ? 1 : 0);
+            const Json saved = f.prefs();
+            QCOMPARE(std::count_if(saved.begin(), saved.end(), [](const Json &v) { return v.is_boolean(); }), 11);
+            QVERIFY(flag.write(a, before));
+        }
+    }
+
+    void presetSignalOnlyWhenThePresetChanges()
+    {
+        Fixture f;
+        AppController &c = f.make();
+        QSignalSpy preset(c.appearance(), &Appearance::presetChanged);
+        c.appearance()->setLiteRows(false); // no preset sets it
+        QCOMPARE(preset.size(), 0);
+        c.appearance()->setAnim(false);
+        QCOMPARE(preset.size(), 1); // Original became Custom
+        c.appearance()->applyPreset(Preset::Balanced);
+        QCOMPARE(preset.size(), 2);
+        c.appearance()->applyPreset(Preset::Balanced);
+        QCOMPARE(preset.size(), 2);
     }
 
     void fpsLimitWithoutHost()

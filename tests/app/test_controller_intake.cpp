@@ -2,7 +2,6 @@
 
 #include "controller_fixture.h"
 
-#include "app/effect_switches.h"
 
 #include <QFile>
 #include <QUrl>
@@ -82,8 +81,8 @@ private slots:
         AppController &c = f.make();
         QVERIFY(!c.intake()->configOpen());
         QCOMPARE(c.intake()->configSummary(), QStringLiteral("cdn.example  ·  69.46.46.x"));
-        QVERIFY(!EffectSwitches::instance()->richShadows());
-        QVERIFY(!EffectSwitches::instance()->liteRows());
+        QVERIFY(!c.appearance()->richShadows());
+        QVERIFY(!c.appearance()->liteRows());
         c.intake()->subnetField()->setText(" ");
         QCOMPARE(c.intake()->configSummary(), QStringLiteral("cdn.example"));
         c.intake()->domainField()->setText("");

@@ -26,7 +26,7 @@ Item {
         function cleanup() {
             page.destroy();
             page = null;
-            wait(0);
+            wait(0); // runs the deferred deletion now, before the harness's
         }
 
         function init() {
@@ -329,7 +329,7 @@ Item {
         }
 
         function test_rowAnimationsOff() {
-            c.appearance.setFx({rowAnimations: false});
+            c.appearance.rowAnimations = false;
             h.loadServer("cdn.example");
             h.script("cdn.example", [{ip: "10.0.0.1", delayMs: 10}, {ip: "10.0.0.2", delayMs: 20}]);
             scanTo(ScanStatus.Done);

@@ -27,7 +27,7 @@ Item {
         function cleanup() {
             page.destroy();
             page = null;
-            wait(0);
+            wait(0); // runs the deferred deletion now, before the harness's
         }
 
         function init() {

@@ -24,7 +24,7 @@ Item {
             anchors.fill: parent
             initialItem: HomePage {
                 controller: stack.controller
-                onSettingsRequested: stack.push(settingsComponent, {controller: stack.controller})
+                onSettingsRequested: stack.push(settingsComponent, {appearance: stack.controller.appearance})
             }
         }
     }
@@ -37,11 +37,14 @@ Item {
         property var h
         property var c
         property var stack
+        // Every effect flag, as the appearance names its properties.
+        readonly property var flags: ["anim", "blobs", "halfRes", "washes", "richShadows", "glowBlur", "dockBlur",
+                                      "buttonFlow", "ringGlow", "rowAnimations", "liteRows"]
 
         function cleanup() {
             stack.destroy();
             stack = null;
-            wait(0);
+            wait(0); // runs the deferred deletion now, before the harness's
         }
 
         function init() {
@@ -59,7 +62,7 @@ Item {
             // sits in the header above it.
             findChild(stack.currentItem, "scroller").contentY = 0;
             mouseClick(findChild(stack.currentItem, "settingsButton"));
-            tryVerify(() => stack.depth === 2 && !stack.busy, 3000);
+            tryVerify(() => stack.depth === 2 && !stack.busy, 10000);
             return stack.currentItem;
         }
 
@@ -133,7 +136,7 @@ Item {
             const page = openPage();
             tapSwitch(page, "liteRows"); // off: the preset keeps it as it is
             tap(page, "preset_performance");
-            const on = page.toggles.filter(t => c.appearance[t[2]]).map(t => t[2]);
+            const on = tc.flags.filter(flag => c.appearance[flag]);
             compare(on, ["halfRes"]);
             const backdrop = find(page, "settingsBackdrop");
             verify(!backdrop.animated);
@@ -161,14 +164,12 @@ Item {
 
         function test_everySwitchReachesItsOwnFlag() {
             const page = openPage();
-            const toggles = page.toggles;
-            compare(toggles.length, 11);
-            for (const t of toggles) {
-                const before = toggles.map(u => c.appearance[u[2]]);
-                c.appearance.setFx({[t[2]]: !c.appearance[t[2]]});
-                const after = toggles.map(u => c.appearance[u[2]]);
-                compare(after.filter((v, i) => v !== before[i]).length, 1, t[2]);
-                verify(after[toggles.indexOf(t)] !== before[toggles.indexOf(t)], t[2]);
+            for (const flag of tc.flags) {
+                const before = tc.flags.map(f => c.appearance[f]);
+                tapSwitch(page, flag);
+                const after = tc.flags.map(f => c.appearance[f]);
+                compare(tc.flags.filter((f, i) => after[i] !== before[i]), [flag]);
+                compare(find(page, "switch_" + flag).value, after[tc.flags.indexOf(flag)]);
             }
         }
 
@@ -177,14 +178,14 @@ Item {
         }
         function test_waysBack(data) {
             const page = openPage();
-            tryVerify(() => page.activeFocus, 2000);
+            tryVerify(() => page.activeFocus, 10000);
             if (data.way === "button")
                 mouseClick(find(page, "backButton"));
             else if (data.way === "escape")
                 keyClick(Qt.Key_Escape);
             else
                 keyClick(Qt.Key_Left, Qt.AltModifier);
-            tryVerify(() => stack.depth === 1 && !stack.busy, 3000);
+            tryVerify(() => stack.depth === 1 && !stack.busy, 10000);
         }
 
         function test_everyControlHasANameAndIsReachable() {

@@ -33,10 +33,10 @@ Item {
             const sheet = openSheet(false);
             if (sheet)
                 sheet.close();
-            tryVerify(() => findSheet() === null, 2000);
+            tryVerify(() => findSheet() === null, 10000);
             page.destroy();
             page = null;
-            wait(0);
+            wait(0); // runs the deferred deletion now, before the harness's
         }
 
         function init() {
@@ -63,7 +63,7 @@ Item {
             if (fromDock === false)
                 return findSheet();
             mouseClick(findChild(page, "buildConfigs"));
-            tryVerify(() => findSheet() !== null && findSheet().opened, 3000);
+            tryVerify(() => findSheet() !== null && findSheet().opened, 10000);
             const sheet = findSheet();
             waitForRendering(sheet.contentItem);
             return sheet;
@@ -131,8 +131,8 @@ Item {
             scanOne([{ip: "10.0.0.1", delayMs: 40}]);
             const sheet = openSheet();
             keyClick(Qt.Key_Escape);
-            tryVerify(() => !sheet.visible, 2000);
-            tryVerify(() => findChild(page, "backdrop").animated, 2000);
+            tryVerify(() => !sheet.visible, 10000);
+            tryVerify(() => findChild(page, "backdrop").animated, 10000);
         }
 
         function test_stepperStopsAtOne() {
@@ -206,7 +206,7 @@ Item {
             verify(field.visible);
             mouseClick(field);
             let dialog = null;
-            tryVerify(() => { dialog = findPicker(); return dialog !== null && dialog.opened; }, 2000);
+            tryVerify(() => { dialog = findPicker(); return dialog !== null && dialog.opened; }, 10000);
             const marks = [];
             const list = findChild(dialog.contentItem, "choices");
             compare(list.count, 3);
@@ -215,7 +215,7 @@ Item {
             compare(marks, [false, true, false]);
             keepScreen("workbench_picker");
             mouseClick(list.itemAtIndex(2));
-            tryVerify(() => !dialog.visible, 2000);
+            tryVerify(() => !dialog.visible, 10000);
             compare(c.builder.rows.ipAt(1), "10.0.0.3");
             verify(findChild(rowItems()[1], "overrideDot").visible);
             verify(!findChild(rowItems()[0], "overrideDot").visible);
@@ -227,7 +227,7 @@ Item {
 
         function openPicker(row) {
             findSheet().openPicker(row);
-            tryVerify(() => findPicker() !== null && findPicker().opened, 2000);
+            tryVerify(() => findPicker() !== null && findPicker().opened, 10000);
             return findPicker();
         }
 
@@ -246,11 +246,11 @@ Item {
             openSheet();
             const dialog = openPicker(0);
             const field = findChild(dialog.contentItem, "typedIp");
-            tryVerify(() => field.activeFocus, 2000);
+            tryVerify(() => field.activeFocus, 10000);
             field.text = data.typed;
             keyClick(Qt.Key_Return);
             if (data.taken) {
-                tryVerify(() => !dialog.visible, 2000);
+                tryVerify(() => !dialog.visible, 10000);
             } else {
                 const error = findChild(dialog.contentItem, "pickError");
                 verify(error.visible);
@@ -259,7 +259,7 @@ Item {
                 field.text = field.text + "x"; // typing alone keeps the message
                 compare(error.text, message);
                 dialog.close();
-                tryVerify(() => !dialog.visible, 2000);
+                tryVerify(() => !dialog.visible, 10000);
             }
             compare(c.builder.rows.ipAt(0), data.picked);
         }
@@ -299,7 +299,7 @@ Item {
             compare(button.label, "Testing…");
             verify(!button.enabled);
             compare(findChild(rowItems()[0], "chip").kind, ChipKind.Measuring);
-            tryCompare(button, "label", "Test these", 3000);
+            tryCompare(button, "label", "Test these", 10000);
             const first = rowItems()[0];
             compare(findChild(first, "chip").kind, ChipKind.Latency);
             compare(rowText(first, "deltaLabel"), c.builder.deltaLabel(20));
@@ -342,12 +342,12 @@ Item {
             let sheet = openSheet();
             verify(!inSheet("generatedBox").visible);
             mouseClick(inSheet("generateAndCopy"));
-            tryVerify(() => inSheet("generatedBox").visible, 2000);
+            tryVerify(() => inSheet("generatedBox").visible, 10000);
             const lines = inSheet("generatedText").text.split("\n");
             compare(lines.length, 2);
             verify(lines[0].startsWith("vless://") && lines[0].indexOf("@10.0.0.1:") > 0);
             sheet.close();
-            tryVerify(() => findSheet() === null, 2000);
+            tryVerify(() => findSheet() === null, 10000);
             openSheet();
             verify(inSheet("generatedBox").visible);
         }

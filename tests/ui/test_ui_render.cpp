@@ -3,8 +3,8 @@
 // rich and cheap form, under $MOSSWICK_ARTIFACTS/ui for review.
 
 #include "app/controller.h"
-#include "app/effect_switches.h"
 #include "app/system_clipboard.h"
+#include "frame_wait.h"
 #include "qml_scene.h"
 #include "ui/aurora_math.h"
 #include "ui/ui_setup.h"
@@ -22,6 +22,7 @@
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
 using namespace mosswick;
+using namespace mosswick::testing;
 
 namespace {
 
@@ -51,6 +52,17 @@ bool near(QRgb a, QRgb b, int tolerance)
 {
     return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
            && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The controls take the effect switches from their users; a scene sets them on
+// every control that has them.
+void setEverywhere(QObject *root, const char *name, bool value)
+{
+    QList<QObject *> objects = root->findChildren<QObject *>();
+    objects.prepend(root);
+    for (QObject *object : std::as_const(objects))
+        if (object->metaObject()->indexOfProperty(name) >= 0)
+            object->setProperty(name, value);
 }
 
 QString hex(QRgb c)
@@ -131,7 +143,6 @@ private slots:
 void TestUiRender::init()
 {
     g_warnings.clear();
-    EffectSwitches::instance()->set(true, false);
 }
 
 void TestUiRender::cleanup()
@@ -432,7 +443,7 @@ void TestUiRender::switchWaitsForItsCaller()
     QCOMPARE(knob->x(), 23.0);
     QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(22, 12));
     QCOMPARE(control->property("reported").toList(), QVariantList({false}));
-    QTest::qWait(250);
+    QVERIFY(waitForFrames(&scene.window(), 3)); // a knob that had set off would have moved by now
     QCOMPARE(control->property("value").toBool(), true);
     QCOMPARE(knob->x(), 23.0);
 }
@@ -454,9 +465,9 @@ void TestUiRender::shadowsFollowTheRichShadowsSwitch()
         return values;
     };
     QCOMPARE(blurs(), QList<double>({44, 18}));
-    EffectSwitches::instance()->set(false, false);
+    setEverywhere(root, "richShadows", false);
     QCOMPARE(blurs(), QList<double>({20, 10}));
-    EffectSwitches::instance()->set(true, false);
+    setEverywhere(root, "richShadows", true);
     QCOMPARE(blurs(), QList<double>({44, 18}));
 }
 
@@ -474,7 +485,7 @@ void TestUiRender::flowingButtonReturnsToRestAtOnce()
     QCOMPARE(button->property("shift").toDouble(), 0.0);
     QCOMPARE(button->property("accent").value<QColor>().rgba(), QRgb(0xFFF472B6));
     const double stoppedAt = button->property("flowPhase").toDouble();
-    QTest::qWait(100);
+    QVERIFY(waitForFrames(&scene.window(), 3));
     QCOMPARE(button->property("flowPhase").toDouble(), stoppedAt);
 
     button->setProperty("flowing", true);
@@ -494,7 +505,7 @@ void TestUiRender::backdropClockPausesAndResumes()
     backdrop->setProperty("animated", false);
     QCOMPARE(backdrop->property("time").toDouble(), 0.0);
     const double stoppedAt = backdrop->property("clockValue").toDouble();
-    QTest::qWait(100);
+    QVERIFY(waitForFrames(&scene.window(), 3));
     QCOMPARE(backdrop->property("clockValue").toDouble(), stoppedAt);
 
     backdrop->setProperty("animated", true);
@@ -520,7 +531,7 @@ void TestUiRender::gallery_data()
                             "  Column { spacing: 10\n"
                             "    SectionLabel { label: 'Fastest' }\n"
                             "    IpText { address: '104.16.3.7' }\n"
-                            "    Row { spacing: 8; LatencyChip { delayMs: 87 } Pill { text: 'Group 2'; tint: Theme.indigo } }\n"
+                            "    Row { spacing: 8; LatencyChip { delayMs: 87 } Pill { text: 'Group 2'; tint: Theme.accentAlt } }\n"
                             "  } }";
     QTest::newRow("GlassCard") << QSize(400, 250) << padded(card) << padded(card) << 0;
     const QByteArray best = "Item { width: 320; height: 150\n  GlassCard { anchors.fill: parent }\n"
@@ -529,8 +540,8 @@ void TestUiRender::gallery_data()
     const QByteArray labels = "Column { spacing: 12\n"
                               "  SectionLabel { label: 'Generated configs' }\n"
                               "  Row { spacing: 8\n"
-                              "    Pill { text: 'Scanning 128'; tint: Theme.teal }\n"
-                              "    Pill { text: '254'; tint: Theme.amber; mono: true } }\n"
+                              "    Pill { text: 'Scanning 128'; tint: Theme.accent }\n"
+                              "    Pill { text: '254'; tint: Theme.caution; mono: true } }\n"
                               "  Row { spacing: 8\n"
                               "    LatencyChip { delayMs: 119 } LatencyChip { delayMs: 120 }\n"
                               "    LatencyChip { delayMs: 300 } LatencyChip { delayMs: 601 } }\n"
@@ -539,7 +550,7 @@ void TestUiRender::gallery_data()
     const QByteArray buttons = "Column { spacing: 12; width: 300\n"
                                "  TintButton { width: 300; height: 54; radius: 19; label: 'Copy top 5'; enabled: false }\n"
                                "  TintButton { width: 300; height: 54; radius: 19; label: 'Copy top 5'; enabled: false }\n"
-                               "  TintButton { width: 300; label: 'Test these'; tint: Theme.pink }\n"
+                               "  TintButton { width: 300; label: 'Test these'; tint: Theme.action }\n"
                                "  Row { spacing: 10\n"
                                "    ChipButton { label: 'Paste' }\n"
                                "    IconTap { iconName: 'gear'; tooltip: 'Appearance settings' }\n"
@@ -598,12 +609,13 @@ void TestUiRender::gallery()
     QFETCH(QByteArray, cheap);
     QFETCH(int, settleMs);
     for (bool isRich : {true, false}) {
-        EffectSwitches::instance()->set(isRich, !isRich);
         QmlScene scene(size);
         QQuickItem *item = scene.load(isRich ? rich : cheap);
         QVERIFY2(item, qPrintable(scene.errors()));
-        if (settleMs > 0)
-            QTest::qWait(settleMs);
+        setEverywhere(item, "richShadows", isRich);
+        setEverywhere(item, "liteRows", !isRich);
+        // Drawn frames rather than a sleep: at most one frame per 16 ms.
+        QVERIFY(waitForFrames(&scene.window(), settleMs / 16 + 1));
         const QImage image = scene.grab().copy(0, 0, int(item->width()), int(item->height()));
         saveArtifact(QStringLiteral("%1_%2").arg(QString::fromLatin1(QTest::currentDataTag()),
                                                  isRich ? QStringLiteral("rich") : QStringLiteral("cheap")),

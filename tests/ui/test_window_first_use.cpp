@@ -4,6 +4,7 @@
 // refused at the field before anything is probed; the first clean address
 // comes into view below the open card; a hint waits for the pointer to move.
 
+#include "frame_wait.h"
 #include "scripted_window.h"
 #include "window_screenshot.h"
 
@@ -97,7 +98,7 @@ private slots:
         for (const QPointF at : {copyTop5->mapToScene(QPointF(copyTop5->width() / 2, copyTop5->height() / 2)),
                                  copyTop5->mapToScene(QPointF(copyTop5->width() / 2, -20))}) {
             QTest::mouseClick(m_window, Qt::LeftButton, {}, at.toPoint());
-            QTest::qWait(50);
+            QVERIFY(waitForFrames(m_window, 2)); // anything the tap started has shown
         }
         QCOMPARE(controller().session()->status(), ScanSession::ScanStatus::Idle);
         QVERIFY(m_fixture.scan.calls.isEmpty());

@@ -5,6 +5,7 @@
 // textures kept past a scan cost far more than that. The scans are scripted
 // (no network) but every frame is drawn. Only the rows near the screen draw.
 
+#include "frame_wait.h"
 #include "resident_memory.h"
 #include "scripted_window.h"
 #include "window_screenshot.h"
@@ -14,6 +15,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -36,7 +38,16 @@ class TestWindowMemory : public QObject
         c.session()->toggleScan();
         if (!QTest::qWaitFor([&] { return c.session()->status() == ScanSession::ScanStatus::Done; }, 240000))
             return -1;
-        QTest::qWait(700); // the last entrances finish and their frames are drawn
+        // The last entrances finish and their frames are drawn.
+        const auto settled = [this] {
+            const QList<QQuickItem *> items = m_scripted.window->contentItem()->findChildren<QQuickItem *>();
+            return std::all_of(items.cbegin(), items.cend(), [](const QQuickItem *item) {
+                const QVariant value = item->property("settled");
+                return !value.isValid() || value.toBool();
+            });
+        };
+        if (!QTest::qWaitFor(settled, 20000) || !waitForFrames(m_scripted.window, 2))
+            return -1;
         auto *rows = m_scripted.window->findChild<QObject *>(QStringLiteral("rowRepeater"));
         return rows ? rows->property("count").toInt() : 0;
     }
@@ -102,7 +113,7 @@ private slots:
         const double range = scroller->property("contentHeight").toDouble() - scroller->height();
         QVERIFY(range > 0);
         scroller->setProperty("contentY", scrolledTo * range);
-        QTest::qWait(50);
+        QVERIFY(waitForFrames(m_scripted.window, 2));
 
         int drawn = 0;
         int onScreen = 0;

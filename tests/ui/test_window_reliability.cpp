@@ -6,6 +6,7 @@
 #include "app/system_clipboard.h"
 #include "ui/ui_setup.h"
 
+#include "frame_wait.h"
 #include "lab_window.h"
 #include "resident_memory.h"
 
@@ -84,11 +85,12 @@ private slots:
         const int before = openDescriptors();
         for (int i = 0; i < 100; ++i) {
             QTest::keyClick(m_window, Qt::Key_Return, Qt::ControlModifier);
-            QTest::qWait(i % 7); // bursts and short pauses
+            if (i % 7 == 6) // bursts, and a drawn frame between them
+                QVERIFY(waitForFrames(m_window, 1));
         }
         // Whatever state the last press left, the scan settles and nothing stays open.
         QVERIFY(QTest::qWaitFor([&] { return m_controller->session()->status() != Status::Scanning; }, 60000));
-        QTest::qWait(200);
+        QVERIFY(waitForFrames(m_window, 2)); // no late press starts another
         QVERIFY(QList<Status>({Status::Idle, Status::Stopped, Status::Done}).contains(m_controller->session()->status()));
         QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= before, 5000);
     }
@@ -98,9 +100,9 @@ private slots:
     {
         if (!m_controller->intake()->configOpen())
             m_controller->intake()->toggleConfigOpen();
-        QTest::qWait(500);
         auto *field = m_window->findChild<QQuickItem *>(QStringLiteral("linkField"));
         QVERIFY(field);
+        QTRY_VERIFY(field->isVisible() && field->height() > 0); // the card has unfolded
         // Starts like a link, so the parser gets all of it, but is none.
         QString junk = QStringLiteral("vless://");
         junk.reserve(1 << 20);
@@ -123,7 +125,7 @@ private slots:
         m_controller->session()->toggleScan();
         QTRY_VERIFY(m_controller->session()->scanned() > 0);
         m_controller->appearance()->applyPreset(QStringLiteral("performance"));
-        QTest::qWait(50);
+        QVERIFY(waitForFrames(m_window, 2));
         m_controller->appearance()->applyPreset(QStringLiteral("original"));
         QVERIFY(QTest::qWaitFor([&] { return m_controller->session()->status() == Status::Done; }, 60000));
         QCOMPARE(m_controller->session()->results().size(), 2);

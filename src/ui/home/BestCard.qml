@@ -14,6 +14,8 @@ Item {
     property bool copied: false
     // Why the answer cannot be trusted, when it cannot (empty otherwise).
     property string suspectText: ""
+    // Deep shadows, or light ones that are cheaper to draw.
+    property bool richShadows: true
     readonly property color tierColor: Theme.latencyColor(delayMs)
 
     signal copyRequested()
@@ -24,6 +26,7 @@ Item {
 
     GlassCard {
         id: card
+        richShadows: best.richShadows
         anchors.fill: parent
         inset: 19
         implicitHeight: body.implicitHeight + 38 // 20 above, 18 below
@@ -43,14 +46,14 @@ Item {
                     BoxShadow {
                         anchors.fill: parent
                         radius: height / 2
-                        color: Theme.alpha(Theme.mint, 0.6)
+                        color: Theme.alpha(Theme.success, Theme.alphaStrong)
                         spread: -2
-                        blur: Effects.richShadows ? 18 : 8
+                        blur: best.richShadows ? 18 : 8
                     }
                     Rectangle {
                         anchors.fill: parent
                         radius: height / 2
-                        color: Theme.mint
+                        color: Theme.success
                     }
                     Text {
                         id: pick
@@ -166,8 +169,8 @@ Item {
                     background: RippleSurface {
                         control: copyButton
                         radius: Theme.controlRadius
-                        fillColor: Theme.alpha(Theme.glassTint, 0.08)
-                        edgeColor: Theme.alpha(Theme.glassEdge, 0.14)
+                        fillColor: Theme.alpha(Theme.glassTint, Theme.alphaSubtle)
+                        edgeColor: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
                     }
                     contentItem: Item {
                         Icon {
@@ -175,7 +178,7 @@ Item {
                             anchors.centerIn: parent
                             name: best.copied ? "check" : "copy"
                             size: 16
-                            color: best.copied ? Theme.mint : Theme.secondaryText
+                            color: best.copied ? Theme.success : Theme.secondaryText
                         }
                     }
                 }

@@ -8,6 +8,7 @@ import Mosswick.Ui
 // fields it fills. Folds into a one-line summary; locked while a scan runs.
 GlassCard {
     id: card
+    richShadows: card.controller.appearance.richShadows
 
     required property AppController controller
     readonly property bool open: controller.intake.configOpen
@@ -63,9 +64,9 @@ GlassCard {
                     Layout.preferredWidth: 34
                     Layout.preferredHeight: 34
                     radius: Theme.controlRadius
-                    color: Theme.alpha(Theme.glassTint, 0.08)
+                    color: Theme.alpha(Theme.glassTint, Theme.alphaSubtle)
                     border.width: 1
-                    border.color: Theme.alpha(Theme.glassEdge, 0.14)
+                    border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
                     Icon {
                         objectName: "chevron"
                         anchors.centerIn: parent
@@ -202,7 +203,7 @@ GlassCard {
             Layout.fillWidth: true
             visible: labelled.error.length > 0
             text: labelled.error
-            color: Theme.rose
+            color: Theme.danger
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
@@ -233,8 +234,8 @@ GlassCard {
         property bool invalid: false
         text: holder.text
         color: Theme.primaryText
-        placeholderTextColor: Theme.alpha(Theme.mutedText, 0.7)
-        selectionColor: Theme.alpha(Theme.teal, 0.35)
+        placeholderTextColor: Theme.alpha(Theme.mutedText, Theme.alphaDense)
+        selectionColor: Theme.alpha(Theme.accent, Theme.alphaMedium)
         selectedTextColor: Theme.primaryText
         font.family: Theme.monoFamily
         font.pixelSize: Theme.body
@@ -244,15 +245,15 @@ GlassCard {
 
         cursorDelegate: Rectangle {
             width: 2
-            color: Theme.teal
+            color: Theme.accent
             visible: field.cursorVisible
         }
         background: Rectangle {
             radius: Theme.insetRadius
-            color: Theme.alpha(Theme.background, 0.6)
+            color: Theme.alpha(Theme.background, Theme.alphaStrong)
             border.width: 1
-            border.color: field.invalid ? Theme.rose
-                          : field.activeFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.14)
+            border.color: field.invalid ? Theme.danger
+                          : field.activeFocus ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
         }
     }
 }

@@ -82,7 +82,7 @@ Item {
         gradient: Gradient {
             GradientStop { position: 0.0; color: Theme.alpha(Theme.background, 0) }
             GradientStop { position: 0.36; color: Theme.alpha(Theme.background, 0.88) }
-            GradientStop { position: 1.0; color: Theme.alpha(Theme.background, 0.96) }
+            GradientStop { position: 1.0; color: Theme.alpha(Theme.background, Theme.alphaOpaque) }
         }
     }
 
@@ -106,6 +106,7 @@ Item {
             onClicked: dock.controller.copy.copyTop5()
         }
         GradientButton {
+            richShadows: dock.controller.appearance.richShadows
             objectName: "buildConfigs"
             Layout.fillWidth: true
             Layout.preferredWidth: 125

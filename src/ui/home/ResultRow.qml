@@ -16,6 +16,8 @@ AbstractButton {
     property string suspectText: ""
     // Set once, when the row is made for an address not shown before.
     property bool entrance: false
+    // Drops the entrance's layer once it has ended.
+    property bool liteRows: true
     // False while the row is far from the screen: it then keeps its size,
     // focus and accessible name but draws nothing.
     property bool shown: true
@@ -25,7 +27,7 @@ AbstractButton {
 
     // 0 -> 1 over the entrance; 1 for a row without one.
     property real t: 1
-    readonly property bool settled: !entrance || (t >= 1 && Effects.liteRows)
+    readonly property bool settled: !entrance || (t >= 1 && row.liteRows)
 
     // A clip makes the row a batch root of its own, so the scene graph never
     // merges the text of many rows into one large vertex buffer. Qt 6.4 keeps
@@ -63,10 +65,10 @@ AbstractButton {
         visible: row.shown
         radius: Theme.buttonRadius
         border.width: row.visualFocus ? 2 : 1
-        border.color: row.visualFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.12)
+        border.color: row.visualFocus ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.alpha(Theme.glassTint, 0.08) }
+            GradientStop { position: 0; color: Theme.alpha(Theme.glassTint, Theme.alphaSubtle) }
             GradientStop { position: 1; color: Theme.alpha(Theme.glassTint, 0.02) }
         }
     }
@@ -117,7 +119,7 @@ AbstractButton {
                 Rectangle {
                     anchors.fill: parent
                     radius: 4
-                    color: Theme.alpha(Theme.glassEdge, 0.09)
+                    color: Theme.alpha(Theme.glassEdge, Theme.alphaSubtle)
                 }
                 Item {
                     objectName: "barFill"

@@ -53,15 +53,15 @@ Column {
             Layout.preferredWidth: Math.max(28, badgeText.implicitWidth + 14)
             Layout.preferredHeight: 24
             radius: height / 2
-            color: Theme.alpha(Theme.teal, 0.14)
+            color: Theme.alpha(Theme.accent, Theme.alphaEdge)
             border.width: 1
-            border.color: Theme.alpha(Theme.teal, 0.35)
+            border.color: Theme.alpha(Theme.accent, Theme.alphaMedium)
             Text {
                 id: badgeText
                 objectName: "countBadge"
                 anchors.centerIn: parent
                 text: section.results.count
-                color: Theme.teal
+                color: Theme.accent
                 font.family: Theme.monoFamily
                 font.pixelSize: Theme.labelM
                 font.weight: Font.DemiBold
@@ -72,7 +72,7 @@ Column {
             objectName: "resultsAge"
             visible: section.controller.session.resultsAge.length > 0
             text: section.controller.session.resultsAge
-            color: Theme.amber
+            color: Theme.caution
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StaticText
@@ -115,6 +115,7 @@ Column {
     Item { width: 1; height: 14 }
 
     EmptyCard {
+        richShadows: section.controller.appearance.richShadows
         objectName: "emptyCard"
         width: parent.width
         visible: section.results.count === 0
@@ -125,6 +126,7 @@ Column {
 
     BestCard {
         id: bestCardItem
+        richShadows: section.controller.appearance.richShadows
         objectName: "bestCard"
         width: parent.width
         visible: section.results.count > 0
@@ -150,6 +152,7 @@ Column {
             model: section.results
             // The first entry is the best card; its delegate stays hidden.
             delegate: ResultRow {
+                liteRows: section.controller.appearance.liteRows
                 required property int index
                 width: section.width
                 visible: index > 0
@@ -188,13 +191,13 @@ Column {
         Keys.onEnterPressed: clicked()
         background: Rectangle {
             radius: height / 2
-            color: chip.selected ? Theme.alpha(Theme.teal, 0.16) : Theme.alpha(Theme.glassTint, 0.06)
+            color: chip.selected ? Theme.alpha(Theme.accent, Theme.alphaEdge) : Theme.alpha(Theme.glassTint, Theme.alphaFaint)
             border.width: chip.visualFocus ? 2 : 1
-            border.color: chip.selected ? Theme.alpha(Theme.teal, 0.5) : Theme.alpha(Theme.glassEdge, 0.14)
+            border.color: chip.selected ? Theme.alpha(Theme.accent, Theme.alphaStrong) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
         }
         contentItem: Text {
             text: chip.label
-            color: chip.selected ? Theme.teal : Theme.secondaryText
+            color: chip.selected ? Theme.accent : Theme.secondaryText
             font.pixelSize: Theme.labelM
             font.weight: Font.Bold
             verticalAlignment: Text.AlignVCenter

@@ -6,6 +6,7 @@ import Mosswick.Ui
 // that starts, stops and resumes the scan.
 GlassCard {
     id: hero
+    richShadows: hero.controller.appearance.richShadows
 
     required property AppController controller
     readonly property ScanSession session: controller.session
@@ -88,6 +89,7 @@ GlassCard {
 
         GradientButton {
             id: mainButton
+            richShadows: hero.controller.appearance.richShadows
             objectName: "mainButton"
             width: parent.width
             height: 58

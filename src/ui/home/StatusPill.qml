@@ -5,15 +5,14 @@ import Mosswick.Ui
 Rectangle {
     id: pill
 
-    required property AppController controller
-    readonly property ScanSession session: controller.session
+    required property ScanSession session
 
     implicitWidth: row.implicitWidth + 24
     implicitHeight: row.implicitHeight + 14
     radius: height / 2
-    color: Theme.alpha(Theme.glassTint, 0.08)
+    color: Theme.alpha(Theme.glassTint, Theme.alphaSubtle)
     border.width: 1
-    border.color: Theme.alpha(Theme.glassEdge, 0.14)
+    border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
     Accessible.role: Accessible.StaticText
     Accessible.name: label.text
 
@@ -38,21 +37,21 @@ Rectangle {
                 anchors.fill: parent
                 visible: pill.session.done
                 radius: 3.5
-                color: Theme.mint
+                color: Theme.success
                 blur: 10
             }
             Rectangle {
                 anchors.fill: parent
                 visible: !pill.session.scanning
                 radius: 3.5
-                color: pill.session.done ? Theme.mint : Theme.mutedText
+                color: pill.session.done ? Theme.success : Theme.mutedText
             }
         }
 
         Text {
             id: label
             objectName: "pillLabel"
-            text: pill.controller.session.statusPillLabel
+            text: pill.session.statusPillLabel
             color: Theme.secondaryText
             font.pixelSize: Theme.labelM
             font.weight: Font.Bold

@@ -10,24 +10,10 @@ import Mosswick.Ui
 FocusScope {
     id: page
 
-    required property AppController controller
+    required property Appearance appearance
 
     signal backRequested()
 
-    // Title, description and flag name (appearance property and setFx key) of each effect switch, in order.
-    readonly property var toggles: [
-        ["Animated aurora", "The slow drift of the aurora lights. Off freezes the backdrop \u2014 the GPU stops redrawing it.", "anim"],
-        ["Aurora lights", "The three coloured light discs. A full-screen layer \u2014 turning them off is the biggest single saving.", "blobs"],
-        ["Half-resolution aurora", "Draws the aurora at a quarter of the pixels and upscales it. Same soft picture, far less GPU work.", "halfRes"],
-        ["Light washes", "The soft colour washes behind the cards. Pure decoration; off is cheaper.", "washes"],
-        ["Rich shadows", "The deep, soft shadows of the original look. Off uses light shadows \u2014 flatter, faster to draw.", "richShadows"],
-        ["Blurred glow", "Real blur filters for glows like the ring halo. Off paints a stepped halo instead \u2014 reads the same, no blur pass.", "glowBlur"],
-        ["Dock blur", "Blur behind the bottom bar. One of the priciest effects while scrolling.", "dockBlur"],
-        ["Button flow", "The moving gradient on the scan button while a scan runs.", "buttonFlow"],
-        ["Ring glow", "The halo around the scan ring, and its gradient arc. Off draws the arc in one flat colour.", "ringGlow"],
-        ["Row animations", "Result rows fade and rise as they arrive.", "rowAnimations"],
-        ["Lightweight rows", "Drops each result row\u2019s extra layer once its entrance ends. Invisible \u2014 pure speed with many results.", "liteRows"]
-    ]
     // Title, description and preset of each preset card, in order.
     readonly property var presets: [
         ["Original", "The full design as it was before any optimisation \u2014 every effect rich.", Preset.Original],
@@ -77,10 +63,10 @@ FocusScope {
     AuroraBackdrop {
         objectName: "settingsBackdrop"
         anchors.fill: parent
-        animated: page.controller.appearance.anim
-        blobs: page.controller.appearance.blobs
-        washes: page.controller.appearance.washes
-        halfRes: page.controller.appearance.halfRes
+        animated: page.appearance.anim
+        blobs: page.appearance.blobs
+        washes: page.appearance.washes
+        halfRes: page.appearance.halfRes
     }
 
     ColumnLayout {
@@ -116,20 +102,20 @@ FocusScope {
             }
             Rectangle {
                 objectName: "customBadge"
-                visible: page.controller.appearance.preset === Preset.Custom
+                visible: page.appearance.preset === Preset.Custom
                 implicitWidth: badgeText.implicitWidth + 20
                 implicitHeight: badgeText.implicitHeight + 8
                 radius: height / 2
-                color: Theme.alpha(Theme.amber, 0.14)
+                color: Theme.alpha(Theme.caution, Theme.alphaEdge)
                 border.width: 1
-                border.color: Theme.alpha(Theme.amber, 0.4)
+                border.color: Theme.alpha(Theme.caution, Theme.alphaMedium)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: badgeText.text
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
                     text: "Custom"
-                    color: Theme.amber
+                    color: Theme.caution
                     font.pixelSize: Theme.labelM
                     font.weight: Font.Bold
                 }
@@ -168,23 +154,92 @@ FocusScope {
                         id: toggleColumn
                         width: parent.width
                         spacing: Theme.spacingL
-                        Repeater {
-                            model: page.toggles
-                            Column {
-                                id: toggleEntry
-                                required property var modelData
-                                required property int index
-                                width: toggleColumn.width
-                                spacing: Theme.spacingL
-                                RowDivider { visible: toggleEntry.index > 0; width: parent.width }
-                                ToggleRow {
-                                    width: parent.width
-                                    title: toggleEntry.modelData[0]
-                                    description: toggleEntry.modelData[1]
-                                    flag: toggleEntry.modelData[2]
-                                    value: page.controller.appearance[toggleEntry.modelData[2]]
-                                }
-                            }
+                        ToggleRow {
+                            flag: "anim"
+                            title: qsTr("Animated aurora")
+                            description: qsTr("The slow drift of the aurora lights. Off freezes the backdrop \u2014 the GPU stops redrawing it.")
+                            value: page.appearance.anim
+                            onToggled: (wanted) => page.appearance.anim = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "blobs"
+                            title: qsTr("Aurora lights")
+                            description: qsTr("The three coloured light discs. A full-screen layer \u2014 turning them off is the biggest single saving.")
+                            value: page.appearance.blobs
+                            onToggled: (wanted) => page.appearance.blobs = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "halfRes"
+                            title: qsTr("Half-resolution aurora")
+                            description: qsTr("Draws the aurora at a quarter of the pixels and upscales it. Same soft picture, far less GPU work.")
+                            value: page.appearance.halfRes
+                            onToggled: (wanted) => page.appearance.halfRes = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "washes"
+                            title: qsTr("Light washes")
+                            description: qsTr("The soft colour washes behind the cards. Pure decoration; off is cheaper.")
+                            value: page.appearance.washes
+                            onToggled: (wanted) => page.appearance.washes = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "richShadows"
+                            title: qsTr("Rich shadows")
+                            description: qsTr("The deep, soft shadows of the original look. Off uses light shadows \u2014 flatter, faster to draw.")
+                            value: page.appearance.richShadows
+                            onToggled: (wanted) => page.appearance.richShadows = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "glowBlur"
+                            title: qsTr("Blurred glow")
+                            description: qsTr("Real blur filters for glows like the ring halo. Off paints a stepped halo instead \u2014 reads the same, no blur pass.")
+                            value: page.appearance.glowBlur
+                            onToggled: (wanted) => page.appearance.glowBlur = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "dockBlur"
+                            title: qsTr("Dock blur")
+                            description: qsTr("Blur behind the bottom bar. One of the priciest effects while scrolling.")
+                            value: page.appearance.dockBlur
+                            onToggled: (wanted) => page.appearance.dockBlur = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "buttonFlow"
+                            title: qsTr("Button flow")
+                            description: qsTr("The moving gradient on the scan button while a scan runs.")
+                            value: page.appearance.buttonFlow
+                            onToggled: (wanted) => page.appearance.buttonFlow = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "ringGlow"
+                            title: qsTr("Ring glow")
+                            description: qsTr("The halo around the scan ring, and its gradient arc. Off draws the arc in one flat colour.")
+                            value: page.appearance.ringGlow
+                            onToggled: (wanted) => page.appearance.ringGlow = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "rowAnimations"
+                            title: qsTr("Row animations")
+                            description: qsTr("Result rows fade and rise as they arrive.")
+                            value: page.appearance.rowAnimations
+                            onToggled: (wanted) => page.appearance.rowAnimations = wanted
+                        }
+                        RowDivider { }
+                        ToggleRow {
+                            flag: "liteRows"
+                            title: qsTr("Lightweight rows")
+                            description: qsTr("Drops each result row\u2019s extra layer once its entrance ends. Invisible \u2014 pure speed with many results.")
+                            value: page.appearance.liteRows
+                            onToggled: (wanted) => page.appearance.liteRows = wanted
                         }
                     }
                 }
@@ -215,8 +270,8 @@ FocusScope {
                             Layout.topMargin: 4
                             Layout.preferredWidth: 240
                             options: ["Max", "60", "30"]
-                            selectedIndex: page.controller.appearance.fpsOption
-                            onActivated: (index) => page.controller.appearance.chooseFpsOption(index)
+                            selectedIndex: page.appearance.fpsOption
+                            onActivated: (index) => page.appearance.chooseFpsOption(index)
                         }
                     }
                 }
@@ -237,7 +292,7 @@ FocusScope {
         id: card
 
         required property var modelData
-        readonly property bool selected: page.controller.appearance.preset === modelData[2]
+        readonly property bool selected: page.appearance.preset === modelData[2]
 
         objectName: "preset_" + modelData[0].toLowerCase()
         label: modelData[0]
@@ -248,13 +303,13 @@ FocusScope {
         Accessible.description: modelData[1]
         implicitHeight: cardText.implicitHeight + 32
         padding: 16
-        onClicked: page.controller.appearance.applyPreset(modelData[2])
+        onClicked: page.appearance.applyPreset(modelData[2])
 
         background: RippleSurface {
             control: card
             radius: Theme.buttonRadius
-            fillColor: card.selected ? Theme.alpha(Theme.teal, 0.10) : Theme.alpha(Theme.glassTint, 0.05)
-            edgeColor: card.selected ? Theme.alpha(Theme.teal, 0.55) : Theme.alpha(Theme.glassEdge, 0.14)
+            fillColor: card.selected ? Theme.alpha(Theme.accent, Theme.alphaSubtle) : Theme.alpha(Theme.glassTint, Theme.alphaFaint)
+            edgeColor: card.selected ? Theme.alpha(Theme.accent, Theme.alphaStrong) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
             border.width: card.selected ? 1.4 : 1
         }
         contentItem: RowLayout {
@@ -265,7 +320,7 @@ FocusScope {
                 spacing: Theme.spacingXs
                 Text {
                     text: card.modelData[0]
-                    color: card.selected ? Theme.teal : Theme.primaryText
+                    color: card.selected ? Theme.accent : Theme.primaryText
                     font.pixelSize: Theme.heading4
                     font.weight: Font.ExtraBold
                 }
@@ -281,18 +336,21 @@ FocusScope {
                 objectName: card.selected ? "presetChecked" : "presetUnchecked"
                 name: card.selected ? "check_circle" : "circle"
                 size: 22
-                color: card.selected ? Theme.teal : Theme.mutedText
+                color: card.selected ? Theme.accent : Theme.mutedText
             }
         }
     }
 
     component ToggleRow: RowLayout {
         id: toggle
+        width: parent.width
 
         property string title
         property string description
-        property string flag
+        property string flag // names the row for tests
         property bool value
+
+        signal toggled(bool wanted)
 
         objectName: "toggle_" + flag
         spacing: Theme.spacingXl
@@ -321,12 +379,13 @@ FocusScope {
             label: toggle.title
             Accessible.description: toggle.description
             value: toggle.value
-            onToggled: (wanted) => page.controller.appearance.setFx({[toggle.flag]: wanted})
+            onToggled: (wanted) => toggle.toggled(wanted)
         }
     }
 
     component RowDivider: Rectangle {
+        width: parent.width
         implicitHeight: 1
-        color: Theme.alpha(Theme.glassEdge, 0.08)
+        color: Theme.alpha(Theme.glassEdge, Theme.alphaSubtle)
     }
 }

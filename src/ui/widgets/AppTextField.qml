@@ -9,7 +9,7 @@ TextField {
 
     color: Theme.primaryText
     placeholderTextColor: Theme.mutedText
-    selectionColor: Theme.alpha(Theme.teal, 0.35)
+    selectionColor: Theme.alpha(Theme.accent, Theme.alphaMedium)
     selectedTextColor: Theme.primaryText
     font.family: Theme.monoFamily
     font.pixelSize: Theme.body
@@ -21,7 +21,7 @@ TextField {
 
     cursorDelegate: Rectangle {
         width: 2
-        color: Theme.teal
+        color: Theme.accent
         visible: field.cursorVisible
     }
 
@@ -29,6 +29,6 @@ TextField {
         radius: Theme.controlRadius
         color: Theme.fieldFill
         border.width: 1
-        border.color: field.activeFocus ? Theme.teal : Theme.alpha(Theme.glassEdge, 0.16)
+        border.color: field.activeFocus ? Theme.accent : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
     }
 }

@@ -15,8 +15,8 @@ KitButton {
     background: RippleSurface {
         control: button
         radius: Theme.insetRadius
-        fillColor: Theme.alpha(Theme.glassTint, 0.09)
-        edgeColor: Theme.alpha(Theme.glassEdge, 0.14)
+        fillColor: Theme.alpha(Theme.glassTint, Theme.alphaSubtle)
+        edgeColor: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
     }
 
     contentItem: Text {

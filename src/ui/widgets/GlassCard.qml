@@ -10,6 +10,8 @@ Item {
 
     default property alias content: inner.data
     property real inset: 16
+    // Deep shadows, or light ones that are cheaper to draw.
+    property bool richShadows: true
 
     implicitWidth: inner.childrenRect.width + 2 * (inset + 1)
     implicitHeight: inner.childrenRect.height + 2 * (inset + 1)
@@ -17,15 +19,15 @@ Item {
     BoxShadow {
         anchors.fill: parent
         radius: Theme.cardRadius
-        color: Theme.alpha(Theme.shadow, Effects.richShadows ? 0.55 : 0.45)
-        offsetY: Effects.richShadows ? 20 : 12
-        blur: Effects.richShadows ? 44 : 20
+        color: Theme.alpha(Theme.shadow, card.richShadows ? 0.55 : 0.45)
+        offsetY: card.richShadows ? 20 : 12
+        blur: card.richShadows ? 44 : 20
     }
 
     GradientRect {
         anchors.fill: parent
         radius: Theme.cardRadius
-        colors: [Theme.alpha(Theme.glassTint, 0.10), Theme.alpha(Theme.glassTint, 0.03)]
+        colors: [Theme.alpha(Theme.glassTint, Theme.alphaSubtle), Theme.alpha(Theme.glassTint, 0.03)]
         stops: [0, 1]
         begin: Qt.point(-0.94, -0.34)
         end: Qt.point(0.94, 0.34)
@@ -36,14 +38,14 @@ Item {
         radius: Theme.cardRadius
         color: "transparent"
         border.width: 1
-        border.color: Theme.alpha(Theme.glassEdge, 0.14)
+        border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
     }
 
     Rectangle {
         x: Theme.cardRadius
         width: Math.max(0, card.width - 2 * Theme.cardRadius)
         height: 1
-        color: Theme.alpha(Theme.highlight, 0.07)
+        color: Theme.alpha(Theme.highlight, Theme.alphaFaint)
     }
 
     Item {

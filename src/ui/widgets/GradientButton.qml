@@ -11,13 +11,15 @@ KitButton {
     property real radius: Theme.buttonRadius
     property real fontSize: 16
     property bool flowing: false
+    // Deep shadows, or light ones that are cheaper to draw.
+    property bool richShadows: true
 
     // The back-and-forth clock, kept as a 0..1 phase over both directions so
     // that pausing and resuming continues from the current value.
     property real flowPhase: 0
     readonly property real flowValue: flowPhase < 0.5 ? 2 * flowPhase : 2 - 2 * flowPhase
     readonly property real shift: flowing ? 2 * flowValue - 1 : 0
-    readonly property color accent: flowing ? Theme.rose : Theme.pink
+    readonly property color accent: flowing ? Theme.danger : Theme.action
 
     implicitHeight: 58
     readonly property real iconSpace: iconName.length > 0 ? 28 : 0
@@ -35,16 +37,16 @@ KitButton {
         BoxShadow {
             anchors.fill: parent
             radius: button.radius
-            color: Theme.alpha(button.accent, Effects.richShadows ? 0.45 : 0.38)
-            spread: Effects.richShadows ? -8 : -6
-            offsetY: Effects.richShadows ? 12 : 8
-            blur: Effects.richShadows ? 28 : 16
+            color: Theme.alpha(button.accent, button.richShadows ? 0.45 : 0.38)
+            spread: button.richShadows ? -8 : -6
+            offsetY: button.richShadows ? 12 : 8
+            blur: button.richShadows ? 28 : 16
         }
         BoxShadow {
             anchors.fill: parent
-            visible: Effects.richShadows
+            visible: button.richShadows
             radius: button.radius
-            color: Theme.alpha(Theme.teal, 0.35)
+            color: Theme.alpha(Theme.accent, Theme.alphaMedium)
             spread: -4
             offsetY: 4
             blur: 14

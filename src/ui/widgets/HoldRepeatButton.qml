@@ -57,7 +57,7 @@ KitButton {
     background: RippleSurface {
         control: key
         radius: Theme.controlRadius
-        fillColor: Theme.alpha(Theme.glassTint, 0.09)
+        fillColor: Theme.alpha(Theme.glassTint, Theme.alphaSubtle)
     }
     contentItem: Text {
         text: key.face

@@ -23,8 +23,8 @@ KitButton {
     background: RippleSurface {
         control: button
         radius: Theme.controlRadius
-        fillColor: Theme.alpha(Theme.glassTint, 0.08)
-        edgeColor: Theme.alpha(Theme.glassEdge, 0.14)
+        fillColor: Theme.alpha(Theme.glassTint, Theme.alphaSubtle)
+        edgeColor: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
     }
 
     contentItem: Item {

@@ -27,7 +27,7 @@ Row {
             required property var modelData
             objectName: modelData.dot ? "dot" : "piece"
             text: modelData.text
-            color: modelData.dot ? Theme.alpha(Theme.mutedText, 0.7) : ipText.textColor
+            color: modelData.dot ? Theme.alpha(Theme.mutedText, Theme.alphaDense) : ipText.textColor
             font.family: Theme.monoFamily
             font.pixelSize: ipText.pixelSize
             font.weight: Font.DemiBold

@@ -12,9 +12,9 @@ Rectangle {
     implicitWidth: label.implicitWidth + 18
     implicitHeight: label.implicitHeight + 8
     radius: height / 2
-    color: Theme.alpha(tint, 0.14)
+    color: Theme.alpha(tint, Theme.alphaEdge)
     border.width: 1
-    border.color: Theme.alpha(tint, 0.4)
+    border.color: Theme.alpha(tint, Theme.alphaMedium)
 
     Text {
         id: label

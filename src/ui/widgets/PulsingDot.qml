@@ -25,12 +25,12 @@ Item {
         width: dot.width + 2 * spread
         height: width
         radius: width / 2
-        color: Theme.alpha(Theme.teal, (1 - dot.pulse) * 0.55)
+        color: Theme.alpha(Theme.accent, (1 - dot.pulse) * 0.55)
     }
 
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: Theme.teal
+        color: Theme.accent
     }
 }

@@ -10,6 +10,8 @@ Rectangle {
 
     required property var options
     required property int selectedIndex
+    // Deep shadows, or light ones that are cheaper to draw.
+    property bool richShadows: true
     signal activated(int index)
 
     // The thumb's position in options; it slides when the index changes, while
@@ -23,9 +25,9 @@ Rectangle {
     implicitWidth: 300
     implicitHeight: 48
     radius: Theme.panelRadius
-    color: Theme.alpha(Theme.background, 0.6)
+    color: Theme.alpha(Theme.background, Theme.alphaStrong)
     border.width: 1
-    border.color: Theme.alpha(Theme.glassEdge, 0.14)
+    border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
 
     Item {
         id: thumb
@@ -39,10 +41,10 @@ Rectangle {
         BoxShadow {
             anchors.fill: parent
             radius: Theme.insetRadius
-            color: Theme.alpha(Theme.indigo, 0.55)
+            color: Theme.alpha(Theme.accentAlt, Theme.alphaStrong)
             spread: -6
             offsetY: 6
-            blur: Effects.richShadows ? 18 : 10
+            blur: segmented.richShadows ? 18 : 10
         }
 
         GradientRect {

@@ -20,7 +20,7 @@ KitButton {
     background: RippleSurface {
         control: button
         radius: button.radius
-        fillColor: Theme.alpha(button.defaultTint ? Theme.glassTint : button.tint, 0.09)
+        fillColor: Theme.alpha(button.defaultTint ? Theme.glassTint : button.tint, Theme.alphaSubtle)
         edgeColor: Theme.alpha(button.defaultTint ? Theme.glassEdge : button.tint, 0.18)
     }
 

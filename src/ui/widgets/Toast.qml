@@ -11,6 +11,8 @@ Item {
     property real maxWidth: 400
     property string text: ""
     property bool shown: false
+    // Deep shadows, or light ones that are cheaper to draw.
+    property bool richShadows: true
     // How long a message stays, in ms.
     required property int duration
 
@@ -45,10 +47,10 @@ Item {
     BoxShadow {
         anchors.fill: parent
         radius: height / 2
-        color: Theme.alpha(Theme.shadow, 0.5)
+        color: Theme.alpha(Theme.shadow, Theme.alphaStrong)
         offsetY: 12
         spread: -6
-        blur: Effects.richShadows ? 30 : 16
+        blur: toast.richShadows ? 30 : 16
     }
 
     Rectangle {

@@ -38,6 +38,7 @@ ColumnLayout {
             spacing: Theme.spacingXl
 
             Segmented {
+                richShadows: panel.controller.appearance.richShadows
                 objectName: "modeSelector"
                 Layout.fillWidth: true
                 options: ["Top N", "Best for all", "Custom"]
@@ -63,7 +64,9 @@ ColumnLayout {
                 CountStepper {
                     id: stepper
                     visible: !panel.severalLinks
-                    controller: panel.controller
+                    builder: panel.controller.builder
+                    holdMs: panel.controller.timings.stepperHoldMs
+                    repeatMs: panel.controller.timings.stepperRepeatMs
                 }
                 Text {
                     objectName: "pastedCount"
@@ -81,7 +84,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 16
                 text: panel.controller.builder.shortageNotice
-                color: Theme.amber
+                color: Theme.caution
                 font.pixelSize: Theme.labelM
                 elide: Text.ElideRight
             }
@@ -94,7 +97,8 @@ ColumnLayout {
                     model: panel.controller.builder.rows
                     PreviewRow {
                         width: column.width
-                        controller: panel.controller
+                        builder: panel.controller.builder
+                        copy: panel.controller.copy
                         severalLinks: panel.severalLinks
                         onPickRequested: panel.pickRequested(index)
                     }
@@ -111,9 +115,9 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(160, generated.implicitHeight + 24)
                 radius: Theme.insetRadius
-                color: Theme.alpha(Theme.background, 0.7)
+                color: Theme.alpha(Theme.background, Theme.alphaDense)
                 border.width: 1
-                border.color: Theme.alpha(Theme.glassEdge, 0.14)
+                border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
 
                 Flickable {
                     id: generatedScroller
@@ -135,7 +139,7 @@ ColumnLayout {
                         activeFocusOnTab: true
                         wrapMode: TextEdit.WrapAnywhere
                         color: Theme.secondaryText
-                        selectionColor: Theme.alpha(Theme.teal, 0.35)
+                        selectionColor: Theme.alpha(Theme.accent, Theme.alphaMedium)
                         font.family: Theme.monoFamily
                         font.pixelSize: Theme.labelS
                         Accessible.role: Accessible.EditableText
@@ -156,6 +160,7 @@ ColumnLayout {
         onClicked: panel.controller.builder.testThese()
     }
     GradientButton {
+        richShadows: panel.controller.appearance.richShadows
         objectName: "generateAndCopy"
         Layout.fillWidth: true
         implicitHeight: 58

@@ -7,7 +7,7 @@ import Mosswick.Ui
 Row {
     id: chip
 
-    required property AppController controller
+    required property ConfigBuilder builder
     property int kind: ChipKind.Stale
     property int ms: 0
     property int delta: 0
@@ -30,20 +30,20 @@ Row {
         visible: chip.kind === ChipKind.Dead
         anchors.verticalCenter: parent.verticalCenter
         text: "Dead"
-        tint: Theme.rose
+        tint: Theme.danger
     }
     Pill {
         visible: chip.kind === ChipKind.Stale
         anchors.verticalCenter: parent.verticalCenter
         text: "stale"
-        tint: Theme.gold
+        tint: Theme.stale
     }
     Text {
         objectName: "deltaLabel"
         visible: chip.kind === ChipKind.Latency && chip.delta !== 0
         anchors.verticalCenter: parent.verticalCenter
-        text: visible ? chip.controller.builder.deltaLabel(chip.delta) : ""
-        color: chip.delta > 0 ? Theme.mint : Theme.rose
+        text: visible ? chip.builder.deltaLabel(chip.delta) : ""
+        color: chip.delta > 0 ? Theme.success : Theme.danger
         font.family: Theme.monoFamily
         font.pixelSize: Theme.labelS
         font.weight: Font.Bold
@@ -64,7 +64,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: chip.speedState === SpeedState.Measured ? chip.speedMbps.toFixed(1) + " MB/s"
             : chip.speedState === SpeedState.Measuring ? "\u00b7\u00b7\u00b7 MB/s" : "\u2014 MB/s"
-        tint: chip.speedState === SpeedState.Measured ? Theme.teal : Theme.mutedText
+        tint: chip.speedState === SpeedState.Measured ? Theme.accent : Theme.mutedText
         mono: true
         Accessible.role: Accessible.StaticText
         Accessible.name: chip.speedState === SpeedState.Measured ? text

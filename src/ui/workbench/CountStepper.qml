@@ -6,16 +6,19 @@ import Mosswick.Ui
 Rectangle {
     id: stepper
 
-    required property AppController controller
+    required property ConfigBuilder builder
+    // How long a held key waits before it repeats, and between repeats.
+    required property int holdMs
+    required property int repeatMs
     // True while either key is held down.
     readonly property bool held: countDown.pressed || countUp.pressed
 
     implicitWidth: keys.implicitWidth + 8
     implicitHeight: keys.implicitHeight + 8
     radius: Theme.rowRadius
-    color: Theme.alpha(Theme.background, 0.6)
+    color: Theme.alpha(Theme.background, Theme.alphaStrong)
     border.width: 1
-    border.color: Theme.alpha(Theme.glassEdge, 0.14)
+    border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
 
     Row {
         id: keys
@@ -26,16 +29,16 @@ Rectangle {
             objectName: "countDown"
             face: "\u2212"
             label: "Fewer configs"
-            holdDelay: stepper.controller.timings.stepperHoldMs
-            repeatInterval: stepper.controller.timings.stepperRepeatMs
-            enabled: stepper.controller.builder.genCount > 1
-            onStep: stepper.controller.builder.setCount(stepper.controller.builder.genCount - 1)
+            holdDelay: stepper.holdMs
+            repeatInterval: stepper.repeatMs
+            enabled: stepper.builder.genCount > 1
+            onStep: stepper.builder.setCount(stepper.builder.genCount - 1)
         }
         Text {
             objectName: "countValue"
             width: 40
             height: 40
-            text: stepper.controller.builder.genCount
+            text: stepper.builder.genCount
             color: Theme.primaryText
             font.family: Theme.monoFamily
             font.pixelSize: Theme.heading2
@@ -50,10 +53,10 @@ Rectangle {
             objectName: "countUp"
             face: "+"
             label: "More configs"
-            holdDelay: stepper.controller.timings.stepperHoldMs
-            repeatInterval: stepper.controller.timings.stepperRepeatMs
-            enabled: stepper.controller.builder.genCount < stepper.controller.builder.maxCount
-            onStep: stepper.controller.builder.setCount(stepper.controller.builder.genCount + 1)
+            holdDelay: stepper.holdMs
+            repeatInterval: stepper.repeatMs
+            enabled: stepper.builder.genCount < stepper.builder.maxCount
+            onStep: stepper.builder.setCount(stepper.builder.genCount + 1)
         }
     }
 }

@@ -10,20 +10,20 @@ import Mosswick.Ui
 Dialog {
     id: dialog
 
-    required property AppController controller
+    required property ConfigBuilder builder
     required property int rowIndex
 
     // The refusal of the last typed attempt; typing alone does not clear it.
     property string error: ""
     // What is offered (kept current by the builder while the picker shows)
     // and the row's address now.
-    readonly property ResultsModel choices: controller.builder.pickerChoices
-    property string currentIp: controller.builder.rows.ipAt(rowIndex)
-    Component.onCompleted: controller.builder.showPickerFor(rowIndex)
+    readonly property ResultsModel choices: builder.pickerChoices
+    property string currentIp: builder.rows.ipAt(rowIndex)
+    Component.onCompleted: builder.showPickerFor(rowIndex)
 
     Connections {
-        target: dialog.controller.builder
-        function onChanged() { dialog.currentIp = dialog.controller.builder.rows.ipAt(dialog.rowIndex) }
+        target: dialog.builder
+        function onChanged() { dialog.currentIp = dialog.builder.rows.ipAt(dialog.rowIndex) }
     }
 
     objectName: "ipPicker"
@@ -31,7 +31,7 @@ Dialog {
     // A dark veil over the page behind (the style's default is a light one
     // that turns the dark page milky).
     Overlay.modal: Rectangle {
-        color: Theme.alpha(Theme.background, 0.72)
+        color: Theme.alpha(Theme.background, Theme.alphaDense)
     }
     focus: true
     anchors.centerIn: Overlay.overlay
@@ -40,13 +40,13 @@ Dialog {
     padding: 18
 
     function applyTyped() {
-        error = controller.builder.pickTyped(rowIndex, field.text);
+        error = builder.pickTyped(rowIndex, field.text);
         if (error.length === 0)
             close();
     }
 
     function pick(ip: string) {
-        controller.builder.pickIp(rowIndex, ip);
+        builder.pickIp(rowIndex, ip);
         close();
     }
 
@@ -54,7 +54,7 @@ Dialog {
         radius: Theme.panelRadius
         color: Theme.fieldFill
         border.width: 1
-        border.color: Theme.alpha(Theme.glassEdge, 0.14)
+        border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
     }
 
     contentItem: ColumnLayout {
@@ -96,9 +96,9 @@ Dialog {
                 onAccepted: dialog.applyTyped()
                 background: Rectangle {
                     radius: Theme.controlRadius
-                    color: Theme.alpha(Theme.background, 0.6)
+                    color: Theme.alpha(Theme.background, Theme.alphaStrong)
                     border.width: 1
-                    border.color: field.activeFocus ? Theme.alpha(Theme.teal, 0.7) : Theme.alpha(Theme.glassEdge, 0.16)
+                    border.color: field.activeFocus ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
                 }
             }
             ChipButton {
@@ -113,7 +113,7 @@ Dialog {
             visible: dialog.error.length > 0
             Layout.fillWidth: true
             text: dialog.error
-            color: Theme.rose
+            color: Theme.danger
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
@@ -158,7 +158,7 @@ Dialog {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "check"
                             size: 16
-                            color: Theme.mint
+                            color: Theme.success
                         }
                     }
                     IpText {

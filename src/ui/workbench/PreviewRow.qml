@@ -21,20 +21,21 @@ Rectangle {
     required property int speedState
     required property real speedMbps
 
-    required property AppController controller
+    required property ConfigBuilder builder
+    required property CopyActions copy
     // Several links: each row shows its link's name.
     property bool severalLinks: false
 
     // A tap on the pick field.
     signal pickRequested()
 
-    readonly property bool pickable: row.controller.builder.mode === BuildMode.Custom && hasIp
+    readonly property bool pickable: row.builder.mode === BuildMode.Custom && hasIp
 
     implicitHeight: line.implicitHeight + 20
     radius: Theme.rowRadius
-    color: Theme.alpha(Theme.glassTint, 0.06)
+    color: Theme.alpha(Theme.glassTint, Theme.alphaFaint)
     border.width: 1
-    border.color: Theme.alpha(Theme.glassEdge, 0.08)
+    border.color: Theme.alpha(Theme.glassEdge, Theme.alphaSubtle)
     Accessible.role: Accessible.ListItem
     Accessible.name: "Config " + (index + 1) + ", " + (hasIp ? ip : "no address")
 
@@ -93,8 +94,8 @@ Rectangle {
                 background: RippleSurface {
                     control: pickField
                     radius: Theme.controlRadius
-                    fillColor: Theme.alpha(Theme.background, 0.6)
-                    edgeColor: Theme.alpha(Theme.glassEdge, 0.16)
+                    fillColor: Theme.alpha(Theme.background, Theme.alphaStrong)
+                    edgeColor: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
                 }
                 contentItem: RowLayout {
                     spacing: Theme.spacingS
@@ -124,7 +125,7 @@ Rectangle {
             implicitWidth: 7
             implicitHeight: 7
             radius: 3.5
-            color: Theme.pink
+            color: Theme.action
             Accessible.role: Accessible.Indicator
             Accessible.name: "Picked by hand"
         }
@@ -137,12 +138,12 @@ Rectangle {
             radius: height / 2
             color: "transparent"
             border.width: 1
-            border.color: Theme.alpha(Theme.amber, 0.4)
+            border.color: Theme.alpha(Theme.caution, Theme.alphaMedium)
             Text {
                 id: staleText
                 anchors.centerIn: parent
                 text: "STALE"
-                color: Theme.amber
+                color: Theme.caution
                 font.pixelSize: Theme.labelXs
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 0.6
@@ -150,7 +151,7 @@ Rectangle {
         }
 
         ChipCell {
-            controller: row.controller
+            builder: row.builder
             kind: row.chipKind
             ms: Math.max(0, row.chipMs)
             delta: row.chipDelta
@@ -160,9 +161,9 @@ Rectangle {
 
         IconTap {
             objectName: "rowCopy"
-            iconName: row.controller.copy.copiedRow === row.index ? "check" : "copy"
+            iconName: row.copy.copiedRow === row.index ? "check" : "copy"
             tooltip: "Copy config #" + (row.index + 1)
-            onClicked: row.controller.copy.copyRowConfig(row.index)
+            onClicked: row.copy.copyRowConfig(row.index)
         }
     }
 }

@@ -22,7 +22,7 @@ Drawer {
     // A dark veil over the page behind (the style's default is a light one
     // that turns the dark page milky).
     Overlay.modal: Rectangle {
-        color: Theme.alpha(Theme.background, 0.72)
+        color: Theme.alpha(Theme.background, Theme.alphaDense)
     }
     focus: true
     width: parent ? parent.width : 0
@@ -40,7 +40,7 @@ Drawer {
     property var picker: null
 
     function openPicker(rowIndex: int) {
-        const dialog = pickerComponent.createObject(sheet.contentItem, {controller: sheet.controller, rowIndex: rowIndex});
+        const dialog = pickerComponent.createObject(sheet.contentItem, {builder: sheet.controller.builder, rowIndex: rowIndex});
         picker = dialog;
         dialog.closed.connect(() => {
             sheet.picker = null;
@@ -53,10 +53,10 @@ Drawer {
         BoxShadow {
             anchors.fill: parent
             radius: Theme.sheetRadius
-            color: Theme.alpha(Theme.indigo, 0.25)
+            color: Theme.alpha(Theme.accentAlt, 0.25)
             offsetY: -30
             spread: -20
-            blur: Effects.richShadows ? 80 : 40
+            blur: sheet.controller.appearance.richShadows ? 80 : 40
         }
         // Only the top corners are round: the face runs on below the sheet.
         Item {
@@ -77,7 +77,7 @@ Drawer {
                 radius: Theme.sheetRadius
                 color: "transparent"
                 border.width: 1
-                border.color: Theme.alpha(Theme.glassEdge, 0.14)
+                border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
             }
         }
     }

@@ -6,6 +6,6 @@ Item {
     Rectangle { color: "#ff34e3b0"; border.color: "#abc" }
     Rectangle { color: "white" }
     Rectangle { color: Qt.rgba(0.2, 0.9, 0.7, 1) }
-    Rectangle { color: "transparent"; border.color: Theme.alpha(Theme.teal, 0.5) }
+    Rectangle { color: "transparent"; border.color: Theme.alpha(Theme.accent, 0.5) }
     Text { text: "Config #3" }
 }

@@ -61,9 +61,13 @@ public:
     bool addresses(const ServerKey &server, const QDateTime &since, const FigureRules &rules,
                    QList<AddressFigures> *out);
     // Addresses clean in any of the server's last `scans` scans, fastest
-    // first. Re-tests do not count: an address a scan found stays known good
-    // until newer scans pass it by, whatever one re-check said.
+    // first. Re-tests and `serve`'s periods do not count: an address a scan
+    // found stays known good until newer scans pass it by, whatever one
+    // re-check said.
     bool knownGood(const ServerKey &server, int scans, QStringList *out);
+    // The ranges named by the server's last `scans` scans and discoveries,
+    // each once, newest first: where `serve` looks for more when none are given.
+    bool scannedRanges(const ServerKey &server, int scans, QStringList *out);
     // The server's newest run with its outcomes; none when it has no run.
     bool newestScan(const ServerKey &server, std::optional<StoredScan> *out);
 

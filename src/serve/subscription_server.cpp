@@ -114,7 +114,7 @@ void SubscriptionServer::acceptPending()
         idle->start(m_limits.idle);
         connect(socket, &QObject::destroyed, this, [reader] { delete reader; });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { finish(socket); });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader, idle] {
+        const auto read = [this, socket, reader, idle] {
             if (reader->state() != RequestReader::State::reading) {
                 socket->readAll(); // after the answer: dropped
                 return;
@@ -124,7 +124,12 @@ void SubscriptionServer::acceptPending()
                 return;
             idle->stop();
             answer(socket, *reader);
-        });
+        };
+        connect(socket, &QTcpSocket::readyRead, this, read);
+        // A client queued while we were full may have sent its request
+        // already: QTcpServer read it then, and no readyRead comes again.
+        if (socket->bytesAvailable() > 0)
+            read();
     }
     // Over the limit the kernel holds further clients until one closes.
     if (m_open >= m_limits.connections)

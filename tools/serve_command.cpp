@@ -117,7 +117,18 @@ int serveCommand(const QStringList &args, Streams io)
     serve::Watcher watcher(s.servers, s.watch);
     QObject::connect(&watcher, &serve::Watcher::log, [io](const QString &line) { logLine(io, line); });
 
+    // The token is read (or made) only when a URL is to be served or shown.
+    QString error;
+    std::optional<QByteArray> token;
+    if (!s.once || s.showUrl || !s.qrPath.isEmpty()) {
+        token = serve::loadOrCreateToken(serve::defaultTokenPath(), s.newToken, &error);
+        if (!token)
+            return usageError(io, kPrefix + error, QStringLiteral("serve"));
+    }
     if (s.once) {
+        // The URL the service would serve, for the phone: nothing listens.
+        if ((s.showUrl || !s.qrPath.isEmpty()) && !announce(s, s.listenPort, *token, io))
+            return kExitNotWritten;
         const InterruptWatch interrupt([&] { watcher.stop(); });
         QCoro::waitFor(watcher.refresh());
         printLinks(watcher, io);
@@ -126,10 +137,6 @@ int serveCommand(const QStringList &args, Streams io)
         return watcher.servedLinks().isEmpty() ? kExitNothingClean : kExitClean;
     }
 
-    QString error;
-    const std::optional<QByteArray> token = serve::loadOrCreateToken(serve::defaultTokenPath(), s.newToken, &error);
-    if (!token)
-        return usageError(io, kPrefix + error, QStringLiteral("serve"));
     serve::SubscriptionServer server(*token);
     if (!server.listen(s.listenAddress, s.listenPort, &error))
         return usageError(io,

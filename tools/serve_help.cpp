@@ -37,7 +37,8 @@ Options:
   --show-url             print the subscription URL even when stdout is not a
                          terminal (on a terminal it is printed with a QR code)
   --qr FILE              write the URL's QR code to FILE (PNG)
-  --once                 one refresh: print the links and exit (for cron)
+  --once                 one refresh: print the links and exit (for cron);
+                         with --show-url the URL first, nothing listens
   --config FILE          servers and options from FILE (readable by you only):
                          vless:// lines are the servers, "--name value" lines
                          options, other lines ranges, "#" starts a comment

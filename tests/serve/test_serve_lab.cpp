@@ -104,7 +104,8 @@ private slots:
         const QString url = QString::fromUtf8(m_serve.readLine()).trimmed();
         const QRegularExpression form(QStringLiteral("^http://127\\.0\\.0\\.1:%1/([A-Za-z0-9_-]{22})/sub$").arg(m_port));
         const QRegularExpressionMatch m = form.match(url);
-        QVERIFY2(m.hasMatch(), qPrintable(url + QString::fromLocal8Bit(m_serve.readAllStandardError())));
+        if (!m.hasMatch())
+            QFAIL(qPrintable(url + QString::fromLocal8Bit(m_serve.readAllStandardError())));
         m_token = m.captured(1).toLatin1();
         // The token file: the one in the URL, readable by its owner only.
         QFile kept(m_dir.filePath(QStringLiteral("config/Mosswick/serve-token")));
@@ -208,6 +209,11 @@ private slots:
         QCOMPARE(m_serve.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_serve.exitCode(), 128 + SIGTERM);
         const QString log = QString::fromLocal8Bit(m_serve.readAllStandardError());
+        if (const QByteArray artifacts = qgetenv("MOSSWICK_ARTIFACTS"); !artifacts.isEmpty()) {
+            QFile kept(QString::fromLocal8Bit(artifacts) + QStringLiteral("/serve_lab.log"));
+            if (kept.open(QIODevice::WriteOnly))
+                kept.write(log.toUtf8());
+        }
         QVERIFY2(!log.contains(QString::fromLatin1(m_token)), "the token reached the log");
         QVERIFY2(!log.contains(m_lab->setup().uuid), "the UUID reached the log");
         QVERIFY2(log.contains(QStringLiteral("replacing it")), qPrintable(log));
@@ -224,6 +230,24 @@ private slots:
         QStringList good;
         QVERIFY(store.knownGood(history::serverKeyOf(*parse(m_lab->link())), 3, &good));
         QVERIFY(good.isEmpty());
+    }
+
+    // For cron: one refresh (from what the history holds of the last
+    // periods, the ranges scanned if too few pass), the links, the exit.
+    void onceRefreshesPrintsAndExits()
+    {
+        QProcess once;
+        once.setProcessEnvironment(m_serve.processEnvironment());
+        once.start(QStringLiteral(MOSSWICK_SCAN_BINARY),
+                   {"serve", m_lab->link(), "127.0.0", "--count", "3", "--once", "--ca", m_ca.rootPath()});
+        QVERIFY(waitFor([&] { return once.state() == QProcess::NotRunning; }, std::chrono::seconds(120)));
+        QCOMPARE(once.exitCode(), 0);
+        const QStringList printed = linesOf(once.readAllStandardOutput());
+        QCOMPARE(printed.size(), 3);
+        for (qsizetype i = 0; i < printed.size(); ++i) {
+            QVERIFY2(m_clean.contains(addressOf(printed[i])), qPrintable(printed[i]));
+            QVERIFY(printed[i].endsWith(QStringLiteral("#lab%20%23") + QString::number(i + 1)));
+        }
     }
 };
 

@@ -106,6 +106,8 @@ public:
     Q_INVOKABLE void copyTop5();
     QCoro::Task<> copyTop5Task();
     Q_INVOKABLE void copyRowConfig(int index);
+    // The row's link as copying it gives, for its QR code; empty without an address.
+    Q_INVOKABLE QString rowLink(int index);
     QCoro::Task<> copyRowConfigTask(int index);
     Q_INVOKABLE void generateAndCopy();
     QCoro::Task<> generateAndCopyTask();

@@ -90,6 +90,14 @@ std::optional<QStringList> ConfigBuilder::linksForRows(const QList<ConfigRow> &r
     return links;
 }
 
+QString ConfigBuilder::rowLink(int index)
+{
+    if (index < 0 || index >= m_rows.size() || !m_rows.at(index).ip)
+        return {};
+    const auto links = linksForRows({m_rows.at(index)});
+    return links && !links->isEmpty() ? links->first() : QString();
+}
+
 void ConfigBuilder::copyRowConfig(int index)
 {
     copyRowConfigTask(index);

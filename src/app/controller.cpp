@@ -11,6 +11,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_session(new ScanSession(*m_intake, std::move(scan), m_timings, this))
     , m_builder(new ConfigBuilder(m_prefs, clipboard, probeEngine, *m_intake, *m_session, m_timings, this))
     , m_appearance(new Appearance(m_prefs, this))
+    , m_phone(new PhonePanel(*m_intake, this))
 {
     const Json stored = m_prefs.read();
     m_intake->load(stored);

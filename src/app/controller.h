@@ -13,6 +13,7 @@
 #include "app/app_timings.h"
 #include "app/appearance.h"
 #include "app/config_builder.h"
+#include "app/phone_panel.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 
@@ -28,6 +29,7 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::ScanSession *session READ session CONSTANT)
     Q_PROPERTY(mosswick::ConfigBuilder *builder READ builder CONSTANT)
     Q_PROPERTY(mosswick::Appearance *appearance READ appearance CONSTANT)
+    Q_PROPERTY(mosswick::PhonePanel *phone READ phone CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
@@ -41,6 +43,7 @@ public:
     ScanSession *session() const { return m_session; }
     ConfigBuilder *builder() const { return m_builder; }
     Appearance *appearance() const { return m_appearance; }
+    PhonePanel *phone() const { return m_phone; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -55,6 +58,7 @@ private:
     ScanSession *m_session;
     ConfigBuilder *m_builder;
     Appearance *m_appearance;
+    PhonePanel *m_phone;
 };
 
 } // namespace mosswick

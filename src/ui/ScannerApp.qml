@@ -45,6 +45,7 @@ ApplicationWindow {
             controller: window.controller
             workbenchSheet: builderSheet
             onSettingsRequested: stack.push(window.settingsPage, {controller: window.controller})
+            onPhoneRequested: stack.push(phonePage, {controller: window.controller})
             onCloseRequested: window.close()
         }
     }
@@ -52,6 +53,13 @@ ApplicationWindow {
     Component {
         id: appearancePage
         SettingsPage {
+            onBackRequested: stack.pop()
+        }
+    }
+
+    Component {
+        id: phonePage
+        PhonePage {
             onBackRequested: stack.pop()
         }
     }

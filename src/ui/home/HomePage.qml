@@ -18,6 +18,7 @@ FocusScope {
     property Component workbenchSheet: null
 
     signal settingsRequested()
+    signal phoneRequested()
     signal closeRequested()
 
     // The builder sheet while it is shown.
@@ -205,6 +206,12 @@ FocusScope {
 
         StatusPill { controller: page.controller }
 
+        IconTap {
+            objectName: "phoneButton"
+            iconName: "phone"
+            tooltip: qsTr("Serve to my phone")
+            onClicked: page.phoneRequested()
+        }
         IconTap {
             objectName: "settingsButton"
             iconName: "gear"

@@ -118,11 +118,62 @@ void stopServe(Serve &s)
     s.process.waitForFinished(10000);
 }
 
+// argv: memory-child LINK CA IPS PERIODS RECORD HISTORY
+int memoryChild(QCoreApplication &app, char *argv[])
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QString link = QString::fromLocal8Bit(argv[2]);
+    const QStringList clean = QString::fromLocal8Bit(argv[4]).split(u',');
+    const qint64 periods = QByteArray(argv[5]).toLongLong();
+    QFile roots(QString::fromLocal8Bit(argv[3]));
+    roots.open(QIODevice::ReadOnly);
+    addTrustedRoots(roots.readAll());
+    ScanEngine::instance();
+    serve::WatchSettings settings;
+    settings.count = 5;
+    settings.every = 1ms;
+    settings.record = QByteArray(argv[6]) == "1";
+    settings.historyPath = QString::fromLocal8Bit(argv[7]);
+    settings.expandRanges = [clean](const QStringList &) { return AddressSequence::of(clean); };
+    serve::Watcher seeded({{*parse(link), {QStringLiteral("lab")}}}, settings);
+    serve::SubscriptionServer server("AAAAAAAAAAAAAAAAAAAAAA");
+    QString error;
+    server.listen(QHostAddress::LocalHost, 0, &error);
+    long warm = 0;
+    QElapsedTimer clock;
+    QObject::connect(&seeded, &serve::Watcher::refreshed, [&] {
+        server.setDocuments(seeded.documents());
+        serve_lab::get(server.port(), "/AAAAAAAAAAAAAAAAAAAAAA/sub");
+        const qint64 n = seeded.periods();
+        if (n == 50)
+            warm = rssKiB();
+        if (n % 100 == 0)
+            std::printf("  period %4lld: RSS %ld KiB, served %lld\n", n, rssKiB(), qint64(seeded.servedLinks().size()));
+        if (n >= periods) {
+            seeded.stop();
+            QCoreApplication::quit();
+        }
+    });
+    std::printf("\nmemory over %lld periods (period 1 ms, 5 served + spares re-checked each, history %s):\n", periods,
+                settings.record ? "recorded" : "off");
+    clock.start();
+    seeded.start();
+    app.exec();
+    std::printf("  after warm-up (period 50): %ld KiB; after %lld: %ld KiB (%+ld KiB) in %.0f s\n", warm, periods,
+                rssKiB(), rssKiB() - warm, clock.elapsed() / 1000.0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The memory part runs in a child of its own: the lab's peers write a log
+    // line per connection, which the parent's QProcess buffers would count.
+    if (argc > 1 && QByteArray(argv[1]) == "memory-child")
+        return memoryChild(app, argv);
     if (!lab::onlyLoopback()) {
         std::fprintf(stderr, "run inside a namespace with only lo: unshare --net bash -c 'ip link set lo up; %s'\n", argv[0]);
         return 2;
@@ -140,9 +191,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QStringList common = {lab.link(), "127.0.0", "--count", "5", "--ca", ca.rootPath()};
+    // "memory": the third part alone; "memory-no-history": the same without
+    // the history, to tell the watcher's memory from SQLite's page cache.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const qint64 periods = argc > 2 ? QByteArray(argv[2]).toLongLong() : 1000;
+    QTemporaryDir dir;
+    QElapsedTimer clock;
+    if (only.isEmpty()) {
 
     // 1 and 2: the real program at --every 10s.
-    QTemporaryDir dir;
     Serve s;
     if (!startServe(s, common + QStringList{"--every", "10s"}, dir.path())) {
         std::fprintf(stderr, "serve did not start\n");
@@ -150,7 +207,6 @@ int main(int argc, char *argv[])
     }
     waitFor([&] { s.read(); return s.periods() >= 1; }, 120s);
     const double afterFirst = cpuOf(s.process.processId());
-    QElapsedTimer clock;
     clock.start();
     waitFor([&] { s.read(); return s.periods() >= 7; }, 200s);
     const double perPeriod = (cpuOf(s.process.processId()) - afterFirst) / 6;
@@ -200,40 +256,14 @@ int main(int argc, char *argv[])
                 ::sysconf(_SC_CLK_TCK));
     std::printf("CPU an hour at --every 15m, five served: 4 x %.1f ms + 3600 x %.3f ms = %.2f s\n", perPeriod * 1000,
                 idlePerSecond * 1000, 4 * perPeriod + 3600 * idlePerSecond);
+    }
 
-    // 3: memory over 1,000 periods, in-process, with the server refreshed each time.
-    serve::WatchSettings settings;
-    settings.count = 5;
-    settings.every = 1ms;
-    settings.historyPath = dir.filePath(QStringLiteral("memory.sqlite"));
-    addTrustedRoots(ca.roots());
-    ScanEngine::instance();
-    VlessConfig config = *parse(lab.link());
-    serve::SubscriptionServer server("AAAAAAAAAAAAAAAAAAAAAA");
-    QString error;
-    server.listen(QHostAddress::LocalHost, 0, &error);
-    // Its own history file: the first period fills up from the lab's addresses.
-    settings.expandRanges = [clean](const QStringList &) { return AddressSequence::of(clean); };
-    serve::Watcher seeded({{config, {QStringLiteral("lab")}}}, settings);
-    long warm = 0;
-    QObject::connect(&seeded, &serve::Watcher::refreshed, [&] {
-        server.setDocuments(seeded.documents());
-        serve_lab::get(server.port(), "/AAAAAAAAAAAAAAAAAAAAAA/sub");
-        const qint64 n = seeded.periods();
-        if (n == 50)
-            warm = rssKiB();
-        if (n % 100 == 0)
-            std::printf("  period %4lld: RSS %ld KiB, served %lld\n", n, rssKiB(), qint64(seeded.servedLinks().size()));
-        if (n >= 1000) {
-            seeded.stop();
-            QCoreApplication::quit();
-        }
-    });
-    std::printf("\nmemory over 1,000 periods (period 1 ms, 5 served + spares re-checked each):\n");
-    clock.restart();
-    seeded.start();
-    app.exec();
-    std::printf("  after warm-up (period 50): %ld KiB; after 1,000: %ld KiB (%+ld KiB) in %.0f s\n", warm, rssKiB(),
-                rssKiB() - warm, clock.elapsed() / 1000.0);
+    // 3: memory, in a child process (see memoryChild).
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"memory-child", lab.link(), ca.rootPath(), clean.join(u','), QString::number(periods),
+                 only == u"memory-no-history" ? "0" : "1", dir.filePath(QStringLiteral("memory.sqlite"))});
+    waitFor([&] { return child.state() == QProcess::NotRunning; }, 3600s);
     return 0;
 }

@@ -10,11 +10,11 @@
 #include "serve/access_token.h"
 #include "serve/qr_code.h"
 #include "serve/subscription_server.h"
+#include "serve/subscription_url.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QNetworkInterface>
 
 #include <unistd.h>
 
@@ -28,34 +28,6 @@ void logLine(Streams io, const QString &line)
 {
     io.err << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) << line << "\n";
     io.err.flush();
-}
-
-bool isLoopback(const QHostAddress &address)
-{
-    return address.isLoopback();
-}
-
-// The addresses a phone can reach the server at: the listening address
-// itself, or for "any" every address of this machine's interfaces that are up.
-QList<QHostAddress> reachableAt(const QHostAddress &listen)
-{
-    if (listen != QHostAddress::Any && listen != QHostAddress::AnyIPv4 && listen != QHostAddress::AnyIPv6)
-        return {listen};
-    QList<QHostAddress> found;
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        if (!(interface.flags() & QNetworkInterface::IsUp) || (interface.flags() & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry &entry : interface.addressEntries())
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                found << entry.ip();
-    }
-    return found;
-}
-
-QString urlFor(const QHostAddress &host, quint16 port, const QByteArray &token)
-{
-    const QString name = host.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + host.toString() + u']' : host.toString();
-    return QStringLiteral("http://%1:%2/%3/sub").arg(name).arg(port).arg(QString::fromLatin1(token));
 }
 
 void printLinks(const serve::Watcher &watcher, Streams io)
@@ -80,7 +52,7 @@ void logServed(const serve::Watcher &watcher, Streams io)
 // the token leave the process.
 bool announce(const ServeSettings &s, quint16 port, const QByteArray &token, Streams io)
 {
-    QList<QHostAddress> hosts = reachableAt(s.listenAddress);
+    QList<QHostAddress> hosts = serve::reachableAt(s.listenAddress);
     if (hosts.isEmpty()) {
         logLine(io, QStringLiteral("no network address found on this machine: the URL below names loopback"));
         hosts = {QHostAddress(QHostAddress::LocalHost)};
@@ -88,14 +60,14 @@ bool announce(const ServeSettings &s, quint16 port, const QByteArray &token, Str
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     if (terminal || s.showUrl) {
         for (const QHostAddress &host : std::as_const(hosts))
-            io.out << urlFor(host, port, token) << "\n";
+            io.out << serve::subscriptionUrl(host, port, token) << "\n";
         if (terminal)
-            if (const auto matrix = serve::QrMatrix::encode(urlFor(hosts.first(), port, token).toUtf8()))
+            if (const auto matrix = serve::QrMatrix::encode(serve::subscriptionUrl(hosts.first(), port, token).toUtf8()))
                 io.out << serve::terminalQr(*matrix);
         io.out.flush();
     }
     if (!s.qrPath.isEmpty()) {
-        const auto matrix = serve::QrMatrix::encode(urlFor(hosts.first(), port, token).toUtf8());
+        const auto matrix = serve::QrMatrix::encode(serve::subscriptionUrl(hosts.first(), port, token).toUtf8());
         if (!matrix || !serve::qrImage(*matrix).save(s.qrPath, "PNG")) {
             io.err << kPrefix << "cannot write the QR code to " << quoted(s.qrPath) << "\n";
             return false;
@@ -148,7 +120,7 @@ int serveCommand(const QStringList &args, Streams io)
     logLine(io, QStringLiteral("listening on %1:%2 (%3), re-checking every %4 s")
                     .arg(s.listenAddress.toString())
                     .arg(server.port())
-                    .arg(isLoopback(s.listenAddress) ? QStringLiteral("this computer only")
+                    .arg(s.listenAddress.isLoopback() ? QStringLiteral("this computer only")
                                                      : QStringLiteral("the local network: plain HTTP, anyone on it who "
                                                                       "can watch the traffic can read your links"))
                     .arg(s.watch.every.count() / 1000));

@@ -5,6 +5,7 @@
 
 #include "scan_cli.h"
 
+#include "serve/subscription_url.h"
 #include "serve/watcher.h"
 
 #include <QHostAddress>
@@ -13,14 +14,11 @@
 
 namespace mosswick::cli {
 
-// Not a well-known port, and above the ones distributions hand out to services.
-inline constexpr quint16 kDefaultServePort = 17517;
-
 struct ServeSettings {
     QList<serve::WatchedServer> servers;
     serve::WatchSettings watch;
     QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
-    quint16 listenPort = kDefaultServePort;
+    quint16 listenPort = serve::kDefaultPort;
     bool showUrl = false;
     QString qrPath;
     bool once = false;

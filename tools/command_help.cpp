@@ -1,4 +1,5 @@
 #include "command_help.h"
+#include "serve_help.h"
 
 #include "exit_codes.h"
 
@@ -323,6 +324,8 @@ QString usage()
         "                             best /24s whole\n"
         "  recheck TEXT               test again the server's known-good addresses\n"
         "  history TEXT               list the best addresses found for the server\n"
+        "  serve TEXT [RANGE...]      keep clean addresses and serve them to phones\n"
+        "                             as a subscription\n"
         "\n"
         "TEXT is the pasted link text; \"-\" reads it from standard input.\n"
         "Options take \"--name value\" or \"--name=value\".\n"
@@ -369,6 +372,8 @@ QString commandHelp(const QString &command)
         return QString::fromUtf8(kRecheckHelp);
     if (command == u"history")
         return QString::fromUtf8(kHistoryHelp);
+    if (command == u"serve")
+        return serveHelp();
     return usage();
 }
 

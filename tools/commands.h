@@ -15,6 +15,7 @@ int discoverCommand(const QStringList &args, Streams io);
 int speedCommand(const QStringList &args, Streams io);
 int recheckCommand(const QStringList &args, Streams io);
 int historyCommand(const QStringList &args, Streams io);
+int serveCommand(const QStringList &args, Streams io);
 
 // `scan`, or with `recheck` set, the re-test of the known-good addresses.
 int runScan(const QStringList &args, Streams io, bool recheck);

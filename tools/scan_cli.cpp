@@ -15,7 +15,7 @@ namespace {
 // For "did you mean": the commands run() knows.
 const QStringList kCommands = {QStringLiteral("parse"), QStringLiteral("link"), QStringLiteral("probe"),
                                QStringLiteral("scan"), QStringLiteral("speed"), QStringLiteral("discover"),
-                               QStringLiteral("recheck"), QStringLiteral("history"),
+                               QStringLiteral("recheck"), QStringLiteral("history"), QStringLiteral("serve"),
                                QStringLiteral("help")};
 
 } // namespace
@@ -52,6 +52,8 @@ int run(const QStringList &args, Streams io)
         return recheckCommand(rest, io);
     if (command == u"history")
         return historyCommand(rest, io);
+    if (command == u"serve")
+        return serveCommand(rest, io);
     const QString close = closestWord(command, kCommands);
     io.err << "mosswick-scan: unknown command " << quoted(command)
            << (close.isEmpty() ? QString() : QStringLiteral(" (did you mean ") + close + u')') << "\n"

@@ -14,6 +14,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_appearance(new Appearance(m_prefs, this))
     , m_runHistory(new RunHistory(*m_intake, probeEngine, this))
     , m_routeWarning(new RouteWarning(this))
+    , m_phone(new PhonePanel(*m_intake, this))
 {
     m_session->setStartGate([this](const QString &subnet, int port) { return m_routeWarning->allowsScan(subnet, port); });
     connect(m_routeWarning, &RouteWarning::startRequested, m_session, &ScanSession::toggleScan);

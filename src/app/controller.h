@@ -17,6 +17,7 @@
 #include "app/copy_actions.h"
 #include "app/run_history.h"
 #include "app/route_warning.h"
+#include "app/phone_panel.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 
@@ -37,6 +38,7 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::RunHistory *runHistory READ runHistory CONSTANT)
     // The warning before a scan through a VPN or other tunnel.
     Q_PROPERTY(mosswick::RouteWarning *routeWarning READ routeWarning CONSTANT)
+    Q_PROPERTY(mosswick::PhonePanel *phone READ phone CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
@@ -53,6 +55,7 @@ public:
     Appearance *appearance() const { return m_appearance; }
     RunHistory *runHistory() const { return m_runHistory; }
     RouteWarning *routeWarning() const { return m_routeWarning; }
+    PhonePanel *phone() const { return m_phone; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -70,6 +73,7 @@ private:
     Appearance *m_appearance;
     RunHistory *m_runHistory;
     RouteWarning *m_routeWarning;
+    PhonePanel *m_phone;
 };
 
 } // namespace mosswick

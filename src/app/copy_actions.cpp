@@ -102,6 +102,15 @@ std::optional<QStringList> CopyActions::linksForRows(const QList<ConfigRow> &row
     return links;
 }
 
+QString CopyActions::rowLink(int index)
+{
+    const QList<ConfigRow> &rows = m_builder.rows();
+    if (index < 0 || index >= rows.size() || !rows.at(index).ip)
+        return {};
+    const auto links = linksForRows({rows.at(index)});
+    return links && !links->isEmpty() ? links->first() : QString();
+}
+
 void CopyActions::copyRowConfig(int index)
 {
     copyRowConfigTask(index);

@@ -42,6 +42,8 @@ public:
     QCoro::Task<bool> copyTextTask(QString text, std::optional<QString> label = std::nullopt);
     // Copies one address and marks it as copied; `toast` shows only once the
     // clipboard holds it.
+    // The row's link as copying it gives, for its QR code; empty without an address.
+    Q_INVOKABLE QString rowLink(int index);
     Q_INVOKABLE void copyIp(const QString &ip, const QString &toast = {});
     QCoro::Task<> copyIpTask(QString ip, QString toast = {});
     Q_INVOKABLE void copyTop5();

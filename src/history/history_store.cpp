@@ -25,13 +25,14 @@ int kindCode(RunKind kind)
     case RunKind::scan: return 0;
     case RunKind::retest: return 1;
     case RunKind::discovery: return 2;
+    case RunKind::watch: return 3;
     }
     return 0;
 }
 
 RunKind kindFromCode(qint64 code)
 {
-    return code == 1 ? RunKind::retest : code == 2 ? RunKind::discovery : RunKind::scan;
+    return code == 1 ? RunKind::retest : code == 2 ? RunKind::discovery : code == 3 ? RunKind::watch : RunKind::scan;
 }
 
 // A failure count's place in the tally being summed: its /24 and stored code.
@@ -335,7 +336,7 @@ bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *ou
         return m_error.isEmpty();
     Statement good(m_db, "SELECT ip, MIN(delay_ms) AS best FROM outcome "
                          "WHERE failure = 0 AND port = ?4 AND scan_id IN "
-                         "(SELECT id FROM scan WHERE server_id = ?1 AND kind <> ?3 AND (?5 IS NULL OR network IS ?5) "
+                         "(SELECT id FROM scan WHERE server_id = ?1 AND kind NOT IN (?3, ?6) AND (?5 IS NULL OR network IS ?5) "
                          " ORDER BY started_ms DESC, id DESC LIMIT ?2) "
                          "GROUP BY ip ORDER BY best, ip");
     const QString here = network();
@@ -344,6 +345,7 @@ bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *ou
             break;
         good.reset();
         good.bind(1, id).bind(2, qint64(std::max(1, scans))).bind(3, kindCode(RunKind::retest)).bind(4, server.port);
+        good.bind(6, kindCode(RunKind::watch));
         if (anyNetwork || here.isEmpty())
             good.bindNull(5);
         else
@@ -356,6 +358,23 @@ bool HistoryStore::knownGood(const ServerKey &server, int scans, QStringList *ou
             *otherNetwork = anyNetwork && !out->isEmpty();
     }
     return true;
+}
+
+bool HistoryStore::scannedRanges(const ServerKey &server, int scans, QStringList *out)
+{
+    out->clear();
+    qint64 id = 0;
+    if (!findServer(server, &id) || id == 0)
+        return m_error.isEmpty();
+    Statement ranges(m_db, "SELECT ranges FROM scan WHERE server_id = ?1 AND kind IN (?3, ?4) "
+                           "ORDER BY started_ms DESC, id DESC LIMIT ?2");
+    ranges.bind(1, id).bind(2, qint64(std::max(1, scans))).bind(3, kindCode(RunKind::scan));
+    ranges.bind(4, kindCode(RunKind::discovery));
+    while (ranges.nextRow())
+        for (const QString &range : ranges.text(0).split(u' ', Qt::SkipEmptyParts))
+            if (!out->contains(range))
+                out->append(range);
+    return ranges.ok() || fail({});
 }
 
 namespace {

@@ -72,13 +72,16 @@ public:
     bool addresses(const ServerKey &server, const QDateTime &since, const FigureRules &rules,
                    QList<AddressFigures> *out);
     // Addresses clean in any of the server's last `scans` scans, fastest
-    // first. Re-tests do not count: an address a scan found stays known good
+    // first. Re-tests and `serve`'s periods do not count: an address a scan found stays known good
     // until newer scans pass it by, whatever one re-check said. The scans of
     // this network count; when they found nothing, those of any network do,
     // and *otherNetwork (when given) says so.
     bool knownGood(const ServerKey &server, int scans, QStringList *out, bool *otherNetwork = nullptr);
     // The server's newest run with its outcomes, this network's newest when it
     // has one (otherwise marked otherNetwork); none when it has no run.
+    // The ranges named by the server's last `scans` scans and discoveries,
+    // each once, newest first: where `serve` looks for more when none are given.
+    bool scannedRanges(const ServerKey &server, int scans, QStringList *out);
     bool newestScan(const ServerKey &server, std::optional<StoredScan> *out);
     // One of the server's runs by its id; none when the server has no such run.
     bool scanById(const ServerKey &server, qint64 scanId, std::optional<StoredScan> *out);

@@ -23,6 +23,7 @@ enum class RunKind {
     scan,   // ranges or addresses the user named
     retest, // addresses already known (a re-check, or repeated tests of a scan's finds)
     discovery, // samples of large blocks, then their best /24s whole
+    watch,     // a period of `serve`: its served addresses re-checked, topped up from the ranges
 };
 
 enum class RunEnd {

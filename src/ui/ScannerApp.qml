@@ -46,6 +46,7 @@ ApplicationWindow {
             workbenchSheet: builderSheet
             onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance})
             onHistoryRequested: stack.push(historyPage, {controller: window.controller})
+            onPhoneRequested: stack.push(phonePage, {controller: window.controller})
             onCloseRequested: window.close()
         }
     }
@@ -60,6 +61,13 @@ ApplicationWindow {
     Component {
         id: historyPage
         HistoryPage {
+            onBackRequested: stack.pop()
+        }
+    }
+
+    Component {
+        id: phonePage
+        PhonePage {
             onBackRequested: stack.pop()
         }
     }

@@ -35,6 +35,14 @@ struct ScanSessionForeign
     QML_UNCREATABLE("Owned by AppController.")
 };
 
+struct PhonePanelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(mosswick::PhonePanel)
+    QML_NAMED_ELEMENT(PhonePanel)
+    QML_UNCREATABLE("Owned by AppController.")
+};
+
 struct ConfigBuilderForeign
 {
     Q_GADGET

@@ -1,5 +1,7 @@
 #include "ui/ui_setup.h"
 
+#include "ui/qr_image_provider.h"
+
 #include "ui/shader_cache.h"
 #include "ui/theme.h"
 
@@ -55,6 +57,7 @@ void setUpUi()
 
 QQuickWindow *loadScannerApp(QQmlApplicationEngine &engine, AppController &controller)
 {
+    engine.addImageProvider(QStringLiteral("qr"), new QrImageProvider);
     engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
     const QList<QObject *> roots = engine.rootObjects();

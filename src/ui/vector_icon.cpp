@@ -84,6 +84,14 @@ IconShape shapeFor(const QString &name)
         s.stroke.addPath(polyline({{8, 12.5}, {11, 15.5}, {16.5, 9.5}}));
     } else if (name == QLatin1String("circle")) {
         s.stroke = circle(9);
+    } else if (name == QLatin1String("phone")) {
+        s.stroke.addRoundedRect(QRectF(7, 3, 10, 18), 2.5, 2.5);
+        s.stroke.addPath(polyline({{11, 17.5}, {13, 17.5}}));
+    } else if (name == QLatin1String("qr")) {
+        for (const QPointF corner : {QPointF(4, 4), QPointF(14, 4), QPointF(4, 14)})
+            s.stroke.addRect(QRectF(corner, QSizeF(6, 6)));
+        s.fill.addRect(QRectF(14, 14, 2.5, 2.5));
+        s.fill.addRect(QRectF(17.5, 17.5, 2.5, 2.5));
     }
     return s;
 }

@@ -5,8 +5,6 @@
 
 namespace mosswick::lab {
 
-namespace {
-
 QString iptables(const QStringList &args)
 {
     QProcess process;
@@ -17,6 +15,8 @@ QString iptables(const QStringList &args)
         return QStringLiteral("iptables: ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     return {};
 }
+
+namespace {
 
 QStringList rule(const QString &cidr, const char *target = "DROP")
 {

@@ -30,6 +30,9 @@ private:
     QString m_error;
 };
 
+// Runs iptables with `args`; empty, or why it failed.
+QString iptables(const QStringList &args);
+
 // True when this process sees no network interface but lo.
 bool onlyLoopback();
 

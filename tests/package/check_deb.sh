@@ -69,7 +69,8 @@ for path in usr/bin/mosswick usr/bin/mosswick-scan \
             "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
             "usr/share/metainfo/$app_id.metainfo.xml" \
             usr/share/man/man1/mosswick-scan.1.gz \
-            usr/share/man/man1/mosswick.1.gz; do
+            usr/share/man/man1/mosswick.1.gz \
+            usr/lib/systemd/user/mosswick-serve.service; do
     expect "owns /$path" grep -qx "/$path" <<<"$owned"
 done
 
@@ -90,6 +91,8 @@ expect "man page names the program" grep -q '^\.TH MOSSWICK-SCAN 1' <<<"$man_tex
 expect "man page holds its help" grep -q 'probe TEXT IP' <<<"$man_text"
 expect "man page holds each command's help" grep -qx '\.SH COMMAND SCAN' <<<"$man_text"
 expect "man page has examples" grep -qx '\.SH EXAMPLES' <<<"$man_text"
+expect "man page holds serve's help" grep -qx '\.SH COMMAND SERVE' <<<"$man_text"
+expect "user unit: SIGTERM is a clean stop" grep -qx 'SuccessExitStatus=143' "$root/usr/lib/systemd/user/mosswick-serve.service"
 app_man="$(gzip -dc "$root/usr/share/man/man1/mosswick.1.gz")"
 expect "app man page names the program" grep -q '^\.TH MOSSWICK 1 .*mosswick '"$version" <<<"$app_man"
 expect "app man page: shortcuts" grep -q 'Ctrl+Shift+C' <<<"$app_man"

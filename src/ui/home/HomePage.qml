@@ -19,6 +19,7 @@ FocusScope {
 
     signal settingsRequested()
     signal historyRequested()
+    signal phoneRequested()
     signal closeRequested()
 
     // The builder sheet while it is shown.
@@ -233,6 +234,12 @@ FocusScope {
             iconName: "clock"
             tooltip: qsTr("History")
             onClicked: page.historyRequested()
+        }
+        IconTap {
+            objectName: "phoneButton"
+            iconName: "phone"
+            tooltip: qsTr("Serve to my phone")
+            onClicked: page.phoneRequested()
         }
         IconTap {
             objectName: "settingsButton"

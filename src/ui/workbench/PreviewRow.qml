@@ -160,6 +160,20 @@ Rectangle {
         }
 
         IconTap {
+            objectName: "rowQr"
+            visible: row.hasIp
+            iconName: "qr"
+            tooltip: qsTr("Show config #%1 as a QR code").arg(row.index + 1)
+            onClicked: {
+                qrPopup.link = row.controller.copy.rowLink(row.index);
+                qrPopup.open();
+            }
+            LinkQrPopup {
+                id: qrPopup
+                title: qsTr("Config #%1").arg(row.index + 1)
+            }
+        }
+        IconTap {
             objectName: "rowCopy"
             iconName: row.copy.copiedRow === row.index ? "check" : "copy"
             tooltip: "Copy config #" + (row.index + 1)

@@ -25,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
 
 using namespace mosswick;
 using namespace mosswick::lab;
+using mosswick::testing::waitForFrames;
 using mosswick::testing::residentKiB;
 using Status = ScanSession::ScanStatus;
 

@@ -43,6 +43,10 @@ Options:
                          vless:// lines are the servers, "--name value" lines
                          options, other lines ranges, "#" starts a comment
   --new-token            replace the token: every URL given out stops working
+  --through-tunnel       re-check even while the ranges' route leaves through a
+                         VPN or other tunnel (otherwise each period checks the
+                         route and, through a tunnel, keeps serving the last
+                         known good without re-checking)
   --ca, --workers, --from, --connects, --connect-timeout, --no-history,
   --last-scans, --keep-days, --keep-scans: as for "scan"
   -h, --help             this help

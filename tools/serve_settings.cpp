@@ -1,5 +1,7 @@
 #include "serve_settings.h"
 
+#include "route_refusal.h"
+
 #include "ca_roots.h"
 #include "cli_options.h"
 #include "command_help.h"
@@ -7,6 +9,7 @@
 #include "failure_text.h"
 #include "input_file.h"
 #include "probe_arguments.h"
+#include "route_refusal.h"
 #include "scan_history.h"
 #include "targets.h"
 #include "user_text.h"
@@ -146,6 +149,7 @@ std::optional<ServeSettings> readServeSettings(const QStringList &given, Streams
     std::vector<OptionRule> more = historyRules();
     for (OptionRule &rule : sweepOptionRules())
         more.push_back(std::move(rule));
+    more.push_back(tunnelOptionRules().front());
     const auto parsed = parseOptions(args, {{"ca", {}, true},
                                             {"count", {}, true},
                                             {"every", {}, true},
@@ -219,7 +223,8 @@ std::optional<ServeSettings> readServeSettings(const QStringList &given, Streams
             return fail("--from: " + error);
         targets << *fromFile;
     }
-    if (const AddressesOrError expanded = expandAddresses(targets); !expanded.error.isEmpty())
+    const AddressesOrError expanded = expandAddresses(targets);
+    if (!expanded.error.isEmpty())
         return fail(expanded.error);
     for (const Target &t : std::as_const(targets))
         ranges << t.text;
@@ -247,6 +252,16 @@ std::optional<ServeSettings> readServeSettings(const QStringList &given, Streams
             return fail(caError);
     ScanEngine::instance();
     s.watch.expandRanges = expandRanges;
+    // Re-checks through a VPN would measure the VPN: each period asks the
+    // kernel again, since a tunnel may come up while this runs.
+    const QList<quint32> samples = routeSamplesOf(expanded.addresses);
+    if (!options.has("through-tunnel") && !samples.isEmpty()) {
+        const auto port = quint16(s.servers.first().config.port);
+        s.watch.tunnelHoldsRoute = [samples, port] {
+            QString warning;
+            return tunnelRefusal(samples, port, &warning);
+        };
+    }
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ipv4_address.h"
 
+#include <QList>
+
 namespace mosswick {
 
 std::optional<int> parsePlainNumber(QStringView text, int maxDigits)

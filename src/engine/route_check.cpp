@@ -64,7 +64,7 @@ TunnelCheck findTunnelRoute(const QList<quint32> &addresses, quint16 port)
             names.insert(index, link->name);
         }
         if (tunnelLike.value(index)) {
-            check.tunnel = TunnelRoute{dottedQuad(address), names.value(index)};
+            check.tunnel = TunnelRoute{Ipv4Address(address).text(), names.value(index)};
             return check;
         }
     }

@@ -18,7 +18,7 @@ NetworkFacts readNetworkFacts()
         return facts;
     facts.interfaceName = link->name;
     if (route->gateway) {
-        facts.gateway = dottedQuad(*route->gateway);
+        facts.gateway = Ipv4Address(*route->gateway).text();
         facts.gatewayHardware = table.neighbourHardware(route->interfaceIndex, *route->gateway, &error);
     }
     facts.ssid = wifiNetworkName(facts.interfaceName);

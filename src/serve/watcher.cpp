@@ -1,5 +1,6 @@
 #include "serve/watcher.h"
 
+#include "engine/scan_engine.h"
 #include "engine/vless_scanner.h"
 #include "history/history_writer.h"
 

@@ -50,13 +50,25 @@ class Theme : public QObject
     Q_PROPERTY(QString monoFamily MEMBER m_monoFamily CONSTANT)
 
     // Named contrasts: the opacity a colour is given for a purpose, weakest
-    // first; Theme.alpha(colour, Theme.alphaEdge) rather than a number.
+    // first; Theme.alpha(colour, Theme.alphaEdge) rather than a number. Each
+    // keeps the exact value its places are drawn with.
+    Q_PROPERTY(double alphaWhisper MEMBER m_alphaWhisper CONSTANT)
     Q_PROPERTY(double alphaFaint MEMBER m_alphaFaint CONSTANT)
+    Q_PROPERTY(double alphaVeil MEMBER m_alphaVeil CONSTANT)
     Q_PROPERTY(double alphaSubtle MEMBER m_alphaSubtle CONSTANT)
+    Q_PROPERTY(double alphaTrack MEMBER m_alphaTrack CONSTANT)
+    Q_PROPERTY(double alphaTint MEMBER m_alphaTint CONSTANT)
+    Q_PROPERTY(double alphaLine MEMBER m_alphaLine CONSTANT)
     Q_PROPERTY(double alphaEdge MEMBER m_alphaEdge CONSTANT)
+    Q_PROPERTY(double alphaSelected MEMBER m_alphaSelected CONSTANT)
+    Q_PROPERTY(double alphaMuted MEMBER m_alphaMuted CONSTANT)
     Q_PROPERTY(double alphaMedium MEMBER m_alphaMedium CONSTANT)
+    Q_PROPERTY(double alphaHalf MEMBER m_alphaHalf CONSTANT)
     Q_PROPERTY(double alphaStrong MEMBER m_alphaStrong CONSTANT)
+    Q_PROPERTY(double alphaWell MEMBER m_alphaWell CONSTANT)
     Q_PROPERTY(double alphaDense MEMBER m_alphaDense CONSTANT)
+    Q_PROPERTY(double alphaScrim MEMBER m_alphaScrim CONSTANT)
+    Q_PROPERTY(double alphaSolid MEMBER m_alphaSolid CONSTANT)
     Q_PROPERTY(double alphaOpaque MEMBER m_alphaOpaque CONSTANT)
 
     // Motion, in ms. The standard curve eases out quickly and settles softly:
@@ -154,13 +166,24 @@ private:
     QString m_sansFamily;
     QString m_monoFamily;
 
+    double m_alphaWhisper = 0.05; // the faintest wash, a hover
     double m_alphaFaint = 0.06; // a barely-there fill on glass
+    double m_alphaVeil = 0.07; // a highlight laid over a sheet
     double m_alphaSubtle = 0.08; // a control's resting fill, a divider
+    double m_alphaTrack = 0.09; // an empty track
+    double m_alphaTint = 0.1; // a card's tinted corner
+    double m_alphaLine = 0.12; // a soft line
     double m_alphaEdge = 0.14; // a hairline edge, a tinted badge's fill
-    double m_alphaMedium = 0.4; // a tinted edge, the text selection
-    double m_alphaStrong = 0.55; // a selected edge, a glow, a field's well
-    double m_alphaDense = 0.7; // a focus ring, a scrim over the page
-    double m_alphaOpaque = 0.96; // nearly solid
+    double m_alphaSelected = 0.16; // a field's border, a selected fill
+    double m_alphaMuted = 0.35; // a disabled face, the text selection
+    double m_alphaMedium = 0.4; // a tinted edge
+    double m_alphaHalf = 0.5; // a selected border, a shadow
+    double m_alphaStrong = 0.55; // a deep shadow, a glow
+    double m_alphaWell = 0.6; // a field's well, a body locked while scanning
+    double m_alphaDense = 0.7; // a focus ring
+    double m_alphaScrim = 0.72; // the scrim behind a sheet
+    double m_alphaSolid = 0.95; // nearly solid
+    double m_alphaOpaque = 0.96; // the foot of a fade
 
     // QML wants a bezier curve with its end point (1, 1).
     QList<double> m_standardCurve{0.22, 1.0, 0.36, 1.0, 1.0, 1.0};

@@ -46,7 +46,7 @@ Item {
                     BoxShadow {
                         anchors.fill: parent
                         radius: height / 2
-                        color: Theme.alpha(Theme.success, Theme.alphaStrong)
+                        color: Theme.alpha(Theme.success, Theme.alphaWell)
                         spread: -2
                         blur: best.richShadows ? 18 : 8
                     }

@@ -235,7 +235,7 @@ GlassCard {
         text: holder.text
         color: Theme.primaryText
         placeholderTextColor: Theme.alpha(Theme.mutedText, Theme.alphaDense)
-        selectionColor: Theme.alpha(Theme.accent, Theme.alphaMedium)
+        selectionColor: Theme.alpha(Theme.accent, Theme.alphaMuted)
         selectedTextColor: Theme.primaryText
         font.family: Theme.monoFamily
         font.pixelSize: Theme.body
@@ -250,7 +250,7 @@ GlassCard {
         }
         background: Rectangle {
             radius: Theme.insetRadius
-            color: Theme.alpha(Theme.background, Theme.alphaStrong)
+            color: Theme.alpha(Theme.background, Theme.alphaWell)
             border.width: 1
             border.color: field.invalid ? Theme.danger
                           : field.activeFocus ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)

@@ -278,7 +278,7 @@ FocusScope {
                 PathSvg { path: "M22 8 C29 15 32 22 27 29 C25 32 23 33 22 36 C21 33 19 32 17 29 C12 22 15 15 22 8 Z" }
             }
             ShapePath {
-                fillColor: Theme.alpha(Theme.accent, Theme.alphaOpaque)
+                fillColor: Theme.alpha(Theme.accent, Theme.alphaSolid)
                 strokeColor: "transparent"
                 PathSvg { path: "M22 17 C25 21 25.5 24 23.5 27 C22.8 28 22.3 29 22 30 C21.7 29 21.2 28 20.5 27 C18.5 24 19 21 22 17 Z" }
             }

@@ -65,7 +65,7 @@ AbstractButton {
         visible: row.shown
         radius: Theme.buttonRadius
         border.width: row.visualFocus ? 2 : 1
-        border.color: row.visualFocus ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
+        border.color: row.visualFocus ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, Theme.alphaLine)
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: Theme.alpha(Theme.glassTint, Theme.alphaSubtle) }
@@ -119,7 +119,7 @@ AbstractButton {
                 Rectangle {
                     anchors.fill: parent
                     radius: 4
-                    color: Theme.alpha(Theme.glassEdge, Theme.alphaSubtle)
+                    color: Theme.alpha(Theme.glassEdge, Theme.alphaTrack)
                 }
                 Item {
                     objectName: "barFill"

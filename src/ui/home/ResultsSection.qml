@@ -55,7 +55,7 @@ Column {
             radius: height / 2
             color: Theme.alpha(Theme.accent, Theme.alphaEdge)
             border.width: 1
-            border.color: Theme.alpha(Theme.accent, Theme.alphaMedium)
+            border.color: Theme.alpha(Theme.accent, Theme.alphaMuted)
             Text {
                 id: badgeText
                 objectName: "countBadge"
@@ -191,9 +191,9 @@ Column {
         Keys.onEnterPressed: clicked()
         background: Rectangle {
             radius: height / 2
-            color: chip.selected ? Theme.alpha(Theme.accent, Theme.alphaEdge) : Theme.alpha(Theme.glassTint, Theme.alphaFaint)
+            color: chip.selected ? Theme.alpha(Theme.accent, Theme.alphaSelected) : Theme.alpha(Theme.glassTint, Theme.alphaFaint)
             border.width: chip.visualFocus ? 2 : 1
-            border.color: chip.selected ? Theme.alpha(Theme.accent, Theme.alphaStrong) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
+            border.color: chip.selected ? Theme.alpha(Theme.accent, Theme.alphaHalf) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
         }
         contentItem: Text {
             text: chip.label

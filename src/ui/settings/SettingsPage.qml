@@ -308,7 +308,7 @@ FocusScope {
         background: RippleSurface {
             control: card
             radius: Theme.buttonRadius
-            fillColor: card.selected ? Theme.alpha(Theme.accent, Theme.alphaSubtle) : Theme.alpha(Theme.glassTint, Theme.alphaFaint)
+            fillColor: card.selected ? Theme.alpha(Theme.accent, Theme.alphaTint) : Theme.alpha(Theme.glassTint, Theme.alphaWhisper)
             edgeColor: card.selected ? Theme.alpha(Theme.accent, Theme.alphaStrong) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
             border.width: card.selected ? 1.4 : 1
         }

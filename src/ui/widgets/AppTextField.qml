@@ -9,7 +9,7 @@ TextField {
 
     color: Theme.primaryText
     placeholderTextColor: Theme.mutedText
-    selectionColor: Theme.alpha(Theme.accent, Theme.alphaMedium)
+    selectionColor: Theme.alpha(Theme.accent, Theme.alphaMuted)
     selectedTextColor: Theme.primaryText
     font.family: Theme.monoFamily
     font.pixelSize: Theme.body
@@ -29,6 +29,6 @@ TextField {
         radius: Theme.controlRadius
         color: Theme.fieldFill
         border.width: 1
-        border.color: field.activeFocus ? Theme.accent : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
+        border.color: field.activeFocus ? Theme.accent : Theme.alpha(Theme.glassEdge, Theme.alphaSelected)
     }
 }

@@ -15,7 +15,7 @@ KitButton {
     background: RippleSurface {
         control: button
         radius: Theme.insetRadius
-        fillColor: Theme.alpha(Theme.glassTint, Theme.alphaSubtle)
+        fillColor: Theme.alpha(Theme.glassTint, Theme.alphaTrack)
         edgeColor: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
     }
 

@@ -27,7 +27,7 @@ Item {
     GradientRect {
         anchors.fill: parent
         radius: Theme.cardRadius
-        colors: [Theme.alpha(Theme.glassTint, Theme.alphaSubtle), Theme.alpha(Theme.glassTint, 0.03)]
+        colors: [Theme.alpha(Theme.glassTint, Theme.alphaTint), Theme.alpha(Theme.glassTint, 0.03)]
         stops: [0, 1]
         begin: Qt.point(-0.94, -0.34)
         end: Qt.point(0.94, 0.34)
@@ -45,7 +45,7 @@ Item {
         x: Theme.cardRadius
         width: Math.max(0, card.width - 2 * Theme.cardRadius)
         height: 1
-        color: Theme.alpha(Theme.highlight, Theme.alphaFaint)
+        color: Theme.alpha(Theme.highlight, Theme.alphaVeil)
     }
 
     Item {

@@ -46,7 +46,7 @@ KitButton {
             anchors.fill: parent
             visible: button.richShadows
             radius: button.radius
-            color: Theme.alpha(Theme.accent, Theme.alphaMedium)
+            color: Theme.alpha(Theme.accent, Theme.alphaMuted)
             spread: -4
             offsetY: 4
             blur: 14

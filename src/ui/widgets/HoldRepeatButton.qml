@@ -57,7 +57,7 @@ KitButton {
     background: RippleSurface {
         control: key
         radius: Theme.controlRadius
-        fillColor: Theme.alpha(Theme.glassTint, Theme.alphaSubtle)
+        fillColor: Theme.alpha(Theme.glassTint, Theme.alphaTrack)
     }
     contentItem: Text {
         text: key.face

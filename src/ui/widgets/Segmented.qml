@@ -25,7 +25,7 @@ Rectangle {
     implicitWidth: 300
     implicitHeight: 48
     radius: Theme.panelRadius
-    color: Theme.alpha(Theme.background, Theme.alphaStrong)
+    color: Theme.alpha(Theme.background, Theme.alphaWell)
     border.width: 1
     border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
 

@@ -20,7 +20,7 @@ KitButton {
     background: RippleSurface {
         control: button
         radius: button.radius
-        fillColor: Theme.alpha(button.defaultTint ? Theme.glassTint : button.tint, Theme.alphaSubtle)
+        fillColor: Theme.alpha(button.defaultTint ? Theme.glassTint : button.tint, Theme.alphaTrack)
         edgeColor: Theme.alpha(button.defaultTint ? Theme.glassEdge : button.tint, 0.18)
     }
 

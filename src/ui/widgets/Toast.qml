@@ -47,7 +47,7 @@ Item {
     BoxShadow {
         anchors.fill: parent
         radius: height / 2
-        color: Theme.alpha(Theme.shadow, Theme.alphaStrong)
+        color: Theme.alpha(Theme.shadow, Theme.alphaHalf)
         offsetY: 12
         spread: -6
         blur: toast.richShadows ? 30 : 16

@@ -139,7 +139,7 @@ ColumnLayout {
                         activeFocusOnTab: true
                         wrapMode: TextEdit.WrapAnywhere
                         color: Theme.secondaryText
-                        selectionColor: Theme.alpha(Theme.accent, Theme.alphaMedium)
+                        selectionColor: Theme.alpha(Theme.accent, Theme.alphaMuted)
                         font.family: Theme.monoFamily
                         font.pixelSize: Theme.labelS
                         Accessible.role: Accessible.EditableText

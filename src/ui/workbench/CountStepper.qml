@@ -16,7 +16,7 @@ Rectangle {
     implicitWidth: keys.implicitWidth + 8
     implicitHeight: keys.implicitHeight + 8
     radius: Theme.rowRadius
-    color: Theme.alpha(Theme.background, Theme.alphaStrong)
+    color: Theme.alpha(Theme.background, Theme.alphaWell)
     border.width: 1
     border.color: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
 

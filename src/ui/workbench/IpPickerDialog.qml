@@ -31,7 +31,7 @@ Dialog {
     // A dark veil over the page behind (the style's default is a light one
     // that turns the dark page milky).
     Overlay.modal: Rectangle {
-        color: Theme.alpha(Theme.background, Theme.alphaDense)
+        color: Theme.alpha(Theme.background, Theme.alphaScrim)
     }
     focus: true
     anchors.centerIn: Overlay.overlay
@@ -96,9 +96,9 @@ Dialog {
                 onAccepted: dialog.applyTyped()
                 background: Rectangle {
                     radius: Theme.controlRadius
-                    color: Theme.alpha(Theme.background, Theme.alphaStrong)
+                    color: Theme.alpha(Theme.background, Theme.alphaWell)
                     border.width: 1
-                    border.color: field.activeFocus ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
+                    border.color: field.activeFocus ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, Theme.alphaSelected)
                 }
             }
             ChipButton {

@@ -94,8 +94,8 @@ Rectangle {
                 background: RippleSurface {
                     control: pickField
                     radius: Theme.controlRadius
-                    fillColor: Theme.alpha(Theme.background, Theme.alphaStrong)
-                    edgeColor: Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
+                    fillColor: Theme.alpha(Theme.background, Theme.alphaWell)
+                    edgeColor: Theme.alpha(Theme.glassEdge, Theme.alphaSelected)
                 }
                 contentItem: RowLayout {
                     spacing: Theme.spacingS

@@ -22,7 +22,7 @@ Drawer {
     // A dark veil over the page behind (the style's default is a light one
     // that turns the dark page milky).
     Overlay.modal: Rectangle {
-        color: Theme.alpha(Theme.background, Theme.alphaDense)
+        color: Theme.alpha(Theme.background, Theme.alphaScrim)
     }
     focus: true
     width: parent ? parent.width : 0

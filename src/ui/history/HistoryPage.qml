@@ -101,7 +101,7 @@ FocusScope {
                     width: page.history.recheckTotal > 0 ? parent.width * page.history.recheckDone / page.history.recheckTotal : 0
                     height: parent.height
                     radius: 2
-                    color: Theme.teal
+                    color: Theme.accent
                 }
             }
         }
@@ -137,7 +137,7 @@ FocusScope {
                         Text {
                             objectName: "openedAge"
                             text: page.history.openedAge
-                            color: Theme.amber
+                            color: Theme.caution
                             font.pixelSize: Theme.labelM
                             font.weight: Font.DemiBold
                             Accessible.role: Accessible.StaticText
@@ -230,7 +230,7 @@ FocusScope {
             control: row
             radius: Theme.insetRadius
             fillColor: Theme.alpha(Theme.glassTint, 0.06)
-            edgeColor: row.visualFocus ? Theme.teal : Theme.alpha(Theme.glassEdge, 0.14)
+            edgeColor: row.visualFocus ? Theme.accent : Theme.alpha(Theme.glassEdge, 0.14)
         }
         contentItem: RowLayout {
             spacing: Theme.spacingL
@@ -259,7 +259,7 @@ FocusScope {
                 Text {
                     Layout.alignment: Qt.AlignRight
                     text: row.cleanText
-                    color: row.cleanCount > 0 ? Theme.teal : Theme.mutedText
+                    color: row.cleanCount > 0 ? Theme.accent : Theme.mutedText
                     font.family: Theme.monoFamily
                     font.pixelSize: Theme.labelM
                     font.weight: Font.Bold
@@ -294,7 +294,7 @@ FocusScope {
             control: address
             radius: Theme.insetRadius
             fillColor: Theme.alpha(Theme.glassTint, 0.05)
-            edgeColor: address.visualFocus ? Theme.teal : Theme.alpha(Theme.glassEdge, 0.1)
+            edgeColor: address.visualFocus ? Theme.accent : Theme.alpha(Theme.glassEdge, 0.1)
         }
         contentItem: RowLayout {
             spacing: Theme.spacingL

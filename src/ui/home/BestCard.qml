@@ -83,7 +83,7 @@ Item {
                 Layout.fillWidth: true
                 visible: best.suspectText.length > 0
                 text: best.suspectText
-                color: Theme.amber
+                color: Theme.caution
                 font.pixelSize: Theme.labelM
                 font.weight: Font.DemiBold
                 wrapMode: Text.WordWrap

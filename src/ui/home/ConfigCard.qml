@@ -217,7 +217,7 @@ GlassCard {
             Layout.fillWidth: true
             visible: labelled.overridden
             text: qsTr("Scans use the pasted link's %1: %2").arg(labelled.label).arg(labelled.linkValue)
-            color: Theme.amber
+            color: Theme.caution
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere

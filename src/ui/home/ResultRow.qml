@@ -107,7 +107,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 visible: row.suspectText.length > 0
                 text: row.suspectText
-                color: Theme.amber
+                color: Theme.caution
                 font.pixelSize: Theme.labelS
                 font.weight: Font.DemiBold
                 wrapMode: Text.WordWrap

@@ -259,7 +259,7 @@ Column {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: empty.failures ? empty.failures.headline : ""
-                    color: Theme.rose
+                    color: Theme.danger
                     font.pixelSize: Theme.body
                     font.weight: Font.ExtraBold
                     wrapMode: Text.WordWrap

@@ -36,7 +36,7 @@ Dialog {
         radius: Theme.panelRadius
         color: Theme.fieldFill
         border.width: 1
-        border.color: Theme.alpha(Theme.amber, 0.45)
+        border.color: Theme.alpha(Theme.caution, 0.45)
     }
 
     contentItem: ColumnLayout {
@@ -48,7 +48,7 @@ Dialog {
             objectName: "tunnelTitle"
             Layout.fillWidth: true
             text: dialog.warning.title
-            color: Theme.amber
+            color: Theme.caution
             font.pixelSize: Theme.heading3
             font.weight: Font.ExtraBold
             wrapMode: Text.WordWrap
@@ -91,7 +91,7 @@ Dialog {
                 objectName: "tunnelScanAnyway"
                 Layout.fillWidth: true
                 label: qsTr("Scan anyway")
-                tint: Theme.amber
+                tint: Theme.caution
                 onClicked: dialog.warning.scanAnyway()
             }
         }

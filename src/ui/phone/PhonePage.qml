@@ -100,7 +100,7 @@ FocusScope {
                         Layout.fillWidth: true
                         visible: network.value
                         text: qsTr("Plain HTTP: anyone on that network who can watch it reads your links and your UUID. Use it only on a network you trust.")
-                        color: Theme.amber
+                        color: Theme.caution
                         font.pixelSize: Theme.labelM
                         wrapMode: Text.Wrap
                     }
@@ -133,7 +133,7 @@ FocusScope {
                     spacing: Theme.spacingM
                     Text {
                         text: page.phone.onNetwork ? qsTr("Listening on the local network") : qsTr("Listening on this computer only")
-                        color: page.phone.onNetwork ? Theme.amber : Theme.mint
+                        color: page.phone.onNetwork ? Theme.caution : Theme.success
                         font.pixelSize: Theme.labelM
                         font.weight: Font.Bold
                     }

@@ -17,7 +17,8 @@ AbstractButton {
     Accessible.description: hint
     Accessible.onPressAction: if (enabled) clicked()
     // A pointer that rests where the button appeared (a sheet opening under
-    // it) is not pointing at it: the hint waits for the pointer to move.
+    // it) is not pointing at it: the hint waits for the pointer to move. The
+    // scene position counts, since the button slides under a resting pointer.
     readonly property bool hintShown: hint.length > 0 && ((pointer.hovered && pointerMoved) || visualFocus)
     property bool pointerMoved: false
     property point pointerEntry
@@ -32,10 +33,11 @@ AbstractButton {
         id: pointer
         onHoveredChanged: {
             button.pointerMoved = false;
-            button.pointerEntry = point.position;
+            button.pointerEntry = point.scenePosition;
         }
         onPointChanged: {
-            if (hovered && (point.position.x !== button.pointerEntry.x || point.position.y !== button.pointerEntry.y))
+            if (hovered && (point.scenePosition.x !== button.pointerEntry.x
+                            || point.scenePosition.y !== button.pointerEntry.y))
                 button.pointerMoved = true;
         }
     }

@@ -165,7 +165,7 @@ Rectangle {
             iconName: "qr"
             tooltip: qsTr("Show config #%1 as a QR code").arg(row.index + 1)
             onClicked: {
-                qrPopup.link = row.controller.copy.rowLink(row.index);
+                qrPopup.link = row.copy.rowLink(row.index);
                 qrPopup.open();
             }
             LinkQrPopup {

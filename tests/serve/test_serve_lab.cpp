@@ -13,12 +13,10 @@
 #include "serve/subscription_documents.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <csignal>
 #include <functional>
@@ -33,16 +31,7 @@ namespace {
 // says true or `limit` passes.
 bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limit.count())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return QTest::qWaitFor(done, int(limit.count()));
 }
 
 QStringList linesOf(const QByteArray &text)

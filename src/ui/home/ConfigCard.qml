@@ -31,7 +31,7 @@ GlassCard {
             bottomPadding: 16
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
-            Accessible.name: "Config: " + card.controller.intake.configSummary + (card.open ? ", open" : ", folded")
+            Accessible.name: (card.open ? qsTr("Config: %1, open") : qsTr("Config: %1, folded")).arg(card.controller.intake.configSummary)
             onClicked: card.controller.intake.toggleConfigOpen()
             Keys.onReturnPressed: card.controller.intake.toggleConfigOpen()
             Keys.onEnterPressed: card.controller.intake.toggleConfigOpen()
@@ -47,7 +47,7 @@ GlassCard {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: Theme.spacingS
-                    SectionLabel { label: "Config" }
+                    SectionLabel { label: qsTr("Config") }
                     Text {
                         objectName: "summary"
                         Layout.fillWidth: true
@@ -113,29 +113,29 @@ GlassCard {
                         objectName: "linkField"
                         Layout.fillWidth: true
                         holder: card.controller.intake.linkField
-                        placeholderText: "Paste a vless:// link"
-                        Accessible.name: "vless:// link"
+                        placeholderText: qsTr("Paste a vless:// link")
+                        Accessible.name: qsTr("vless:// link")
                         // Line breaks typed or pasted are dropped, so several
                         // links arrive joined and the parser splits them.
                         onTextEdited: holder.userEdit(text.replace(/[\r\n\u2028\u2029]/g, ""))
                     }
                     ChipButton {
                         objectName: "pasteButton"
-                        label: "Paste"
+                        label: qsTr("Paste")
                         onClicked: card.controller.intake.pasteFromClipboard()
                     }
                 }
 
                 Item { Layout.preferredHeight: 14 }
                 LabelledField {
-                    label: "Domain / SNI"
+                    label: qsTr("Domain / SNI")
                     holder: card.controller.intake.domainField
                     hint: "my-app.pages.dev"
                     name: "domainField"
                 }
                 Item { Layout.preferredHeight: 10 }
                 LabelledField {
-                    label: "UUID"
+                    label: qsTr("UUID")
                     holder: card.controller.intake.uuidField
                     hint: "8f3c2a1e-5b7d-4e9f-a2c4…"
                     name: "uuidField"
@@ -148,7 +148,7 @@ GlassCard {
                     LabelledField {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
-                        label: "Path"
+                        label: qsTr("Path")
                         holder: card.controller.intake.pathField
                         hint: "/ws"
                         name: "pathField"
@@ -157,7 +157,7 @@ GlassCard {
                     LabelledField {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
-                        label: "Subnet"
+                        label: qsTr("Subnet")
                         holder: card.controller.intake.subnetField
                         hint: "69.46.46."
                         name: "subnetField"

@@ -41,7 +41,7 @@ ColumnLayout {
                 richShadows: panel.controller.appearance.richShadows
                 objectName: "modeSelector"
                 Layout.fillWidth: true
-                options: ["Top N", "Best for all", "Custom"]
+                options: [qsTr("Top N"), qsTr("Best for all"), qsTr("Custom", "build mode")]
                 // The options follow BuildMode's order.
                 selectedIndex: panel.controller.builder.mode
                 onActivated: (index) => panel.controller.builder.setMode(index)
@@ -59,7 +59,7 @@ ColumnLayout {
 
             RowLayout {
                 Layout.fillWidth: true
-                SectionLabel { label: "Configs" }
+                SectionLabel { label: qsTr("Configs") }
                 Item { Layout.fillWidth: true }
                 CountStepper {
                     id: stepper
@@ -71,7 +71,7 @@ ColumnLayout {
                 Text {
                     objectName: "pastedCount"
                     visible: panel.severalLinks
-                    text: panel.controller.intake.linkCount + " pasted"
+                    text: qsTr("%n pasted", "", panel.controller.intake.linkCount)
                     color: Theme.secondaryText
                     font.family: Theme.monoFamily
                     font.pixelSize: Theme.labelL
@@ -107,7 +107,7 @@ ColumnLayout {
 
             SectionLabel {
                 visible: panel.controller.copy.generatedText.length > 0
-                label: "Generated configs"
+                label: qsTr("Generated configs")
             }
             Rectangle {
                 objectName: "generatedBox"
@@ -143,7 +143,7 @@ ColumnLayout {
                         font.family: Theme.monoFamily
                         font.pixelSize: Theme.labelS
                         Accessible.role: Accessible.EditableText
-                        Accessible.name: "Generated configs"
+                        Accessible.name: qsTr("Generated configs")
                     }
                 }
             }
@@ -155,7 +155,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 50
         radius: Theme.panelRadius
-        label: panel.controller.builder.testing ? "Testing…" : "Test these"
+        label: panel.controller.builder.testing ? qsTr("Testing…") : qsTr("Test these")
         enabled: !panel.controller.builder.testing
         onClicked: panel.controller.builder.testThese()
     }
@@ -167,7 +167,7 @@ ColumnLayout {
         radius: Theme.buttonRadius
         fontSize: 16
         flowing: false
-        label: "Generate & copy"
+        label: qsTr("Generate & copy")
         hint: "Ctrl+Shift+C"
         onClicked: panel.controller.copy.generateAndCopy()
     }

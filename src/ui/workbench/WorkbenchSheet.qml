@@ -86,7 +86,7 @@ Drawer {
         id: body
         spacing: Theme.spacingXl
         Accessible.role: Accessible.Dialog
-        Accessible.name: "Build configs"
+        Accessible.name: qsTr("Build configs")
 
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
@@ -100,7 +100,7 @@ Drawer {
             Layout.fillWidth: true
             Text {
                 Layout.fillWidth: true
-                text: "Build configs"
+                text: qsTr("Build configs")
                 color: Theme.primaryText
                 font.pixelSize: Theme.title
                 font.weight: Font.ExtraBold
@@ -110,7 +110,7 @@ Drawer {
             IconTap {
                 objectName: "sheetClose"
                 iconName: "close"
-                tooltip: "Close"
+                tooltip: qsTr("Close")
                 onClicked: sheet.close()
             }
         }
@@ -118,7 +118,7 @@ Drawer {
         Text {
             visible: !sheet.controller.session.hasResults
             Layout.fillWidth: true
-            text: "Scan first to build configs."
+            text: qsTr("Scan first to build configs.")
             color: Theme.mutedText
             font.pixelSize: Theme.body
             wrapMode: Text.WordWrap

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "app/language_catalogues.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
@@ -7,6 +9,42 @@
 #include <cstdio>
 
 namespace mosswick {
+
+namespace {
+
+const char *const kDescription = QT_TRANSLATE_NOOP(
+    "CommandLine",
+    "Finds clean CDN edge addresses for your own VLESS server.\n"
+    "Settings are kept in quorvel_scanner_prefs.json beside the program when its\n"
+    "folder is writable and not a system folder (/usr, /opt), else in the user's\n"
+    "configuration folder (~/.config/Mosswick/).\n"
+    "Shortcuts: Ctrl+Enter starts or stops a scan; Ctrl+Shift+C generates and\n"
+    "copies the configs.");
+const char *const kHelpOption = QT_TRANSLATE_NOOP("CommandLine", "Displays this help.");
+
+// The parser words its own lines ("Usage:", "Options:") through the installed
+// translators, and there are none without an application object: put Qt's
+// catalogue's words in their place.
+QString translateQtLines(QString text, const LanguageCatalogues &catalogues)
+{
+    QStringList lines = text.split(u'\n');
+    const QString usage = QStringLiteral("Usage: ");
+    for (QString &line : lines) {
+        if (line.startsWith(usage)) {
+            QString rest = line.mid(usage.size());
+            rest.replace(QLatin1String("[options]"), catalogues.translate("QCommandLineParser", "[options]"));
+            line = catalogues.translate("QCommandLineParser", "Usage: %1").arg(rest);
+        }
+        else if (line == QLatin1String("Options:"))
+            line = catalogues.translate("QCommandLineParser", "Options:");
+        else if (line.endsWith(QLatin1String("Displays version information.")))
+            line.replace(QLatin1String("Displays version information."),
+                         catalogues.translate("QCommandLineParser", "Displays version information."));
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
 
 std::optional<int> handleCommandLine(int argc, char *argv[])
 {
@@ -17,17 +55,16 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // The terminal's language, read through the catalogues directly: installing
+    // them needs the application object this must not create.
+    LanguageCatalogues catalogues;
+    catalogues.load(systemCatalogueCode());
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Finds clean CDN edge addresses for your own VLESS server.\n"
-                       "Settings are kept in quorvel_scanner_prefs.json beside the program when its\n"
-                       "folder is writable and not a system folder (/usr, /opt), else in the user's\n"
-                       "configuration folder (~/.config/Mosswick/).\n"
-                       "Shortcuts: Ctrl+Enter starts or stops a scan; Ctrl+Shift+C generates and\n"
-                       "copies the configs."));
+    parser.setApplicationDescription(catalogues.translate("CommandLine", kDescription));
     // Not addHelpOption(): its --help-all lists Qt's own options, which this
     // program does not take.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  catalogues.translate("CommandLine", kHelpOption));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     if (!parser.parse(arguments)) {
@@ -41,7 +78,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
     }
     if (parser.isSet(help)) {
         // With no application object the parser names the program by a placeholder.
-        QString text = parser.helpText();
+        QString text = translateQtLines(parser.helpText(), catalogues);
         text.replace(QLatin1String("<executable_name>"), arguments.value(0, QStringLiteral("mosswick")));
         std::fputs(qPrintable(text), stdout);
         return 0;

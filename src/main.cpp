@@ -49,6 +49,8 @@ int main(int argc, char *argv[])
     RealProbeEngine probeEngine;
     SystemClipboard clipboard;
     AppController controller(probeEngine, prefs, clipboard);
+    // The stored or the system's language, before the first text is worded.
+    controller.language()->apply();
     // Scans go on without a history when its file cannot be used; the window
     // says so once.
     history::HistoryWriter history(history::defaultHistoryPath());

@@ -15,6 +15,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_runHistory(new RunHistory(*m_intake, probeEngine, this))
     , m_routeWarning(new RouteWarning(this))
     , m_phone(new PhonePanel(*m_intake, this))
+    , m_language(new UiLanguage(m_prefs, this))
 {
     m_session->setStartGate([this](const QString &subnet, int port) { return m_routeWarning->allowsScan(subnet, port); });
     connect(m_routeWarning, &RouteWarning::startRequested, m_session, &ScanSession::toggleScan);
@@ -28,6 +29,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     connect(m_builder, &ConfigBuilder::toast, this, &AppController::toast);
     connect(m_copy, &CopyActions::toast, this, &AppController::toast);
     connect(m_runHistory, &RunHistory::toast, this, &AppController::toast);
+    connect(m_language, &UiLanguage::changed, this, &AppController::retranslate);
     // A scan that ends has just been handed to the history: list it.
     connect(m_session, &ScanSession::stateChanged, m_runHistory, [this, wasScanning = false]() mutable {
         // The range a scan took is the one the next start offers, typed or pasted.
@@ -37,6 +39,17 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
             m_runHistory->refresh();
         wasScanning = m_session->scanning();
     });
+}
+
+void AppController::retranslate()
+{
+    m_intake->retranslate();
+    m_session->retranslate();
+    m_runHistory->retranslate();
+    m_phone->retranslate();
+    // These word their texts on read.
+    emit m_builder->changed();
+    emit m_routeWarning->changed();
 }
 
 } // namespace mosswick

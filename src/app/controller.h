@@ -20,6 +20,7 @@
 #include "app/phone_panel.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
+#include "app/ui_language.h"
 
 #include <QObject>
 
@@ -39,6 +40,8 @@ class AppController : public QObject
     // The warning before a scan through a VPN or other tunnel.
     Q_PROPERTY(mosswick::RouteWarning *routeWarning READ routeWarning CONSTANT)
     Q_PROPERTY(mosswick::PhonePanel *phone READ phone CONSTANT)
+    // The window's language (the settings' choice).
+    Q_PROPERTY(mosswick::UiLanguage *language READ language CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
@@ -56,6 +59,7 @@ public:
     RunHistory *runHistory() const { return m_runHistory; }
     RouteWarning *routeWarning() const { return m_routeWarning; }
     PhonePanel *phone() const { return m_phone; }
+    UiLanguage *language() const { return m_language; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -74,6 +78,10 @@ private:
     RunHistory *m_runHistory;
     RouteWarning *m_routeWarning;
     PhonePanel *m_phone;
+    UiLanguage *m_language;
+
+    // After a language switch: every part words its texts again and says so.
+    void retranslate();
 };
 
 } // namespace mosswick

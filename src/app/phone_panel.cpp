@@ -38,7 +38,8 @@ PhonePanel::PhonePanel(ServerIntake &intake, QObject *parent)
     , m_intake(intake)
     , m_port(serve::kDefaultPort)
 {
-    m_status = tr("Not serving");
+    m_statusWording = [] { return tr("Not serving"); };
+    m_status = m_statusWording();
 }
 
 PhonePanel::~PhonePanel()
@@ -46,9 +47,16 @@ PhonePanel::~PhonePanel()
     stop();
 }
 
-void PhonePanel::setStatus(const QString &status)
+void PhonePanel::setStatus(std::function<QString()> wording)
 {
-    m_status = status;
+    m_status = wording();
+    m_statusWording = std::move(wording);
+    emit changed();
+}
+
+void PhonePanel::retranslate()
+{
+    m_status = m_statusWording();
     emit changed();
 }
 
@@ -57,13 +65,13 @@ void PhonePanel::start(bool network)
     stop();
     const QList<VlessConfig> configs = m_intake.configs();
     if (configs.isEmpty()) {
-        setStatus(tr("Paste your vless:// link first"));
+        setStatus([] { return tr("Paste your vless:// link first"); });
         return;
     }
     QString error;
     const std::optional<QByteArray> token = serve::loadOrCreateToken(serve::defaultTokenPath(), false, &error);
     if (!token) {
-        setStatus(error);
+        setStatus([error] { return error; }); // the token file's own words
         return;
     }
     const QHostAddress listen(network ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost);
@@ -79,7 +87,7 @@ void PhonePanel::start(bool network)
         m_heldElsewhere = true;
         m_served.clear();
         m_lastChecked.clear();
-        setStatus(tr("mosswick-scan serve is running on this computer and serves this URL"));
+        setStatus([] { return tr("mosswick-scan serve is running on this computer and serves this URL"); });
         return;
     }
     serve::WatchSettings settings;
@@ -92,7 +100,7 @@ void PhonePanel::start(bool network)
     m_watcher = std::make_unique<serve::Watcher>(servers, settings);
     connect(m_watcher.get(), &serve::Watcher::refreshed, this, &PhonePanel::refreshed);
     m_url = serve::subscriptionUrl(host, m_server->port(), *token);
-    setStatus(tr("Checking addresses…"));
+    setStatus([] { return tr("Checking addresses…"); });
     m_watcher->start();
 }
 
@@ -105,7 +113,7 @@ void PhonePanel::stop()
     m_served.clear();
     m_lastChecked.clear();
     if (wasRunning)
-        setStatus(tr("Not serving"));
+        setStatus([] { return tr("Not serving"); });
 }
 
 void PhonePanel::refreshed()
@@ -121,8 +129,11 @@ void PhonePanel::refreshed()
         m_served << tr("%1 · %2 ms").arg(link.ip).arg(delay);
     }
     m_lastChecked = QLocale().toString(m_watcher->lastPeriod().toLocalTime().time(), QLocale::ShortFormat);
-    setStatus(m_served.isEmpty() ? tr("No clean address yet: scan your subnet first")
-                                 : tr("Serving %n address(es)", nullptr, int(m_served.size())));
+    const int served = int(m_served.size());
+    setStatus([served] {
+        return served == 0 ? tr("No clean address yet: scan your subnet first")
+                           : tr("Serving %n address(es)", nullptr, served);
+    });
 }
 
 } // namespace mosswick

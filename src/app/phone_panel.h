@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace mosswick {
@@ -45,6 +46,8 @@ public:
     // every address of this computer); the subnet field is where it fills up.
     Q_INVOKABLE void start(bool network);
     Q_INVOKABLE void stop();
+    // Words the status again in the language now installed, and tells the views.
+    void retranslate();
 
     // Tests listen on a port the OS picks (0), not the fixed one.
     void setListenPort(quint16 port) { m_port = port; }
@@ -54,7 +57,8 @@ signals:
 
 private:
     void refreshed();
-    void setStatus(const QString &status);
+    // Sets the status and keeps its wording for a language switch.
+    void setStatus(std::function<QString()> wording);
 
     ServerIntake &m_intake;
     std::unique_ptr<serve::Watcher> m_watcher;
@@ -66,6 +70,7 @@ private:
     QStringList m_served;
     QString m_lastChecked;
     QString m_status;
+    std::function<QString()> m_statusWording;
 };
 
 } // namespace mosswick

@@ -167,19 +167,22 @@ void RunHistory::open(qint64 runId)
                             history::RunSummary summary;
                             static_cast<history::RunHeader &>(summary) = *scan;
                             const QString range = self->views({summary}).first().range;
-                            self->showOpened(whenOf(summary), kindLabel(scan->kind) + QStringLiteral(" · ") + range,
-                                             clean);
+                            const history::RunKind kind = scan->kind;
+                            self->showOpened(
+                                whenOf(summary), [kind, range] { return kindLabel(kind) + QStringLiteral(" · ") + range; },
+                                clean);
                         });
 }
 
-void RunHistory::showOpened(const QDateTime &at, const QString &title, QList<ScanResult> clean)
+void RunHistory::showOpened(const QDateTime &at, std::function<QString()> title, QList<ScanResult> clean)
 {
     std::stable_sort(clean.begin(), clean.end(), [](const ScanResult &a, const ScanResult &b) {
         return a.delayMs < b.delayMs;
     });
     m_opened->reset(clean);
     m_openedAt = at;
-    m_openedTitle = title;
+    m_openedTitle = title();
+    m_titleWording = std::move(title);
     m_ageTimer.start();
     emit changed();
 }
@@ -189,6 +192,7 @@ void RunHistory::closeRun()
     m_opened->reset({});
     m_openedAt = {};
     m_openedTitle.clear();
+    m_titleWording = nullptr;
     emit changed();
 }
 
@@ -196,6 +200,21 @@ void RunHistory::refreshAges()
 {
     m_runs->sync(views(m_summaries)); // only the ages that changed move
     emit changed();
+}
+
+void RunHistory::retranslate()
+{
+    if (m_titleWording)
+        m_openedTitle = m_titleWording();
+    if (m_recheckWording)
+        m_recheckStatus = m_recheckWording();
+    refreshAges(); // the runs' kinds and ages too
+}
+
+void RunHistory::setRecheckStatus(std::function<QString()> wording)
+{
+    m_recheckStatus = wording();
+    m_recheckWording = std::move(wording);
 }
 
 void RunHistory::recheckKnownGood()
@@ -213,7 +232,7 @@ QCoro::Task<> RunHistory::recheckKnownGoodTask()
     m_rechecking = true;
     m_recheckDone = 0;
     m_recheckTotal = 0;
-    m_recheckStatus = tr("Reading the known-good addresses…");
+    setRecheckStatus([] { return tr("Reading the known-good addresses…"); });
     emit changed();
 
     // The same addresses `mosswick-scan recheck` takes: clean in one of the
@@ -225,7 +244,7 @@ QCoro::Task<> RunHistory::recheckKnownGoodTask()
     const QStringList good = co_await read;
     if (good.isEmpty()) {
         m_rechecking = false;
-        m_recheckStatus = tr("No known-good addresses yet: scan first");
+        setRecheckStatus([] { return tr("No known-good addresses yet: scan first"); });
         emit changed();
         emit toast(m_recheckStatus);
         co_return;
@@ -236,7 +255,7 @@ QCoro::Task<> RunHistory::recheckKnownGoodTask()
     record.kind = history::RunKind::retest;
     record.startedAt = QDateTime::currentDateTimeUtc();
     m_recheckTotal = int(good.size());
-    m_recheckStatus = tr("Re-checking %1 known-good addresses…").arg(m_recheckTotal);
+    setRecheckStatus([total = m_recheckTotal] { return tr("Re-checking %1 known-good addresses…").arg(total); });
     emit changed();
     QList<ScanResult> clean;
     for (qsizetype at = 0; at < good.size(); at += kRecheckBatch) {
@@ -264,8 +283,10 @@ QCoro::Task<> RunHistory::recheckKnownGoodTask()
     m_history->record(record);
 
     m_rechecking = false;
-    m_recheckStatus = tr("Re-check done · %1 of %2 still clean").arg(clean.size()).arg(m_recheckTotal);
-    showOpened(record.finishedAt, tr("Re-check · known-good addresses"), clean);
+    setRecheckStatus([still = clean.size(), total = m_recheckTotal] {
+        return tr("Re-check done · %1 of %2 still clean").arg(still).arg(total);
+    });
+    showOpened(record.finishedAt, [] { return tr("Re-check · known-good addresses"); }, clean);
     emit toast(m_recheckStatus);
     emit recheckFinished();
     refresh();

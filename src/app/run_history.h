@@ -98,6 +98,8 @@ public:
 
     // Reads the loaded server's runs again.
     Q_INVOKABLE void refresh();
+    // Words the texts again in the language now installed, and tells the views.
+    void retranslate();
     Q_INVOKABLE void open(qint64 runId);
     Q_INVOKABLE void closeRun();
     Q_INVOKABLE void recheckKnownGood();
@@ -112,7 +114,9 @@ signals:
 
 private:
     QList<RunView> views(const QList<history::RunSummary> &runs) const;
-    void showOpened(const QDateTime &at, const QString &title, QList<ScanResult> clean);
+    void showOpened(const QDateTime &at, std::function<QString()> title, QList<ScanResult> clean);
+    // Sets the re-check's line and keeps its wording for a language switch.
+    void setRecheckStatus(std::function<QString()> wording);
     void refreshAges();
 
     ServerIntake &m_intake;
@@ -124,11 +128,13 @@ private:
     QList<history::RunSummary> m_summaries;
     QDateTime m_openedAt;
     QString m_openedTitle;
+    std::function<QString()> m_titleWording;
     bool m_loaded = false;
     bool m_rechecking = false;
     int m_recheckDone = 0;
     int m_recheckTotal = 0;
     QString m_recheckStatus;
+    std::function<QString()> m_recheckWording;
     QTimer m_ageTimer;
 };
 

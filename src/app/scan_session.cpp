@@ -59,6 +59,29 @@ void ScanSession::notifyAll()
     emit resultCountChanged();
 }
 
+QString ScanSession::subnetErrorText()
+{
+    return tr("Subnet: three numbers from 0 to 255, like 104.16.5");
+}
+
+void ScanSession::setStatusMessage(std::function<QString()> wording)
+{
+    m_statusMessage = wording();
+    m_statusWording = std::move(wording);
+}
+
+void ScanSession::retranslate()
+{
+    if (m_statusMessage && m_statusWording)
+        m_statusMessage = m_statusWording();
+    if (!m_subnetError.isEmpty())
+        m_subnetError = subnetErrorText();
+    if (!m_resultsAge.isEmpty() && m_ageWording)
+        m_resultsAge = m_ageWording();
+    m_failures->publish();
+    notifyAll();
+}
+
 QString ScanSession::statusLine() const
 {
     return m_statusMessage.value_or(readyStatusLine());
@@ -148,7 +171,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
     }
     if (trimField(m_intake.domainField()->text()).isEmpty() || trimField(m_intake.uuidField()->text()).isEmpty()) {
         emit toast(tr("Paste a VLESS config first to load your server"));
-        m_statusMessage = tr("Please paste a VLESS config above to load your server.");
+        setStatusMessage([] { return tr("Please paste a VLESS config above to load your server."); });
         notifyAll();
         co_return;
     }
@@ -242,8 +265,8 @@ bool ScanSession::acceptSubnet()
         m_subnetError.clear();
         return true;
     }
-    m_subnetError = tr("Subnet: three numbers from 0 to 255, like 104.16.5");
-    m_statusMessage = m_subnetError;
+    m_subnetError = subnetErrorText();
+    setStatusMessage(subnetErrorText);
     notifyAll();
     return false;
 }

@@ -102,6 +102,8 @@ public:
     QString groupProgressLabel() const { return mosswick::groupProgressLabel(m_groupPass); }
 
     QString statusLine() const;
+    // Words the kept messages again in the language now installed, and tells the views.
+    void retranslate();
     QString scanDescription() const;
     QString mainButtonLabel() const { return mainButtonFace(m_status, m_scanned).label; }
     QString mainButtonIcon() const { return mainButtonFace(m_status, m_scanned).icon; }
@@ -130,6 +132,9 @@ private:
     // Refuses a subnet that is not three plain decimal octets before anything
     // is probed; true when the scan may start.
     bool acceptSubnet();
+    static QString subnetErrorText();
+    // Sets the message and keeps its wording for a language switch.
+    void setStatusMessage(std::function<QString()> wording);
     void beginScan();
     // One server's pass over the subnet starts: no results, nothing scanned.
     void beginServerPass();
@@ -165,6 +170,8 @@ private:
     bool m_remeasured = false;     // ...by the single-server scan
     std::optional<QString> m_currentIp;
     std::optional<QString> m_statusMessage;
+    std::function<QString()> m_statusWording; // how m_statusMessage was worded
+    std::function<QString()> m_ageWording;    // ... and m_resultsAge
     QString m_subnetError;
     QString m_resultsAge;
     QList<ScanResult> m_scanOutcomes; // every finished address of the running scan

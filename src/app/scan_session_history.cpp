@@ -49,12 +49,19 @@ void ScanSession::restoreFromHistory()
                               self->replaceResults(clean);
                               emit self->resultsChanged(true);
                               const QDateTime when = scan->finishedAt.isValid() ? scan->finishedAt : scan->startedAt;
-                              const QString age = history::ageText(when, QDateTime::currentDateTimeUtc());
-                              self->m_resultsAge = scan->otherNetwork ? tr("from %1, on another network").arg(age)
-                                                                      : tr("from %1").arg(age);
+                              const bool otherNetwork = scan->otherNetwork;
+                              self->m_ageWording = [when, otherNetwork] {
+                                  const QString age = history::ageText(when, QDateTime::currentDateTimeUtc());
+                                  return otherNetwork ? tr("from %1, on another network").arg(age)
+                                                      : tr("from %1").arg(age);
+                              };
+                              self->m_resultsAge = self->m_ageWording();
                               // The panel speaks of the server and results on show, not of pasting one.
-                              self->m_statusMessage = tr("Showing this server's last scan (%n clean) — start a scan to test again",
-                                                         "", int(clean.size()));
+                              const int cleanCount = int(clean.size());
+                              self->setStatusMessage([cleanCount] {
+                                  return tr("Showing this server's last scan (%n clean) — start a scan to test again",
+                                            "", cleanCount);
+                              });
                               self->notifyAll();
                           });
 }

@@ -209,8 +209,10 @@ void ServerIntake::onDomainChanged()
     emit changed();
 }
 
-void ServerIntake::setHint(const QString &text, bool ok)
+void ServerIntake::setHint(std::function<QString()> wording, bool ok)
 {
+    const QString text = wording();
+    m_hintWording = std::move(wording);
     // The same outcome twice in a row is told once.
     const bool news = m_parseHint != text || m_parseHintOk != ok;
     m_parseHint = text;
@@ -218,6 +220,13 @@ void ServerIntake::setHint(const QString &text, bool ok)
     emit changed();
     if (news)
         emit toast(ok ? tr("Config parsed") : text);
+}
+
+void ServerIntake::retranslate()
+{
+    if (m_parseHint && m_hintWording)
+        m_parseHint = m_hintWording();
+    emit changed();
 }
 
 void ServerIntake::syncLeaders()
@@ -235,7 +244,7 @@ void ServerIntake::parseLink(const QString &rawText)
         return;
     const FirstParse first = parseFirst(text);
     if (!first.config) {
-        setHint(tr("No valid vless:// link found."), false);
+        setHint([] { return tr("No valid vless:// link found."); }, false);
         return;
     }
     const VlessConfig link = *first.config;
@@ -251,18 +260,18 @@ void ServerIntake::parseLink(const QString &rawText)
     m_pathField->setText(link.path);
 
     // The name goes in last, by one arg() call: a "%2" inside it stays as written.
-    QString hint;
-    if (m_configs.size() < 2) {
-        hint = first.candidates >= 2
-            ? tr("Parsed VLESS: %1  ·  used the first of %n links", nullptr, first.candidates).arg(link.name)
-            : tr("Parsed VLESS: %1").arg(link.name);
-    } else {
-        const qsizetype leaders = groupLeaders().size();
-        const int configs = int(m_configs.size());
-        hint = leaders == 1 ? tr("Parsed VLESS: %1  ·  %n configs · same server", nullptr, configs).arg(link.name)
+    const QString name = link.name;
+    const int candidates = first.candidates;
+    const int configs = int(m_configs.size());
+    const int leaders = int(groupLeaders().size());
+    auto hint = [name, candidates, configs, leaders] {
+        if (configs < 2)
+            return candidates >= 2 ? tr("Parsed VLESS: %1  ·  used the first of %n links", nullptr, candidates).arg(name)
+                                   : tr("Parsed VLESS: %1").arg(name);
+        return leaders == 1 ? tr("Parsed VLESS: %1  ·  %n configs · same server", nullptr, configs).arg(name)
                             : tr("Parsed VLESS: %1  ·  %n configs · %2 servers", nullptr, configs)
-                                  .arg(link.name, QString::number(leaders));
-    }
+                                  .arg(name, QString::number(leaders));
+    };
     m_prefs.merge({
         {"domain", link.domain.toStdString()},
         {"uuid", link.uuid.toStdString()},
@@ -292,9 +301,9 @@ QCoro::Task<> ServerIntake::pasteFromClipboardTask()
         parseLink(text);
     } else if (!text.isEmpty()) {
         m_linkField->setText(text);
-        setHint(tr("Clipboard does not contain a vless:// link."), false);
+        setHint([] { return tr("Clipboard does not contain a vless:// link."); }, false);
     } else {
-        setHint(tr("Clipboard is empty or unreadable — paste the link in the field below."), false);
+        setHint([] { return tr("Clipboard is empty or unreadable — paste the link in the field below."); }, false);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace mosswick {
@@ -104,6 +105,8 @@ public:
     Q_INVOKABLE void toggleConfigOpen();
     Q_INVOKABLE void parseLink(const QString &text);
     Q_INVOKABLE void pasteFromClipboard();
+    // Words the parse hint again in the language now installed, and tells the views.
+    void retranslate();
     QCoro::Task<> pasteFromClipboardTask();
     // The link field's edit handler: each user edit (never text set from
     // code) replaces the pending parse; only text that starts a link is parsed.
@@ -123,7 +126,8 @@ private:
     void onDomainChanged();
     // The link a scan would use instead of the fields, if any.
     std::optional<VlessConfig> linkInUse() const;
-    void setHint(const QString &text, bool ok);
+    // Sets the hint and keeps its wording for a language switch.
+    void setHint(std::function<QString()> wording, bool ok);
     void syncLeaders();
 
     const PrefsStore &m_prefs;
@@ -136,6 +140,7 @@ private:
     GroupLeadersModel *m_leadersModel;
 
     std::optional<QString> m_parseHint;
+    std::function<QString()> m_hintWording;
     bool m_parseHintOk = false;
     std::optional<VlessConfig> m_config;
     QList<VlessConfig> m_configs;

@@ -24,6 +24,10 @@ ApplicationWindow {
     visible: true
     color: Theme.background
     locale: Qt.locale("en_US")
+    // Right to left when the language's catalogue says so (Persian); every
+    // page, sheet and popup below inherits it.
+    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
     font.family: Theme.sansFamily
     font.pixelSize: Theme.labelL
 
@@ -44,7 +48,8 @@ ApplicationWindow {
         initialItem: HomePage {
             controller: window.controller
             workbenchSheet: builderSheet
-            onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance})
+            onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance,
+                                                                  language: window.controller.language})
             onHistoryRequested: stack.push(historyPage, {controller: window.controller})
             onPhoneRequested: stack.push(phonePage, {controller: window.controller})
             onCloseRequested: window.close()

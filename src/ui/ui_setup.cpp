@@ -1,6 +1,7 @@
 #include "ui/ui_setup.h"
 
 #include "ui/qr_image_provider.h"
+#include "ui/script_fonts.h"
 
 #include "ui/shader_cache.h"
 #include "ui/theme.h"
@@ -50,6 +51,7 @@ void setUpUi()
     // Dark theme, teal accent and page background come from the embedded
     // qtquickcontrols2.conf, so every window and popup starts with them.
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    addScriptFallbacks({Theme::sansFamilyName(), Theme::monoFamilyName()});
     QFont font(Theme::sansFamilyName());
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
@@ -58,6 +60,8 @@ void setUpUi()
 QQuickWindow *loadScannerApp(QQmlApplicationEngine &engine, AppController &controller)
 {
     engine.addImageProvider(QStringLiteral("qr"), new QrImageProvider);
+    // A language switch: the parts re-emit their texts first, then the views' own.
+    QObject::connect(controller.language(), &UiLanguage::changed, &engine, &QQmlEngine::retranslate);
     engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mosswick/Ui/ScannerApp.qml")));
     const QList<QObject *> roots = engine.rootObjects();

@@ -98,6 +98,7 @@ Item {
                     Layout.alignment: Qt.AlignBottom
                     spacing: Theme.spacingXl
                     Row {
+                        LayoutMirroring.enabled: false // "41 ms" reads left to right in every language
                         Text {
                             objectName: "bestDelay"
                             text: best.delayMs

@@ -144,6 +144,7 @@ AbstractButton {
 
         Row {
             Layout.alignment: Qt.AlignVCenter
+            LayoutMirroring.enabled: false // "41 ms" reads left to right in every language
             Text {
                 id: delayText
                 objectName: "delay"

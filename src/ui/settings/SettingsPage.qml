@@ -11,6 +11,8 @@ FocusScope {
     id: page
 
     required property Appearance appearance
+    // The language choice; the section is hidden without one.
+    property UiLanguage language: null
 
     signal backRequested()
 
@@ -140,7 +142,21 @@ FocusScope {
                 width: scroller.width - 2 * Theme.pageMargin
                 spacing: Theme.spacingXl
 
-                SectionLabel { label: qsTr("Preset") }
+                SectionLabel {
+                    visible: page.language !== null
+                    label: qsTr("Language")
+                }
+                Segmented {
+                    objectName: "languageSelector"
+                    visible: page.language !== null
+                    Layout.fillWidth: true
+                    richShadows: page.appearance.richShadows
+                    options: page.language ? page.language.choiceNames : []
+                    selectedIndex: page.language ? page.language.choice : 0
+                    onActivated: (index) => page.language.choose(index)
+                }
+
+                SectionLabel { label: qsTr("Preset"); Layout.topMargin: 8 }
                 Repeater {
                     model: page.presets
                     PresetCard { Layout.fillWidth: true }

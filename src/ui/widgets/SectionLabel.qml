@@ -10,5 +10,6 @@ Text {
     font.family: Theme.sansFamily
     font.pixelSize: Theme.labelS
     font.weight: Font.ExtraBold
-    font.letterSpacing: 1.4
+    // Spacing would pull Arabic-script letters apart, breaking their joins.
+    font.letterSpacing: /[\u0600-\u06ff]/.test(label) ? 0 : 1.4
 }

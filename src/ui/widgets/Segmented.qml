@@ -32,7 +32,9 @@ Rectangle {
     Item {
         id: thumb
         objectName: "thumb"
-        x: segmented.thumbRect.x
+        // The options' row runs right to left in a mirrored layout; so does the thumb.
+        x: segmented.LayoutMirroring.enabled ? segmented.width - segmented.thumbRect.x - segmented.thumbRect.width
+                                             : segmented.thumbRect.x
         y: segmented.thumbRect.y
         width: segmented.thumbRect.width
         height: segmented.thumbRect.height

@@ -10,8 +10,8 @@ import Mosswick.Ui
 FocusScope {
     id: page
 
-    required property AppController controller
-    readonly property RunHistory history: controller.runHistory
+    required property RunHistory history
+    required property CopyActions copy
 
     signal backRequested()
 
@@ -289,7 +289,7 @@ FocusScope {
         Accessible.name: qsTr("%1, %2 ms, %3").arg(ip).arg(delayMs).arg(age)
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        onClicked: page.controller.copy.copyIp(ip, qsTr("Copied %1").arg(ip))
+        onClicked: page.copy.copyIp(ip, qsTr("Copied %1").arg(ip))
         background: RippleSurface {
             control: address
             radius: Theme.insetRadius

@@ -83,8 +83,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.alpha(Theme.background, 0) }
-            GradientStop { position: 0.36; color: Theme.alpha(Theme.background, 0.88) }
+            GradientStop { position: 0.0; color: Theme.alpha(Theme.background, Theme.alphaClear) }
+            GradientStop { position: 0.36; color: Theme.alpha(Theme.background, Theme.alphaFade) }
             GradientStop { position: 1.0; color: Theme.alpha(Theme.background, Theme.alphaOpaque) }
         }
     }

@@ -58,7 +58,7 @@ Drawer {
         BoxShadow {
             anchors.fill: parent
             radius: Theme.sheetRadius
-            color: Theme.alpha(Theme.accentAlt, 0.25)
+            color: Theme.alpha(Theme.accentAlt, Theme.alphaGlow)
             offsetY: -30
             spread: -20
             blur: sheet.appearance.richShadows ? 80 : 40
@@ -98,7 +98,7 @@ Drawer {
             implicitWidth: 44
             implicitHeight: 5
             radius: 5
-            color: Theme.alpha(Theme.glassEdge, 0.25)
+            color: Theme.alpha(Theme.glassEdge, Theme.alphaGlow)
         }
 
         RowLayout {

@@ -14,7 +14,7 @@ ApplicationWindow {
     // What the header's gear pushes; a page taking `appearance`.
     property Component settingsPage: appearancePage
 
-    title: "Mosswick"
+    title: qsTr("Mosswick")
     width: 460
     // No taller than the screen leaves free (a 1366 x 768 laptop), and never
     // so small that the dock and the scan button are out of reach.

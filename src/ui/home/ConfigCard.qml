@@ -33,7 +33,7 @@ GlassCard {
             bottomPadding: 16
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
-            Accessible.name: "Config: " + card.intake.configSummary + (card.open ? ", open" : ", folded")
+            Accessible.name: (card.open ? qsTr("Config: %1, open") : qsTr("Config: %1, folded")).arg(card.intake.configSummary)
             onClicked: card.intake.toggleConfigOpen()
             Keys.onReturnPressed: card.intake.toggleConfigOpen()
             Keys.onEnterPressed: card.intake.toggleConfigOpen()
@@ -49,7 +49,7 @@ GlassCard {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: Theme.spacingS
-                    SectionLabel { label: "Config" }
+                    SectionLabel { label: qsTr("Config") }
                     Text {
                         objectName: "summary"
                         Layout.fillWidth: true
@@ -115,29 +115,29 @@ GlassCard {
                         objectName: "linkField"
                         Layout.fillWidth: true
                         holder: card.intake.linkField
-                        placeholderText: "Paste a vless:// link"
-                        Accessible.name: "vless:// link"
+                        placeholderText: qsTr("Paste a vless:// link")
+                        Accessible.name: qsTr("vless:// link")
                         // Line breaks typed or pasted are dropped, so several
                         // links arrive joined and the parser splits them.
                         onTextEdited: holder.userEdit(text.replace(/[\r\n\u2028\u2029]/g, ""))
                     }
                     ChipButton {
                         objectName: "pasteButton"
-                        label: "Paste"
+                        label: qsTr("Paste")
                         onClicked: card.intake.pasteFromClipboard()
                     }
                 }
 
                 Item { Layout.preferredHeight: 14 }
                 LabelledField {
-                    label: "Domain / SNI"
+                    label: qsTr("Domain / SNI")
                     holder: card.intake.domainField
                     hint: "my-app.pages.dev"
                     name: "domainField"
                 }
                 Item { Layout.preferredHeight: 10 }
                 LabelledField {
-                    label: "UUID"
+                    label: qsTr("UUID")
                     holder: card.intake.uuidField
                     hint: "8f3c2a1e-5b7d-4e9f-a2c4…"
                     name: "uuidField"
@@ -150,7 +150,7 @@ GlassCard {
                     LabelledField {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
-                        label: "Path"
+                        label: qsTr("Path")
                         holder: card.intake.pathField
                         hint: "/ws"
                         name: "pathField"
@@ -159,7 +159,7 @@ GlassCard {
                     LabelledField {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
-                        label: "Subnet"
+                        label: qsTr("Subnet")
                         holder: card.intake.subnetField
                         hint: "69.46.46."
                         name: "subnetField"

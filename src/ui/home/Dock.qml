@@ -103,7 +103,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredWidth: 100
             Layout.preferredHeight: 54
-            label: "Copy top 5"
+            label: qsTr("Copy top 5")
             radius: Theme.dockRadius
             enabled: dock.session.results.count > 0
             onClicked: dock.copy.copyTop5()
@@ -114,12 +114,12 @@ Item {
             Layout.fillWidth: true
             Layout.preferredWidth: 125
             Layout.preferredHeight: 54
-            label: "Build configs"
+            label: qsTr("Build configs")
             iconName: "add"
             radius: Theme.dockRadius
             fontSize: 15
             flowing: false
-            hint: "Ctrl+Shift+C generates and copies the configs at once"
+            hint: qsTr("Ctrl+Shift+C generates and copies the configs at once")
             onClicked: dock.buildConfigs()
         }
     }

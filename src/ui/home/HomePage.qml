@@ -39,7 +39,7 @@ FocusScope {
 
     function openWorkbench() {
         if (!controller.session.hasAnyResults || workbenchSheet === null) {
-            showToast("Scan first to build configs");
+            showToast(qsTr("Scan first to build configs"));
             return;
         }
         const c = page.controller;
@@ -230,7 +230,7 @@ FocusScope {
             spacing: 2
             Text {
                 Layout.fillWidth: true
-                text: "Mosswick"
+                text: qsTr("Mosswick")
                 color: Theme.primaryText
                 font.pixelSize: Theme.heading1
                 font.weight: Font.ExtraBold
@@ -240,7 +240,7 @@ FocusScope {
             }
             Text {
                 Layout.fillWidth: true
-                text: "Orrinby edition"
+                text: qsTr("Orrinby edition")
                 color: Theme.mutedText
                 font.pixelSize: Theme.labelM
                 elide: Text.ElideRight
@@ -264,13 +264,13 @@ FocusScope {
         IconTap {
             objectName: "settingsButton"
             iconName: "gear"
-            tooltip: "Appearance settings"
+            tooltip: qsTr("Appearance settings")
             onClicked: page.settingsRequested()
         }
         IconTap {
             objectName: "closeButton"
             iconName: "close"
-            tooltip: "Close app"
+            tooltip: qsTr("Close app")
             onClicked: page.closeRequested()
         }
     }
@@ -280,7 +280,7 @@ FocusScope {
         implicitWidth: 44
         implicitHeight: 44
         Accessible.role: Accessible.Graphic
-        Accessible.name: "Mosswick"
+        Accessible.name: qsTr("Mosswick")
 
         GradientRect {
             anchors.fill: parent
@@ -310,7 +310,7 @@ FocusScope {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "Mosswick · clean edges for your own server"
+            text: qsTr("Mosswick · clean edges for your own server")
             color: Theme.secondaryText
             font.pixelSize: Theme.labelM
             font.weight: Font.Bold
@@ -318,7 +318,7 @@ FocusScope {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "Every address is verified through a real tunnel. Nothing leaves but the probes."
+            text: qsTr("Every address is verified through a real tunnel. Nothing leaves but the probes.")
             color: Theme.mutedText
             font.pixelSize: Theme.labelS
             wrapMode: Text.WordWrap

@@ -45,7 +45,8 @@ AbstractButton {
     Keys.onReturnPressed: copyRequested()
     Keys.onEnterPressed: copyRequested()
     Accessible.role: Accessible.Button
-    Accessible.name: Theme.rankText(rank) + ", " + ip + ", " + delayMs + " ms" + (suspectText ? ", " + suspectText : "")
+    Accessible.name: suspectText ? qsTr("%1, %2, %3 ms, %4").arg(Theme.rankText(rank)).arg(ip).arg(delayMs).arg(suspectText)
+                                 : qsTr("%1, %2, %3 ms").arg(Theme.rankText(rank)).arg(ip).arg(delayMs)
 
     opacity: settled ? 1 : t
     transform: Translate { y: row.settled ? 0 : (1 - row.t) * 10 }
@@ -154,7 +155,7 @@ AbstractButton {
             }
             Text {
                 anchors.baseline: delayText.baseline
-                text: " ms"
+                text: qsTr(" ms")
                 color: Theme.mutedText
                 font.pixelSize: Theme.labelS
             }

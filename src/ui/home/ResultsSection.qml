@@ -48,12 +48,12 @@ Column {
         width: parent.width
         spacing: Theme.spacingL
         Text {
-            text: "Clean IPs"
+            text: qsTr("Clean IPs")
             color: Theme.primaryText
             font.pixelSize: Theme.heading2
             font.weight: Font.ExtraBold
             Accessible.role: Accessible.Heading
-            Accessible.name: text + ", " + section.results.count
+            Accessible.name: qsTr("Clean IPs, %n", "", section.results.count)
         }
         Rectangle {
             Layout.preferredWidth: Math.max(28, badgeText.implicitWidth + 14)
@@ -82,10 +82,10 @@ Column {
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StaticText
-            Accessible.name: "Results " + text
+            Accessible.name: qsTr("Results %1").arg(text)
         }
         Text {
-            text: "by delay"
+            text: qsTr("by delay")
             color: Theme.mutedText
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
@@ -142,7 +142,7 @@ Column {
         copied: section.copy.copiedIp === ip && ip.length > 0
         onIpChanged: if (ip.length > 0) section.takeEntrance(ip)
         onCopyRequested: {
-            section.copy.copyIp(ip, "Best IP copied");
+            section.copy.copyIp(ip, qsTr("Best IP copied"));
         }
     }
 
@@ -166,7 +166,7 @@ Column {
                 suspectText: section.suspectText(ip, delayMs)
                 shown: rowsBox.y + y + height >= section.shownTop && rowsBox.y + y <= section.shownBottom
                 onCopyRequested: {
-                    section.copy.copyIp(ip, "Copied " + ip);
+                    section.copy.copyIp(ip, qsTr("Copied %1").arg(ip));
                 }
                 Component.onCompleted: entrance = section.takeEntrance(ip)
             }
@@ -232,7 +232,7 @@ Column {
                 objectName: "emptyTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "No clean IPs yet"
+                text: qsTr("No clean IPs yet")
                 color: Theme.primaryText
                 font.pixelSize: Theme.heading3
                 font.weight: Font.ExtraBold
@@ -246,7 +246,7 @@ Column {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(260, parent.width)
                 horizontalAlignment: Text.AlignHCenter
-                text: "Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked."
+                text: qsTr("Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked.")
                 color: Theme.mutedText
                 font.pixelSize: Theme.body
                 lineHeight: 1.6

@@ -29,7 +29,7 @@ GlassCard {
             glow: hero.appearance.ringGlow
             glowBlur: hero.appearance.glowBlur
             Accessible.role: Accessible.ProgressBar
-            Accessible.name: hero.session.scanned + " of " + hero.session.hostCount + " probed"
+            Accessible.name: qsTr("%1 of %2 probed").arg(hero.session.scanned).arg(hero.session.hostCount)
 
             Column {
                 spacing: Theme.spacingS
@@ -45,7 +45,7 @@ GlassCard {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "of " + hero.session.hostCount
+                    text: qsTr("of %1").arg(hero.session.hostCount)
                     color: Theme.mutedText
                     font.pixelSize: Theme.labelM
                     font.weight: Font.Bold
@@ -98,7 +98,7 @@ GlassCard {
             label: hero.session.mainButtonLabel
             iconName: hero.session.mainButtonIcon
             flowing: hero.session.scanning && hero.appearance.buttonFlow
-            hint: "Ctrl+Enter starts or stops the scan"
+            hint: qsTr("Ctrl+Enter starts or stops the scan")
             onClicked: hero.session.toggleScan()
         }
     }

@@ -45,7 +45,7 @@ ColumnLayout {
                 richShadows: panel.appearance.richShadows
                 objectName: "modeSelector"
                 Layout.fillWidth: true
-                options: ["Top N", "Best for all", "Custom"]
+                options: [qsTr("Top N"), qsTr("Best for all"), qsTr("Custom", "build mode")]
                 // The options follow BuildMode's order.
                 selectedIndex: panel.builder.mode
                 onActivated: (index) => panel.builder.setMode(index)
@@ -63,7 +63,7 @@ ColumnLayout {
 
             RowLayout {
                 Layout.fillWidth: true
-                SectionLabel { label: "Configs" }
+                SectionLabel { label: qsTr("Configs") }
                 Item { Layout.fillWidth: true }
                 CountStepper {
                     id: stepper
@@ -75,7 +75,7 @@ ColumnLayout {
                 Text {
                     objectName: "pastedCount"
                     visible: panel.severalLinks
-                    text: panel.intake.linkCount + " pasted"
+                    text: qsTr("%n pasted", "", panel.intake.linkCount)
                     color: Theme.secondaryText
                     font.family: Theme.monoFamily
                     font.pixelSize: Theme.labelL
@@ -111,7 +111,7 @@ ColumnLayout {
 
             SectionLabel {
                 visible: panel.copy.generatedText.length > 0
-                label: "Generated configs"
+                label: qsTr("Generated configs")
             }
             Rectangle {
                 objectName: "generatedBox"
@@ -147,7 +147,7 @@ ColumnLayout {
                         font.family: Theme.monoFamily
                         font.pixelSize: Theme.labelS
                         Accessible.role: Accessible.EditableText
-                        Accessible.name: "Generated configs"
+                        Accessible.name: qsTr("Generated configs")
                     }
                 }
             }
@@ -159,7 +159,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 50
         radius: Theme.panelRadius
-        label: panel.builder.testing ? "Testing…" : "Test these"
+        label: panel.builder.testing ? qsTr("Testing…") : qsTr("Test these")
         enabled: !panel.builder.testing
         onClicked: panel.builder.testThese()
     }
@@ -171,7 +171,7 @@ ColumnLayout {
         radius: Theme.buttonRadius
         fontSize: 16
         flowing: false
-        label: "Generate & copy"
+        label: qsTr("Generate & copy")
         hint: "Ctrl+Shift+C"
         onClicked: panel.copy.generateAndCopy()
     }

@@ -91,7 +91,7 @@ Drawer {
         id: body
         spacing: Theme.spacingXl
         Accessible.role: Accessible.Dialog
-        Accessible.name: "Build configs"
+        Accessible.name: qsTr("Build configs")
 
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
@@ -105,7 +105,7 @@ Drawer {
             Layout.fillWidth: true
             Text {
                 Layout.fillWidth: true
-                text: "Build configs"
+                text: qsTr("Build configs")
                 color: Theme.primaryText
                 font.pixelSize: Theme.title
                 font.weight: Font.ExtraBold
@@ -115,7 +115,7 @@ Drawer {
             IconTap {
                 objectName: "sheetClose"
                 iconName: "close"
-                tooltip: "Close"
+                tooltip: qsTr("Close")
                 onClicked: sheet.close()
             }
         }
@@ -123,7 +123,7 @@ Drawer {
         Text {
             visible: !sheet.session.hasResults
             Layout.fillWidth: true
-            text: "Scan first to build configs."
+            text: qsTr("Scan first to build configs.")
             color: Theme.mutedText
             font.pixelSize: Theme.body
             wrapMode: Text.WordWrap

@@ -11,7 +11,7 @@ ApplicationWindow {
 
     // The one application controller; every screen rebuilds from it.
     required property AppController controller
-    // What the header's gear pushes; a page taking `controller`.
+    // What the header's gear pushes; a page taking `appearance`.
     property Component settingsPage: appearancePage
 
     title: qsTr("Mosswick")
@@ -50,8 +50,8 @@ ApplicationWindow {
             workbenchSheet: builderSheet
             onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance,
                                                                   language: window.controller.language})
-            onHistoryRequested: stack.push(historyPage, {controller: window.controller})
-            onPhoneRequested: stack.push(phonePage, {controller: window.controller})
+            onHistoryRequested: stack.push(historyPage, {history: window.controller.runHistory, copy: window.controller.copy})
+            onPhoneRequested: stack.push(phonePage, {phone: window.controller.phone})
             onCloseRequested: window.close()
         }
     }

@@ -42,7 +42,9 @@ FocusScope {
             showToast(qsTr("Scan first to build configs"));
             return;
         }
-        const sheet = workbenchSheet.createObject(page, {controller: page.controller});
+        const c = page.controller;
+        const sheet = workbenchSheet.createObject(page, {session: c.session, intake: c.intake, builder: c.builder,
+                                                          copy: c.copy, appearance: c.appearance, timings: c.timings});
         activeSheet = sheet;
         sheet.closed.connect(() => {
             page.activeSheet = null;
@@ -152,12 +154,27 @@ FocusScope {
                 spacing: Theme.spacingXxl
 
                 Header { width: parent.width }
-                ConfigCard { width: parent.width; controller: page.controller }
-                ScanHero { id: hero; width: parent.width; controller: page.controller }
+                ConfigCard {
+                    width: parent.width
+                    intake: page.controller.intake
+                    session: page.controller.session
+                    appearance: page.controller.appearance
+                }
+                ScanHero {
+                    id: hero
+                    width: parent.width
+                    session: page.controller.session
+                    appearance: page.controller.appearance
+                }
                 ResultsSection {
                     id: results
                     width: parent.width
-                    controller: page.controller
+                    session: page.controller.session
+                    intake: page.controller.intake
+                    copy: page.controller.copy
+                    appearance: page.controller.appearance
+                    routeWarning: page.controller.routeWarning
+                    onNotice: (message) => page.showToast(message)
                     // Rows draw within a step of the viewport. The band moves
                     // in whole steps, so scrolling re-decides the rows only
                     // now and then, never a frame late.
@@ -176,7 +193,10 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: page.columnWidth
-        controller: page.controller
+        session: page.controller.session
+        intake: page.controller.intake
+        copy: page.controller.copy
+        appearance: page.controller.appearance
         blurSource: content
         blurSourceRect: Qt.rect(x - content.x + scroller.contentX, y - content.y + scroller.contentY, width, height)
         onBuildConfigs: page.openWorkbench()

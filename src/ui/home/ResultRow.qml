@@ -70,7 +70,7 @@ AbstractButton {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: Theme.alpha(Theme.glassTint, Theme.alphaSubtle) }
-            GradientStop { position: 1; color: Theme.alpha(Theme.glassTint, 0.02) }
+            GradientStop { position: 1; color: Theme.alpha(Theme.glassTint, Theme.alphaTrace) }
         }
     }
 
@@ -129,7 +129,7 @@ AbstractButton {
                     BoxShadow {
                         anchors.fill: parent
                         radius: 4
-                        color: Theme.alpha(row.tierColor, 0.8)
+                        color: Theme.alpha(row.tierColor, Theme.alphaBar)
                         spread: -2
                         blur: 10
                     }

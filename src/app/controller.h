@@ -18,6 +18,7 @@
 #include "app/run_history.h"
 #include "app/route_warning.h"
 #include "app/phone_panel.h"
+#include "app/port_setting.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 
@@ -39,6 +40,8 @@ class AppController : public QObject
     // The warning before a scan through a VPN or other tunnel.
     Q_PROPERTY(mosswick::RouteWarning *routeWarning READ routeWarning CONSTANT)
     Q_PROPERTY(mosswick::PhonePanel *phone READ phone CONSTANT)
+    // The ports each address of a scan is probed on (settings page).
+    Q_PROPERTY(mosswick::PortSetting *ports READ ports CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
@@ -56,6 +59,7 @@ public:
     RunHistory *runHistory() const { return m_runHistory; }
     RouteWarning *routeWarning() const { return m_routeWarning; }
     PhonePanel *phone() const { return m_phone; }
+    PortSetting *ports() const { return m_ports; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -74,6 +78,7 @@ private:
     RunHistory *m_runHistory;
     RouteWarning *m_routeWarning;
     PhonePanel *m_phone;
+    PortSetting *m_ports;
 };
 
 } // namespace mosswick

@@ -118,10 +118,12 @@ QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(QString subnet, ProbeTarge
     co_return kept;
 }
 
-QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget target, ScanAbortPtr abort,
-                                                  ScanEvents events)
+QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget target, QList<int> ports,
+                                                  ScanAbortPtr abort, ScanEvents events)
 {
-    return ScanEngine::instance().scanSubnet(std::move(subnet), std::move(target), std::move(abort), ScanOptions{},
+    ScanOptions options;
+    options.ports = std::move(ports);
+    return ScanEngine::instance().scanSubnet(std::move(subnet), std::move(target), std::move(abort), options,
                                              std::move(events));
 }
 

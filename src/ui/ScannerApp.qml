@@ -44,7 +44,7 @@ ApplicationWindow {
         initialItem: HomePage {
             controller: window.controller
             workbenchSheet: builderSheet
-            onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance})
+            onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance, ports: window.controller.ports})
             onHistoryRequested: stack.push(historyPage, {controller: window.controller})
             onPhoneRequested: stack.push(phonePage, {controller: window.controller})
             onCloseRequested: window.close()

@@ -8,6 +8,7 @@
 #include "fake_edge.h"
 #include "real_lab.h"
 #include "syn_drop_listener.h"
+#include "two_port_edges.h"
 
 #include "engine/vless_parser.h"
 
@@ -186,17 +187,11 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(int, tests);
-        const QString domain = RealLabSetup{}.domain;
-        FakeEdge first(m_ca, domain);
-        FakeEdge second(m_ca, domain);
-        for (const char *ip : {"127.0.7.1", "127.0.7.2"})
-            QVERIFY(first.serve(QHostAddress(QString::fromLatin1(ip)), EdgeBehaviour::clean));
-        for (const char *ip : {"127.0.7.2", "127.0.7.3"})
-            QVERIFY(second.serve(QHostAddress(QString::fromLatin1(ip)), EdgeBehaviour::clean));
-        QVERIFY(second.serve(QHostAddress("127.0.7.1"), EdgeBehaviour::forbidden));
-        const QString a = QString::number(first.port());
-        const QString b = QString::number(second.port());
-        const QString link = edgeLink(first);
+        TwoPortEdges edges(m_ca, QStringLiteral("127.0.7"));
+        QVERIFY(edges.ok);
+        const QString a = QString::number(edges.first.port());
+        const QString b = QString::number(edges.second.port());
+        const QString link = edgeLink(edges.first);
         QTemporaryDir home;
         qputenv("MOSSWICK_HISTORY", home.filePath("history.sqlite").toUtf8());
         const auto unset = qScopeGuard([] { qunsetenv("MOSSWICK_HISTORY"); });

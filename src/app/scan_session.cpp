@@ -62,14 +62,14 @@ void ScanSession::notifyAll()
 
 QString ScanSession::statusLine() const
 {
-    return m_statusMessage.value_or(QStringLiteral("Ready — paste a VLESS config to begin."));
+    return m_statusMessage.value_or(readyStatusLine());
 }
 
 QString ScanSession::scanDescription() const
 {
     if (!m_subnetError.isEmpty())
         return m_subnetError; // beside the start button, whatever the last scan did
-    return mosswick::scanDescription(m_status, statusLine(), m_groupProgressLabel);
+    return mosswick::scanDescription(m_status, statusLine(), m_groupPass);
 }
 
 bool ScanSession::hasAnyResults() const
@@ -86,7 +86,7 @@ void ScanSession::onLinksParsed()
 {
     m_groupResults.clear();
     m_selectedGroup = 0;
-    m_groupProgressLabel.clear();
+    m_groupPass = {};
     if (m_intake.configs().size() >= 2) {
         replaceResults({});
         emit resultsChanged(true);
@@ -97,7 +97,7 @@ void ScanSession::onLinksParsed()
 void ScanSession::onLinksDropped()
 {
     m_groupResults.clear();
-    m_groupProgressLabel.clear();
+    m_groupPass = {};
     notifyAll();
 }
 
@@ -148,8 +148,8 @@ QCoro::Task<> ScanSession::toggleScanTask()
         co_return;
     }
     if (trimField(m_intake.domainField()->text()).isEmpty() || trimField(m_intake.uuidField()->text()).isEmpty()) {
-        emit toast(QStringLiteral("Paste a VLESS config first to load your server"));
-        m_statusMessage = QStringLiteral("Please paste a VLESS config above to load your server.");
+        emit toast(tr("Paste a VLESS config first to load your server"));
+        m_statusMessage = tr("Please paste a VLESS config above to load your server.");
         notifyAll();
         co_return;
     }
@@ -183,7 +183,7 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
         const ScanTarget &target = targets.at(i);
         if (several) {
             m_selectedGroup = int(i);
-            m_groupProgressLabel = QStringLiteral("Server %1 of %2").arg(i + 1).arg(n);
+            m_groupPass = {int(i + 1), int(n)};
             beginServerPass();
             emit resultsChanged(false);
             notifyAll();
@@ -214,7 +214,7 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
 
     flushProgress();
     if (several) {
-        m_groupProgressLabel.clear();
+        m_groupPass = {};
         const QList<ScanResult> first = m_groupResults.value(targets.first().groupKey);
         if (m_selectedGroup == 0)
             settleResults(first);
@@ -248,7 +248,7 @@ bool ScanSession::acceptSubnet()
         m_subnetError.clear();
         return true;
     }
-    m_subnetError = QStringLiteral("Subnet: three numbers from 0 to 255, like 104.16.5");
+    m_subnetError = tr("Subnet: three numbers from 0 to 255, like 104.16.5");
     m_statusMessage = m_subnetError;
     notifyAll();
     return false;

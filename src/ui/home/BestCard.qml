@@ -22,7 +22,8 @@ Item {
 
     implicitHeight: card.implicitHeight
     Accessible.role: Accessible.StaticText
-    Accessible.name: "Fastest: " + ip + ", " + delayMs + " ms" + (suspectText ? ", " + suspectText : "")
+    Accessible.name: suspectText ? qsTr("Fastest: %1, %2 ms, %3").arg(ip).arg(delayMs).arg(suspectText)
+                                 : qsTr("Fastest: %1, %2 ms").arg(ip).arg(delayMs)
 
     GlassCard {
         id: card
@@ -38,7 +39,7 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                SectionLabel { label: "Fastest" }
+                SectionLabel { label: qsTr("Fastest") }
                 Item { Layout.fillWidth: true }
                 Item {
                     Layout.preferredWidth: pick.implicitWidth + 16
@@ -58,7 +59,7 @@ Item {
                     Text {
                         id: pick
                         anchors.centerIn: parent
-                        text: "TOP PICK"
+                        text: qsTr("TOP PICK")
                         color: Theme.darkText
                         font.pixelSize: Theme.labelS
                         font.weight: Font.ExtraBold
@@ -109,7 +110,7 @@ Item {
                         }
                         Text {
                             anchors.baseline: parent.children[0].baseline
-                            text: " ms"
+                            text: qsTr(" ms")
                             color: Theme.mutedText
                             font.pixelSize: Theme.labelL
                             font.weight: Font.DemiBold
@@ -143,7 +144,7 @@ Item {
                         }
                         }
                         Text {
-                            text: "STABLE"
+                            text: qsTr("STABLE")
                             color: Theme.mutedText
                             font.pixelSize: Theme.labelS
                             font.weight: Font.Bold
@@ -161,7 +162,7 @@ Item {
                     Layout.preferredWidth: 36
                     Layout.preferredHeight: 36
                     padding: 0
-                    label: "Copy best IP"
+                    label: qsTr("Copy best IP")
                     onClicked: best.copyRequested()
                     ToolTip.visible: hovered
                     ToolTip.text: label

@@ -45,7 +45,8 @@ AbstractButton {
     Keys.onReturnPressed: copyRequested()
     Keys.onEnterPressed: copyRequested()
     Accessible.role: Accessible.Button
-    Accessible.name: Theme.rankText(rank) + ", " + ip + ", " + delayMs + " ms" + (suspectText ? ", " + suspectText : "")
+    Accessible.name: suspectText ? qsTr("%1, %2, %3 ms, %4").arg(Theme.rankText(rank)).arg(ip).arg(delayMs).arg(suspectText)
+                                 : qsTr("%1, %2, %3 ms").arg(Theme.rankText(rank)).arg(ip).arg(delayMs)
 
     opacity: settled ? 1 : t
     transform: Translate { y: row.settled ? 0 : (1 - row.t) * 10 }
@@ -69,7 +70,7 @@ AbstractButton {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: Theme.alpha(Theme.glassTint, Theme.alphaSubtle) }
-            GradientStop { position: 1; color: Theme.alpha(Theme.glassTint, 0.02) }
+            GradientStop { position: 1; color: Theme.alpha(Theme.glassTint, Theme.alphaTrace) }
         }
     }
 
@@ -128,7 +129,7 @@ AbstractButton {
                     BoxShadow {
                         anchors.fill: parent
                         radius: 4
-                        color: Theme.alpha(row.tierColor, 0.8)
+                        color: Theme.alpha(row.tierColor, Theme.alphaBar)
                         spread: -2
                         blur: 10
                     }
@@ -154,7 +155,7 @@ AbstractButton {
             }
             Text {
                 anchors.baseline: delayText.baseline
-                text: " ms"
+                text: qsTr(" ms")
                 color: Theme.mutedText
                 font.pixelSize: Theme.labelS
             }

@@ -1010,6 +1010,18 @@ copies the configs.</source>
         <translation>حداکثر</translation>
     </message>
     <message>
+        <source>Scan</source>
+        <translation>اسکن</translation>
+    </message>
+    <message>
+        <source>Ports</source>
+        <translation>پورت‌ها</translation>
+    </message>
+    <message>
+        <source>Each address is tested on each of these ports, joined by commas (the CDN&apos;s TLS ports are 443, 2053, 2083, 2087, 2096 and 8443). Empty: the link&apos;s own port. Results and links keep the port that was clean.</source>
+        <translation>هر آدرس روی تک‌تک این پورت‌ها آزمایش می‌شود؛ پورت‌ها را با ویرگول انگلیسی جدا کنید (پورت‌های TLS شبکهٔ CDN این‌ها هستند: 443، 2053، 2083، 2087، 2096 و 8443). خالی: پورت خود لینک. نتیجه‌ها و لینک‌ها پورتی را نگه می‌دارند که روی آن تمیز بود.</translation>
+    </message>
+    <message>
         <source>Changes apply instantly and are saved automatically.</source>
         <translation>تغییرات فوراً اعمال و خودکار ذخیره می‌شوند.</translation>
     </message>
@@ -1178,6 +1190,21 @@ copies the configs.</source>
         <translation>
             <numerusform>در حال ارائهٔ %n آدرس</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>mosswick::PortSetting</name>
+    <message>
+        <source>Ports: at most %1, not %2</source>
+        <translation>پورت‌ها: حداکثر %1، نه %2</translation>
+    </message>
+    <message>
+        <source>Ports: “%1” is not a port. Write ports from 1 to 65535 joined by commas, like 443,2053,8443</source>
+        <translation>پورت‌ها: «%1» پورت نیست. پورت‌هایی از 1 تا 65535 بنویسید و با ویرگول انگلیسی جدا کنید، مثل 443,2053,8443</translation>
+    </message>
+    <message>
+        <source>Ports: %1 is named twice</source>
+        <translation>پورت‌ها: %1 دو بار آمده است</translation>
     </message>
 </context>
 <context>

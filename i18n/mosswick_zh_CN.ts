@@ -1009,6 +1009,18 @@ quorvel_scanner_prefs.json 中；否则保存在用户配置文件夹
         <translation>最高</translation>
     </message>
     <message>
+        <source>Scan</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>Ports</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Each address is tested on each of these ports, joined by commas (the CDN&apos;s TLS ports are 443, 2053, 2083, 2087, 2096 and 8443). Empty: the link&apos;s own port. Results and links keep the port that was clean.</source>
+        <translation>每个地址都会在这些端口上逐一测试，端口之间用英文逗号分隔（CDN 的 TLS 端口有 443、2053、2083、2087、2096 和 8443）。留空：使用链接自身的端口。结果和链接会保留测试可用的那个端口。</translation>
+    </message>
+    <message>
         <source>Changes apply instantly and are saved automatically.</source>
         <translation>更改即时生效并自动保存。</translation>
     </message>
@@ -1177,6 +1189,21 @@ quorvel_scanner_prefs.json 中；否则保存在用户配置文件夹
         <translation>
             <numerusform>正在提供 %n 个地址</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>mosswick::PortSetting</name>
+    <message>
+        <source>Ports: at most %1, not %2</source>
+        <translation>端口：最多 %1 个，现在有 %2 个</translation>
+    </message>
+    <message>
+        <source>Ports: “%1” is not a port. Write ports from 1 to 65535 joined by commas, like 443,2053,8443</source>
+        <translation>端口：“%1”不是端口。请填写 1 到 65535 之间的端口，用英文逗号分隔，例如 443,2053,8443</translation>
+    </message>
+    <message>
+        <source>Ports: %1 is named twice</source>
+        <translation>端口：%1 出现了两次</translation>
     </message>
 </context>
 <context>

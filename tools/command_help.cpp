@@ -71,8 +71,9 @@ Output:
                          replaced whole or not at all: when it cannot be
                          written (a full disk), the earlier FILE is kept
   --format csv|json|text format of FILE (default: from its extension, else
-                         text); CSV columns: ip, delay_ms, tests, passed,
-                         loss (percent of tests failed), jitter_ms
+                         text); CSV columns: ip, port (with --ports), delay_ms,
+                         tests, passed, loss (percent of tests failed),
+                         jitter_ms
   --top N                print only the N fastest addresses (the file keeps all)
   --max-delay MS         keep addresses of at most MS milliseconds
   --min-delay MS         keep addresses of at least MS milliseconds
@@ -116,7 +117,9 @@ Tuning:
   --ca FILE              add PEM root certificates to the system's roots
   --ports LIST           probe each address on each port of LIST
                          (443,2053,2083,2087,2096,8443; default: the link's
-                         port); a row, link and history entry per clean port
+                         port); a row, link and history entry per clean
+                         port, and --rounds and --speed test each such row
+                         on its own port
   --workers N            addresses in test at once (default 12, at most 64).
                          Every probe is timed on one thread: more workers than
                          the machine keeps up with read as longer delays (a
@@ -186,6 +189,10 @@ Sampling and scanning:
                          (default 2s; such as 1.5s or 800ms, a bare number is
                          milliseconds); given, it also limits each test's own
                          connect (default 5s)
+  --ports LIST           test every sample and every address of the best
+                         /24s on each port of LIST (as for scan; default:
+                         the link's port); an address keeps a row per port
+                         it was clean on
   --ca FILE              add PEM root certificates to the system's roots
   --through-tunnel       run even when the route leaves through a tunnel such
                          as a VPN, as for scan

@@ -8,6 +8,7 @@
 #include "failure_text.h"
 #include "interrupt_watch.h"
 #include "output_choice.h"
+#include "port_list.h"
 #include "probe_arguments.h"
 #include "progress_line.h"
 #include "result_output.h"
@@ -18,6 +19,7 @@
 #include "user_text.h"
 
 #include "engine/discovery.h"
+#include "engine/port_list.h"
 #include "engine/probe_pacer.h"
 #include "engine/route_check.h"
 
@@ -43,7 +45,41 @@ struct DiscoverSettings {
     ScanOptions probing; // the sweep's options and a test's connect limit
     OutputChoice output;
     QStringList blocks; // as named, for the history
-    std::shared_ptr<ScanHistory> history;
+    QList<int> ports;   // --ports; empty: the link's own
+    HistorySettings history;
+};
+
+// A history run per port: a port's outcomes are its own, and a discovery
+// tests its ports side by side, so each has its own writer.
+class PortHistories
+{
+public:
+    PortHistories(const DiscoverSettings &s, const QList<int> &ports)
+    {
+        for (const int port : ports) {
+            auto kept = std::make_shared<ScanHistory>(s.history, s.config, kPrefix);
+            kept->start(history::RunKind::discovery, s.blocks, port == s.config.port ? 0 : port);
+            m_byPort.insert(port, kept);
+        }
+    }
+    void add(const ScanResult &result)
+    {
+        if (const auto kept = m_byPort.value(result.port))
+            kept->add(result);
+    }
+    void submit(history::RunEnd end)
+    {
+        for (const auto &kept : std::as_const(m_byPort))
+            kept->submit(end);
+    }
+    void finish(Streams io)
+    {
+        for (const auto &kept : std::as_const(m_byPort))
+            kept->finish(io);
+    }
+
+private:
+    QMap<int, std::shared_ptr<ScanHistory>> m_byPort;
 };
 
 std::optional<QList<quint32>> readBlocks(const QList<Target> &texts, QString *error)
@@ -79,6 +115,7 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
                                {"top-24", {}, true},
                                {"workers", {}, true},
                                {"rate", {}, true},
+                               {"ports", {}, true},
                                {"help", u'h', false}});
     for (OptionRule &rule : sweepOptionRules())
         rules.push_back(std::move(rule));
@@ -119,6 +156,12 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
     error = readSweepOptions(options, s.probing);
     if (!error.isEmpty())
         return fail(error);
+    if (options.has("ports")) {
+        PortsOrError ports = parsePortList(options.value("ports"));
+        if (!ports.error.isEmpty())
+            return fail(ports.error);
+        s.ports = std::move(ports.ports);
+    }
 
     if (options.positional.isEmpty())
         return fail(QStringLiteral("expected LINK and at least one BLOCK (or --from FILE)"));
@@ -148,11 +191,12 @@ std::optional<DiscoverSettings> readSettings(const QStringList &args, Streams io
     QList<quint32> firstHosts;
     for (const quint32 subnet : std::as_const(s.subnets))
         firstHosts << (subnet | 1);
-    if (!routeAllowsProbing(options, routeSamples(firstHosts), quint16(s.config.port), kPrefix, io))
+    if (!routeAllowsProbing(options, routeSamples(firstHosts), quint16(portsOr(s.ports, s.config.port).first()),
+                            kPrefix, io))
         return std::nullopt;
     for (const Target &block : std::as_const(blocks))
         s.blocks << block.text;
-    s.history = std::make_shared<ScanHistory>(historySettings, s.config, kPrefix);
+    s.history = historySettings;
     return s;
 }
 
@@ -280,8 +324,15 @@ int discoverCommand(const QStringList &args, Streams io)
     ScanOptions options = s.probing;
     options.pacer = std::make_shared<ProbePacer>(s.rate);
     DiscoveryOptions discovery = s.discovery;
-    discovery.sweep = SweepOptions::of(s.config.port, options, abort);
-    discovery.sweep.connectsPerSecond = s.rate; // a thin link's limit holds for the sweep's connects too
+    discovery.ports = portsOr(s.ports, s.config.port);
+    PortProbing probing = PortProbing::tunnel(ProbeTarget::of(s.config), abort, options);
+    probing.sweepOn = [options, abort, rate = s.rate](int port) {
+        SweepOptions sweep = SweepOptions::of(port, options, abort);
+        sweep.connectsPerSecond = rate; // a thin link's limit holds for the sweep's connects too
+        return sweep;
+    };
+    const bool portShown = !s.ports.isEmpty();
+    PortHistories histories(s, discovery.ports);
 
     QElapsedTimer clock;
     clock.start();
@@ -294,7 +345,7 @@ int discoverCommand(const QStringList &args, Streams io)
     events.onResult = [&](DiscoveryStage stage, const ScanResult &result) {
         // Every test is kept, samples included; an address tested again in
         // stage 2 keeps its later outcome.
-        s.history->add(result);
+        histories.add(result);
         if (stage == DiscoveryStage::sampling) {
             ++sampled;
             if (!result.ok)
@@ -302,18 +353,16 @@ int discoverCommand(const QStringList &args, Streams io)
         }
         progress.finished(result);
     };
-    s.history->start(history::RunKind::discovery, s.blocks);
-    const DiscoveryOutcome outcome
-        = QCoro::waitFor(discoverOnEngine(s.subnets, tunnelTest(s.config, abort, options), discovery, events));
+    const DiscoveryOutcome outcome = QCoro::waitFor(discoverOnEngine(s.subnets, probing, discovery, events));
     progress.end();
-    s.history->submit(outcome.stopped ? history::RunEnd::stopped : history::RunEnd::finished);
+    histories.submit(outcome.stopped ? history::RunEnd::stopped : history::RunEnd::finished);
 
     QList<RankedAddress> ranked;
     for (const ScanResult &r : outcome.clean)
-        ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs})};
+        ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs}), {}, portShown ? r.port : 0};
     // The file first: a reader that closed stdout early loses nothing of it.
     const bool written = writeResults(output, fileContents(ranked, s.output.format, false), kPrefix, io.err);
-    s.history->finish(io);
+    histories.finish(io);
     printSubnets(outcome, s, io);
     printRanked(ranked, s.output, s.config, false, io.out);
 

@@ -18,6 +18,7 @@
 #include "targets.h"
 #include "user_text.h"
 
+#include "engine/port_passes.h"
 #include "engine/scan_engine.h"
 
 #include <QCoro/QCoroTask>
@@ -168,8 +169,6 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
         if (!ports.error.isEmpty())
             return fail(ports.error);
         s.ports = std::move(ports.ports);
-        if (s.ports.size() > 1 && (s.rounds > 0 || s.speed.count > 0))
-            return fail(QStringLiteral("--ports with several ports does not combine with --rounds or --speed yet"));
     }
     if (s.speed.sortByStability && s.rounds == 0)
         return fail(QStringLiteral("--sort stability needs --rounds N: loss and jitter come from the repeated tests"));
@@ -221,7 +220,7 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
         s.ranges << target.text;
     s.history = std::make_shared<ScanHistory>(history, s.config, v.prefix());
     if (history.fromHistory) {
-        const QStringList good = s.history->knownGood(io);
+        const QStringList good = s.history->knownGood(io, s.ports);
         if (good.isEmpty() && s.addresses.size() == 0) {
             io.err << v.prefix() << "no known-good address for this server in the history yet: scan a range first\n";
             *exitCode = kExitNothingClean;
@@ -238,7 +237,8 @@ std::optional<ScanSettings> readSettings(const QStringList &args, Streams io, in
         io.err << v.prefix() << "note: " << s.workers << " workers on " << cores << (cores == 1 ? " core" : " cores")
                << ": the delays will read higher than they are; at most " << honest << " keep them true here\n";
     }
-    if (!routeAllowsProbing(options, routeSamplesOf(s.addresses), quint16(s.config.port), v.prefix(), io))
+    if (!routeAllowsProbing(options, routeSamplesOf(s.addresses), quint16(portsOr(s.ports, s.config.port).first()),
+                            v.prefix(), io))
         return std::nullopt;
     return s;
 }
@@ -258,54 +258,103 @@ void rankByDelay(QList<RankedAddress> &ranked)
                      [](const RankedAddress &a, const RankedAddress &b) { return a.delayMs < b.delayMs; });
 }
 
-// Tests the clean addresses `rounds` more times, eight at a time, then ranks
-// them by the median of all their tests.
-void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const AddressTest &test, const SweepOptions &sweep,
+// The port a row was clean on.
+int portOf(const RankedAddress &a, const ScanSettings &s)
+{
+    return a.port != 0 ? a.port : s.config.port;
+}
+
+QString rowKey(const QString &ip, int port)
+{
+    return ip + u':' + QString::number(port);
+}
+
+// The rows' addresses by port, the ports in the order of their first row.
+QList<PortPass> passesOfRows(const QList<RankedAddress> &rows, const ScanSettings &s)
+{
+    QList<int> ports;
+    QHash<int, QStringList> ips;
+    for (const RankedAddress &a : rows) {
+        const int port = portOf(a, s);
+        if (!ips.contains(port))
+            ports << port;
+        ips[port] << a.ip;
+    }
+    QList<PortPass> passes;
+    for (const int port : std::as_const(ports))
+        passes << PortPass{port, AddressSequence::of(ips.value(port))};
+    return passes;
+}
+
+// The history's run for each port a pass probes: the link's own is the
+// server's, another is named.
+PortProbing recordedPerPort(PortProbing probing, const ScanSettings &s, history::RunKind kind,
+                            std::function<QStringList(int port)> ranges, const std::function<bool()> &stop)
+{
+    probing.onPassStart = [&s, kind, ranges](int port) {
+        s.history->start(kind, ranges(port), port == s.config.port ? 0 : port);
+    };
+    probing.onPassEnd = [&s, stop](int) { s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished); };
+    return probing;
+}
+
+// Tests the clean rows `rounds` more times, eight at a time, each on the port
+// it was clean on, then ranks them by the median of all their tests.
+void retest(QList<RankedAddress> &ranked, const ScanSettings &s, const PortProbing &probing,
             const std::function<bool()> &stop, Streams io)
 {
     QHash<QString, QList<std::optional<int>>> delays;
-    QStringList ips;
-    for (const RankedAddress &a : std::as_const(ranked)) {
-        ips << a.ip;
-        delays[a.ip] << a.delayMs;
-    }
+    for (const RankedAddress &a : std::as_const(ranked))
+        delays[rowKey(a.ip, portOf(a, s))] << a.delayMs;
+    const QList<PortPass> passes = passesOfRows(ranked, s);
+    QHash<int, QStringList> ipsOn;
+    for (const PortPass &pass : passes)
+        for (qsizetype i = 0; i < pass.addresses.count; ++i)
+            ipsOn[pass.port] << pass.addresses.at(i);
+    const PortProbing recorded = recordedPerPort(
+        probing, s, history::RunKind::retest, [ipsOn](int port) { return ipsOn.value(port); }, stop);
     for (int round = 1; round <= s.rounds && !stop(); ++round) {
         ProgressLine progress(io.err, progressMode(s, io),
                               QStringLiteral("round %1/%2: tested").arg(round).arg(s.rounds), io.errColumns);
         int done = 0;
         int clean = 0;
-        s.history->start(history::RunKind::retest, ips);
         const PoolResult onResult = [&](qsizetype, const ScanResult &r) {
             s.history->add(r);
-            delays[r.ip] << (r.ok ? std::optional<int>(r.delayMs) : std::nullopt);
+            delays[rowKey(r.ip, r.port)] << (r.ok ? std::optional<int>(r.delayMs) : std::nullopt);
             clean += r.ok ? 1 : 0;
-            progress.update(++done, int(ips.size()), clean);
+            progress.update(++done, int(ranked.size()), clean);
         };
-        QCoro::waitFor(testInOrderOnEngine(AddressSequence::of(ips), kRetestWorkers, test, stop, onResult, sweep));
-        s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
+        QCoro::waitFor(testOnPortsOnEngine(passes, kRetestWorkers, recorded, stop, onResult));
     }
     for (RankedAddress &a : ranked) {
-        a.stability = summarise(delays[a.ip]);
+        a.stability = summarise(delays[rowKey(a.ip, portOf(a, s))]);
         a.delayMs = a.stability.medianMs;
     }
     rankByDelay(ranked);
 }
 
-// The best `count` addresses within the delay and loss limits get a download
-// each, one after another.
+// The best `count` rows within the delay and loss limits get a download
+// each, one after another, through the port each was clean on.
 void measureBest(QList<RankedAddress> &ranked, const ScanSettings &s, ScanAbortPtr abort, Streams io)
 {
-    QStringList best;
+    QList<RankedAddress> best;
     for (const RankedAddress &a : std::as_const(ranked))
         if (best.size() < s.speed.count && (s.maxDelay == 0 || a.delayMs <= s.maxDelay) && a.delayMs >= s.minDelay
             && a.stability.lossPercent <= s.maxLoss)
-            best << a.ip;
+            best << a;
     QHash<QString, DownloadResult> speeds;
-    for (const DownloadResult &d : measureSpeeds(best, s.config, s.speed, abort, io, progressMode(s, io)))
-        speeds.insert(d.ip, d);
+    for (const PortPass &pass : passesOfRows(best, s)) {
+        QStringList ips;
+        for (qsizetype i = 0; i < pass.addresses.count; ++i)
+            ips << pass.addresses.at(i);
+        VlessConfig onPort = s.config;
+        onPort.port = pass.port;
+        for (const DownloadResult &d : measureSpeeds(ips, onPort, s.speed, abort, io, progressMode(s, io)))
+            speeds.insert(rowKey(d.ip, pass.port), d);
+    }
     for (RankedAddress &a : ranked)
-        if (speeds.contains(a.ip))
-            a.speed = speeds.value(a.ip);
+        if (const auto found = speeds.constFind(rowKey(a.ip, portOf(a, s))); found != speeds.constEnd())
+            a.speed = *found;
 }
 
 // The addresses within --min-delay, --max-delay and --max-loss: what the
@@ -391,13 +440,10 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     const std::function<bool()> stop = [&] { return stopping.load(); };
     ScanOptions options = s.probing;
     options.workers = s.workers;
-    const AddressTest test = tunnelTest(s.config, abort, options);
-    // Addresses that never answer are known in seconds, not one worker's
-    // connect limit each; only those that accept are tested.
-    const SweepOptions sweep = SweepOptions::of(s.config.port, options, abort);
     // Each address on each port, one port after another: an address keeps a
-    // row for every port it was clean on.
-    const QList<int> ports = s.ports.isEmpty() ? QList<int>{s.config.port} : s.ports;
+    // row for every port it was clean on, and each port has its history run.
+    const PortProbing probing = PortProbing::tunnel(ProbeTarget::of(s.config), abort, options);
+    const QList<int> ports = portsOr(s.ports, s.config.port);
     const bool portShown = !s.ports.isEmpty();
 
     QElapsedTimer clock;
@@ -408,32 +454,24 @@ int runScan(const QStringList &args, Streams io, bool recheck)
     int finished = 0;
     {
         ProgressLine progress(io.err, progressMode(s, io), QStringLiteral("probed"), io.errColumns);
-        for (const int port : ports) {
-            if (stop())
-                break;
-            VlessConfig onPort = s.config;
-            onPort.port = port;
-            const AddressTest testOnPort = port == s.config.port ? test : tunnelTest(onPort, abort, options);
-            const SweepOptions sweepOnPort = port == s.config.port ? sweep : SweepOptions::of(port, options, abort);
-            s.history->start(v.recheck ? history::RunKind::retest : history::RunKind::scan, s.ranges,
-                             port == s.config.port ? 0 : port);
-            const PoolResult onResult = [&](qsizetype, const ScanResult &r) {
-                s.history->add(r);
-                if (r.ok)
-                    ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs}), {}, portShown ? port : 0};
-                else
-                    failed.add(r);
-                progress.update(++finished, total, int(ranked.size()));
-            };
-            QCoro::waitFor(
-                testInOrderOnEngine(s.addresses.sequence(), s.workers, testOnPort, stop, onResult, sweepOnPort));
-            s.history->submit(stop() ? history::RunEnd::stopped : history::RunEnd::finished);
-        }
+        const PoolResult onResult = [&](qsizetype, const ScanResult &r) {
+            s.history->add(r);
+            if (r.ok)
+                ranked << RankedAddress{r.ip, r.delayMs, summarise({r.delayMs}), {}, portShown ? r.port : 0};
+            else
+                failed.add(r);
+            progress.update(++finished, total, int(ranked.size()));
+        };
+        const PortProbing recorded = recordedPerPort(
+            probing, s, v.recheck ? history::RunKind::retest : history::RunKind::scan,
+            [&s](int) { return s.ranges; }, stop);
+        QCoro::waitFor(
+            testOnPortsOnEngine(passesOf(s.addresses.sequence(), ports), s.workers, recorded, stop, onResult));
     }
     rankByDelay(ranked);
     const int clean = int(ranked.size());
     if (s.rounds > 0 && clean > 0 && !stop())
-        retest(ranked, s, test, sweep, stop, io);
+        retest(ranked, s, probing, stop, io);
     if (s.speed.count > 0 && clean > 0 && !stop())
         measureBest(ranked, s, abort, io);
 

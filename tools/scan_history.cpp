@@ -1,6 +1,9 @@
 #include "scan_history.h"
 
+#include "engine/port_list.h"
 #include "history/history_location.h"
+
+#include <QSet>
 
 namespace mosswick::cli {
 
@@ -49,15 +52,30 @@ ScanHistory::ScanHistory(HistorySettings settings, VlessConfig config, QString p
 
 ScanHistory::~ScanHistory() = default;
 
-QStringList ScanHistory::knownGood(Streams io)
+QStringList ScanHistory::knownGood(Streams io, const QList<int> &ports)
 {
     // Read here, before any probe starts: the targets depend on it.
     history::HistoryStore store(historyPath());
     QStringList good;
+    QSet<QString> listed;
     bool otherNetwork = false;
-    if (!store.knownGood(history::serverKeyOf(m_config), m_settings.lastScans, &good, &otherNetwork))
-        tell(io, QStringLiteral("history unavailable (%1); going on without it").arg(store.error()));
-    else if (otherNetwork)
+    for (const int port : portsOr(ports, m_config.port)) {
+        history::ServerKey server = history::serverKeyOf(m_config);
+        server.port = port;
+        QStringList onPort;
+        bool elsewhere = false;
+        if (!store.knownGood(server, m_settings.lastScans, &onPort, &elsewhere)) {
+            tell(io, QStringLiteral("history unavailable (%1); going on without it").arg(store.error()));
+            return {};
+        }
+        otherNetwork = otherNetwork || elsewhere;
+        for (const QString &ip : std::as_const(onPort))
+            if (!listed.contains(ip)) {
+                listed.insert(ip);
+                good << ip;
+            }
+    }
+    if (otherNetwork)
         io.err << m_prefix << "note: the known-good addresses were found on another network than this one\n";
     return good;
 }

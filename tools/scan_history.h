@@ -41,9 +41,10 @@ public:
     ScanHistory(HistorySettings settings, VlessConfig config, QString prefix);
     ~ScanHistory();
 
-    // The server's known-good addresses (see lastScans), fastest first. Empty
-    // after telling why when the history cannot be read.
-    QStringList knownGood(Streams io);
+    // The server's known-good addresses (see lastScans) on any of `ports`
+    // (none: the link's own), each once, fastest first on the first port.
+    // Empty after telling why when the history cannot be read.
+    QStringList knownGood(Streams io, const QList<int> &ports = {});
 
     // One run: begun, its outcomes as they come, ended.
     // `port`: the one probed, when not the link's own (0).

@@ -16,13 +16,22 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_routeWarning(new RouteWarning(this))
     , m_phone(new PhonePanel(*m_intake, this))
     , m_language(new UiLanguage(m_prefs, this))
+    , m_ports(new PortSetting(m_prefs, *m_intake, this))
 {
-    m_session->setStartGate([this](const QString &subnet, int port) { return m_routeWarning->allowsScan(subnet, port); });
+    m_session->setStartGate([this](const QString &subnet, int port) {
+        if (!m_ports->acceptable()) {
+            emit toast(m_ports->error());
+            return false;
+        }
+        return m_routeWarning->allowsScan(subnet, m_ports->ports().value(0, port));
+    });
+    m_session->setPorts([this] { return m_ports->ports(); });
     connect(m_routeWarning, &RouteWarning::startRequested, m_session, &ScanSession::toggleScan);
     const Json stored = m_prefs.read();
     m_intake->load(stored);
     m_appearance->load(stored);
     m_builder->load(stored);
+    m_ports->load(stored);
 
     connect(m_intake, &ServerIntake::toast, this, &AppController::toast);
     connect(m_session, &ScanSession::toast, this, &AppController::toast);

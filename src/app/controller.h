@@ -18,6 +18,7 @@
 #include "app/run_history.h"
 #include "app/route_warning.h"
 #include "app/phone_panel.h"
+#include "app/port_setting.h"
 #include "app/scan_session.h"
 #include "app/server_intake.h"
 #include "app/ui_language.h"
@@ -42,6 +43,8 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::PhonePanel *phone READ phone CONSTANT)
     // The window's language (the settings' choice).
     Q_PROPERTY(mosswick::UiLanguage *language READ language CONSTANT)
+    // The ports each address of a scan is probed on (settings page).
+    Q_PROPERTY(mosswick::PortSetting *ports READ ports CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
@@ -60,6 +63,7 @@ public:
     RouteWarning *routeWarning() const { return m_routeWarning; }
     PhonePanel *phone() const { return m_phone; }
     UiLanguage *language() const { return m_language; }
+    PortSetting *ports() const { return m_ports; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -82,6 +86,7 @@ private:
 
     // After a language switch: every part words its texts again and says so.
     void retranslate();
+    PortSetting *m_ports;
 };
 
 } // namespace mosswick

@@ -1,5 +1,6 @@
 #include "app/copy_actions.h"
 
+#include "app/port_rows.h"
 #include "engine/vless_parser.h"
 
 #include <QPointer>
@@ -80,7 +81,7 @@ std::optional<QStringList> CopyActions::buildLinks(const QStringList &addresses)
     }
     QStringList links;
     for (const QString &address : addresses)
-        links.append(buildConfigLink(*base.config, address));
+        links.append(buildConfigLink(onCleanPort(*base.config, address, m_session.results()), address));
     return links;
 }
 
@@ -96,9 +97,13 @@ std::optional<QStringList> CopyActions::linksForRows(const QList<ConfigRow> &row
     }
     // Several pasted links: each row's link is built from its own pasted link.
     QStringList links;
-    for (const ConfigRow &row : rows)
-        if (row.ip)
-            links.append(buildConfigLink(configs.at(row.configIndex), *row.ip));
+    for (const ConfigRow &row : rows) {
+        if (!row.ip)
+            continue;
+        const VlessConfig &config = configs.at(row.configIndex);
+        const QList<ScanResult> found = m_session.groupResults().value(groupKeyOf(config));
+        links.append(buildConfigLink(onCleanPort(config, *row.ip, found), *row.ip));
+    }
     return links;
 }
 

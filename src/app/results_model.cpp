@@ -21,7 +21,7 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
     const ScanResult &r = m_rows.at(index.row());
     switch (role) {
     case IpRole:
-        return r.ip;
+        return addressText(r);
     case DelayMsRole:
         return r.delayMs;
     default:
@@ -36,7 +36,7 @@ QHash<int, QByteArray> ResultsModel::roleNames() const
 
 QString ResultsModel::ipAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).ip : QString();
+    return row >= 0 && row < m_rows.size() ? addressText(m_rows.at(row)) : QString();
 }
 
 void ResultsModel::reset(const QList<ScanResult> &rows)
@@ -70,9 +70,9 @@ void ResultsModel::sync(const QList<ScanResult> &next)
 
     QSet<QString> wanted;
     for (const ScanResult &r : next)
-        wanted.insert(r.ip);
+        wanted.insert(addressText(r));
     for (int i = count() - 1; i >= 0; --i) {
-        if (!wanted.contains(m_rows.at(i).ip)) {
+        if (!wanted.contains(addressText(m_rows.at(i)))) {
             beginRemoveRows({}, i, i);
             m_rows.removeAt(i);
             endRemoveRows();
@@ -81,7 +81,8 @@ void ResultsModel::sync(const QList<ScanResult> &next)
 
     for (int i = 0; i < next.size(); ++i) {
         const ScanResult &want = next.at(i);
-        if (i < count() && m_rows.at(i).ip == want.ip) {
+        const QString wantedAddress = addressText(want);
+        if (i < count() && addressText(m_rows.at(i)) == wantedAddress) {
             if (m_rows.at(i).delayMs != want.delayMs) {
                 m_rows[i] = want;
                 emit dataChanged(index(i), index(i), {DelayMsRole});
@@ -90,7 +91,7 @@ void ResultsModel::sync(const QList<ScanResult> &next)
         }
         qsizetype from = -1;
         for (qsizetype j = i + 1; j < m_rows.size(); ++j) {
-            if (m_rows.at(j).ip == want.ip) {
+            if (addressText(m_rows.at(j)) == wantedAddress) {
                 from = j;
                 break;
             }

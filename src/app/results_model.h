@@ -3,7 +3,10 @@
 // The ranked clean addresses of the server group shown, as a list model with
 // stable rows: a newly found address is one insert, a re-rank a move, and a
 // new scan or a switch of group a reset, so a view touches only what changed.
+// A row is an address on a port: one on another port than the link's shows
+// it ("ip" reads "104.16.5.7:2053").
 
+#include "app/port_rows.h"
 #include "engine/scan_result.h"
 
 #include <QAbstractListModel>
@@ -28,7 +31,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return int(m_rows.size()); }
-    QString firstIp() const { return m_rows.isEmpty() ? QString() : m_rows.first().ip; }
+    QString firstIp() const { return m_rows.isEmpty() ? QString() : addressText(m_rows.first()); }
     int firstDelayMs() const { return m_rows.isEmpty() ? 0 : m_rows.first().delayMs; }
     Q_INVOKABLE QString ipAt(int row) const;
     const QList<ScanResult> &rows() const { return m_rows; }

@@ -1,5 +1,6 @@
 #include "app/scan_session.h"
 
+#include "app/port_rows.h"
 #include "engine/ipv4_address.h"
 #include "engine/scan_options.h"
 
@@ -197,6 +198,7 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
     notifyAll();
 
     const QString subnet = m_intake.scanSubnet();
+    const QList<int> ports = m_ports ? m_ports() : QList<int>{};
     const qsizetype n = targets.size();
     QPointer<ScanSession> self(this);
     QList<ScanResult> ranked;
@@ -211,13 +213,17 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
         }
         // Arguments built as named values first: g++ 12 mishandles non-trivial
         // temporaries inside a co_await expression.
-        ScanProgress progress = [self, several](int finished, int, const ScanResult &r) {
+        // A row on the link's own port names no port, as before there were several.
+        const int own = target.probe.port;
+        ScanProgress progress = [self, several, own](int finished, int total, const ScanResult &r) {
             if (self)
-                self->onProgress(r, finished, !several);
+                self->onProgress(withoutOwnPort(r, own), scaledToHosts(finished, total), !several);
         };
         ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
-        auto scan = m_scan(subnet, target.probe, m_scanAbort, ScanEvents{progress, shouldStop});
+        auto scan = m_scan(subnet, target.probe, ports, m_scanAbort, ScanEvents{progress, shouldStop});
         ranked = co_await scan;
+        for (ScanResult &r : ranked)
+            r = withoutOwnPort(r, own);
         if (!self)
             co_return;
         recordScan(target.probe, subnet, m_stopRequested);

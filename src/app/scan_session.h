@@ -28,8 +28,8 @@
 namespace mosswick {
 
 // The scan step behind a seam: the real one runs scanSubnet on the engine
-// thread; tests script it.
-using SubnetScan = std::function<QCoro::Task<QList<ScanResult>>(QString subnet, ProbeTarget target,
+// thread; tests script it. `ports`: each address on each (empty: the link's).
+using SubnetScan = std::function<QCoro::Task<QList<ScanResult>>(QString subnet, ProbeTarget target, QList<int> ports,
                                                                  ScanAbortPtr abort, ScanEvents events)>;
 
 class ScanSession : public QObject
@@ -80,6 +80,8 @@ public:
     void setHistory(history::HistoryWriter *writer);
     // Asked with the subnet and port before a scan starts; false holds it back.
     void setStartGate(std::function<bool(const QString &subnet, int port)> gate) { m_startGate = std::move(gate); }
+    // The ports a scan probes each address on, asked as it starts (none: the link's).
+    void setPorts(std::function<QList<int>()> ports) { m_ports = std::move(ports); }
 
     ScanStatus status() const { return m_status; }
     bool idle() const { return m_status == ScanStatus::Idle; }
@@ -162,6 +164,7 @@ private:
     FailureSummary *m_failures;
     history::HistoryWriter *m_history = nullptr;
     std::function<bool(const QString &subnet, int port)> m_startGate;
+    std::function<QList<int>()> m_ports;
 
     ScanStatus m_status = ScanStatus::Idle;
     int m_scanned = 0;

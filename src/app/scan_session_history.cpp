@@ -70,18 +70,30 @@ void ScanSession::recordScan(const ProbeTarget &server, const QString &subnet, b
 {
     if (!m_history || m_scanOutcomes.isEmpty())
         return;
-    history::ScanRecord record;
-    record.server = serverKeyOf(server);
-    record.kind = history::RunKind::scan;
-    record.end = stopped ? history::RunEnd::stopped : history::RunEnd::finished;
-    record.startedAt = m_scanStartedAt;
-    record.finishedAt = QDateTime::currentDateTimeUtc();
-    record.ranges = {subnet.endsWith(u'.') ? subnet.chopped(1) : subnet};
-    for (const ScanResult &r : std::as_const(m_scanOutcomes)) {
-        if (const auto outcome = history::Outcome::from(r))
-            record.outcomes.append(*outcome);
+    // A run per port probed: the history keys outcomes by port. Ports in the
+    // order they were first seen, the link's own (0) as the server's.
+    QList<int> ports;
+    for (const ScanResult &r : std::as_const(m_scanOutcomes))
+        if (!ports.contains(r.port))
+            ports << r.port;
+    for (const int port : std::as_const(ports)) {
+        history::ScanRecord record;
+        record.server = serverKeyOf(server);
+        if (port != 0)
+            record.server.port = port;
+        record.kind = history::RunKind::scan;
+        record.end = stopped ? history::RunEnd::stopped : history::RunEnd::finished;
+        record.startedAt = m_scanStartedAt;
+        record.finishedAt = QDateTime::currentDateTimeUtc();
+        record.ranges = {subnet.endsWith(u'.') ? subnet.chopped(1) : subnet};
+        for (const ScanResult &r : std::as_const(m_scanOutcomes)) {
+            if (r.port != port)
+                continue;
+            if (const auto outcome = history::Outcome::from(r))
+                record.outcomes.append(*outcome);
+        }
+        m_history->record(std::move(record));
     }
-    m_history->record(std::move(record));
 }
 
 } // namespace mosswick

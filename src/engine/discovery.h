@@ -10,6 +10,7 @@
 // real runs), so failures are as cheap as the probe makes them.
 
 #include "engine/discovery_sampling.h"
+#include "engine/port_passes.h"
 #include "engine/probe_pool.h"
 #include "engine/scan_options.h"
 #include "engine/scan_result.h"
@@ -42,9 +43,12 @@ struct DiscoveryOptions {
     int perSubnet = 2;  // samples of every /24
     int topSubnets = 5; // /24s scanned whole
     int workers = kDefaultWorkers; // tests at once
-    // The reachability sweep before each pass's tests (none by default: it
-    // needs the server's port).
+    // The reachability sweep before each pass's tests when given one test
+    // (none by default: it needs the server's port).
     SweepOptions sweep;
+    // When given PortProbing: the ports every sample and every address of
+    // the best /24s are tested on, in this order.
+    QList<int> ports;
 };
 
 struct DiscoveryEvents {
@@ -63,19 +67,24 @@ struct DiscoveryOutcome {
     // The /24s with a clean sample: fastest median first, then more clean
     // samples, then the one found first.
     QList<SubnetFinding> subnets;
-    // Every address whose latest test passed, fastest first (ties in
-    // finishing order): the whole scans' finds, and the clean samples of
+    // Every address and port whose latest test passed, fastest first (ties
+    // in finishing order): the whole scans' finds, and the clean samples of
     // /24s not scanned whole (or not yet, when stopped).
     QList<ScanResult> clean;
     bool stopped = false;
 };
 
+QCoro::Task<DiscoveryOutcome> discover(QList<quint32> subnets, PortProbing probing, DiscoveryOptions options,
+                                       DiscoveryEvents events);
+// One test on the port it goes to, swept with options.sweep.
 QCoro::Task<DiscoveryOutcome> discover(QList<quint32> subnets, AddressTest test, DiscoveryOptions options,
                                        DiscoveryEvents events);
 
 // discover on the probing engine's thread: `test` runs there, the events
 // reach the calling thread in order, and shouldStop is asked on both (it must
 // be safe to). Completes after every event has been delivered.
+QCoro::Task<DiscoveryOutcome> discoverOnEngine(QList<quint32> subnets, PortProbing probing,
+                                               DiscoveryOptions options, DiscoveryEvents events);
 QCoro::Task<DiscoveryOutcome> discoverOnEngine(QList<quint32> subnets, AddressTest test, DiscoveryOptions options,
                                                DiscoveryEvents events);
 

@@ -21,9 +21,14 @@ struct ScanBridge {
     ScanAbortPtr abort;
     ScanProgress onProgress;   // caller's thread
     ShouldStop shouldStop;     // caller's thread
-    QSet<QString> reported;    // caller's thread
+    QSet<QString> reported;    // caller's thread: address and port
     QPointer<QObject> home;    // caller's thread
 };
+
+QString reportKey(const ScanResult &result)
+{
+    return result.ip + u':' + QString::number(result.port);
+}
 
 } // namespace
 
@@ -86,7 +91,7 @@ QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(QString subnet, ProbeTarge
             bridge->stopping = true; // no new address is taken; this result is dropped
             return;
         }
-        bridge->reported.insert(result.ip);
+        bridge->reported.insert(reportKey(result));
         if (bridge->onProgress)
             bridge->onProgress(finished, total, result);
     };
@@ -108,15 +113,17 @@ QCoro::Task<QList<ScanResult>> ScanEngine::scanSubnet(QString subnet, ProbeTarge
     // Every progress call was queued before the result: all have been seen.
     QList<ScanResult> kept;
     for (const ScanResult &r : ranked)
-        if (bridge->reported.contains(r.ip))
+        if (bridge->reported.contains(reportKey(r)))
             kept << r;
     co_return kept;
 }
 
-QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget target, ScanAbortPtr abort,
-                                                  ScanEvents events)
+QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget target, QList<int> ports,
+                                                  ScanAbortPtr abort, ScanEvents events)
 {
-    return ScanEngine::instance().scanSubnet(std::move(subnet), std::move(target), std::move(abort), ScanOptions{},
+    ScanOptions options;
+    options.ports = std::move(ports);
+    return ScanEngine::instance().scanSubnet(std::move(subnet), std::move(target), std::move(abort), options,
                                              std::move(events));
 }
 

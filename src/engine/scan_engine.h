@@ -60,8 +60,9 @@ private:
 
 // scanSubnet with the default options, run by the one engine: the seam the
 // controller uses.
-QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget target, ScanAbortPtr abort,
-                                                  ScanEvents events);
+// `ports`: each address on each (empty: the target's own).
+QCoro::Task<QList<ScanResult>> scanSubnetOnEngine(QString subnet, ProbeTarget target, QList<int> ports,
+                                                  ScanAbortPtr abort, ScanEvents events);
 
 // testInOrder on the engine thread, so that no probe's stopwatch shares a
 // thread with the caller and an address follows the one before it without a

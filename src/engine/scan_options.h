@@ -3,6 +3,7 @@
 // Knobs of a scan that callers (the window, the command line, tests) may set.
 // The defaults are the behaviour every caller gets without asking.
 
+#include <QList>
 #include <QtGlobal>
 
 #include <chrono>
@@ -43,6 +44,9 @@ struct ScanOptions {
     std::chrono::milliseconds sweepTimeout = kDefaultSweepTimeout;
     // When set, every probe waits for its slot (a rate limit) and is counted.
     std::shared_ptr<ProbePacer> pacer;
+    // The server's ports each address is probed on, in this order (see
+    // port_passes.h); empty: the link's own.
+    QList<int> ports;
 };
 
 // The reachability sweep of one pool: a bare connect to every address, many

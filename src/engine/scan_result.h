@@ -31,6 +31,7 @@ struct ScanResult {
     int delayMs = 0;
     ProbeFailure failure = ProbeFailure::none;
     QString failureDetail = {}; // e.g. the upgrade's status line
+    int port = 0;               // the server's port it was probed on (0: not told)
 
     // Two results are the same outcome whatever the diagnosis says.
     friend bool operator==(const ScanResult &a, const ScanResult &b)

@@ -1,5 +1,8 @@
 #include "engine/vless_scanner.h"
 
+#include "engine/port_list.h"
+#include "engine/port_passes.h"
+
 #include <algorithm>
 
 namespace mosswick {
@@ -30,9 +33,8 @@ QCoro::Task<QList<ScanResult>> scanSubnet(QString subnet, ProbeTarget target, Sc
     if (!subnet.endsWith(u'.'))
         subnet += u'.';
     const AddressSequence hosts{kHostCount, [subnet](qsizetype i) { return subnet + QString::number(i + 1); }};
-    const AddressTest test = [target, abort, options](QString ip) {
-        return testIpRealDelay(std::move(ip), target, abort, options);
-    };
+    const QList<int> ports = portsOr(options.ports, target.port);
+    const int total = kHostCount * int(ports.size());
     // Changed by the pool's workers between two awaits, on this event loop.
     int finished = 0;
     int passed = 0;
@@ -42,10 +44,10 @@ QCoro::Task<QList<ScanResult>> scanSubnet(QString subnet, ProbeTarget target, Sc
         if (result.ok)
             insertRanked(ranked, {result, passed++});
         if (events.onProgress)
-            events.onProgress(finished, kHostCount, result);
+            events.onProgress(finished, total, result);
     };
-    auto pool = testInOrder(hosts, options.workers, test, events.shouldStop, onResult,
-                            SweepOptions::of(target.port, options, abort));
+    auto pool = testOnPorts(passesOf(hosts, ports), options.workers, PortProbing::tunnel(target, abort, options),
+                            events.shouldStop, onResult);
     co_await pool;
 
     QList<ScanResult> results;

@@ -43,8 +43,9 @@ struct ScanEvents {
 };
 
 // Tests .1 to .254 of `subnet` ("a.b.c" or "a.b.c.") with `options.workers`
-// workers (twelve unless told) and returns the passed addresses ranked by
-// delay (ties in finishing order).
+// workers (twelve unless told), on each of `options.ports` in turn (the
+// target's own port unless told), and returns the passed addresses ranked by
+// delay (ties in finishing order): one row per address and port.
 QCoro::Task<QList<ScanResult>> scanSubnet(QString subnet, ProbeTarget target, ScanAbortPtr abort, ScanOptions options,
                                           ScanEvents events);
 

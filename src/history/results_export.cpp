@@ -71,12 +71,19 @@ QByteArray resultsCsv(const QList<ExportedAddress> &ranked)
 {
     const bool withSpeed =
         std::any_of(ranked.cbegin(), ranked.cend(), [](const ExportedAddress &a) { return a.speed.has_value(); });
-    QString out = QStringLiteral("ip,delay_ms,tests,passed,loss,jitter_ms");
+    // A port column only when several ports were probed: a file of one port
+    // keeps the columns it always had.
+    const bool withPort =
+        std::any_of(ranked.cbegin(), ranked.cend(), [](const ExportedAddress &a) { return a.port != 0; });
+    QString out = withPort ? QStringLiteral("ip,port,") : QStringLiteral("ip,");
+    out += QStringLiteral("delay_ms,tests,passed,loss,jitter_ms");
     out += withSpeed ? QStringLiteral(",mb_per_s,speed_bytes,speed_seconds,speed_cut,speed_failure\n")
                      : QStringLiteral("\n");
     for (const ExportedAddress &a : ranked) {
-        out += QStringLiteral("%1,%2,%3,%4,%5,%6")
-                   .arg(a.ip)
+        out += a.ip + u',';
+        if (withPort)
+            out += QString::number(a.port) + u',';
+        out += QStringLiteral("%1,%2,%3,%4,%5")
                    .arg(a.delayMs)
                    .arg(a.tests)
                    .arg(a.passed)

@@ -2,7 +2,8 @@
 
 // The columns a results file carries, for the command line's -o and the
 // window's "Save results…" alike: CSV with a header row, or a JSON array of
-// one object per address, ranked as given.
+// one object per address, ranked as given. A row is an address on a port:
+// when several ports were probed, a port column follows the address.
 
 #include "engine/tunnel_download.h"
 

@@ -49,7 +49,8 @@ ApplicationWindow {
             controller: window.controller
             workbenchSheet: builderSheet
             onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance,
-                                                                  language: window.controller.language})
+                                                                  language: window.controller.language,
+                                                                  ports: window.controller.ports})
             onHistoryRequested: stack.push(historyPage, {history: window.controller.runHistory, copy: window.controller.copy})
             onPhoneRequested: stack.push(phonePage, {phone: window.controller.phone})
             onCloseRequested: window.close()

@@ -96,7 +96,7 @@ public:
 
     SubnetScan fn()
     {
-        return [this](QString subnet, ProbeTarget target, ScanAbortPtr abort, ScanEvents events) {
+        return [this](QString subnet, ProbeTarget target, QList<int>, ScanAbortPtr abort, ScanEvents events) {
             return run(abort, target.domain, events.onProgress, target.path, target.port, events.shouldStop, subnet,
                        target.uuid);
         };

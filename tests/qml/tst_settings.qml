@@ -24,7 +24,8 @@ Item {
             anchors.fill: parent
             initialItem: HomePage {
                 controller: stack.controller
-                onSettingsRequested: stack.push(settingsComponent, {appearance: stack.controller.appearance})
+                onSettingsRequested: stack.push(settingsComponent, {appearance: stack.controller.appearance,
+                                                                    ports: stack.controller.ports})
             }
         }
     }
@@ -160,6 +161,27 @@ Item {
             compare(c.appearance.fpsLimit, 30);
             mouseClick(selector, selector.width / 6, selector.height / 2);
             compare(c.appearance.fpsLimit, 0);
+        }
+
+        // The ports field takes the command line's list, says why a text is no
+        // list at once, and offers the link's own port while empty.
+        function test_portsField() {
+            const page = openPage();
+            const field = find(page, "portsField");
+            const error = find(page, "portsError");
+            compare(field.placeholderText, String(c.intake.port));
+            page.revealItem(field);
+            waitForRendering(page);
+            mouseClick(field);
+            keyClick(Qt.Key_4); keyClick(Qt.Key_4); keyClick(Qt.Key_3); keyClick(Qt.Key_Comma); keyClick(Qt.Key_0);
+            compare(c.ports.text, "443,0");
+            verify(error.visible);
+            verify(error.text.indexOf("“0” is not a port") >= 0, error.text);
+            keyClick(Qt.Key_Backspace);
+            keyClick(Qt.Key_8); keyClick(Qt.Key_4); keyClick(Qt.Key_4); keyClick(Qt.Key_3);
+            compare(c.ports.text, "443,8443");
+            compare(c.ports.error, "");
+            verify(!error.visible);
         }
 
         function test_everySwitchReachesItsOwnFlag() {

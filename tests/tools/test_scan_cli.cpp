@@ -101,8 +101,8 @@ private slots:
         QTest::newRow("port twice") << QStringList{"recheck", kLink, "--ports=443,2053,443"} << "names 443 twice";
         QTest::newRow("ports, too many") << QStringList{"scan", kLink, "127.0.0", "--ports=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17"}
                                          << "at most 16 ports, not 17";
-        QTest::newRow("ports with rounds") << QStringList{"scan", kLink, "127.0.0", "--ports=443,2053", "--rounds=1"}
-                                           << "does not combine with --rounds";
+        QTest::newRow("discover port twice") << QStringList{"discover", kLink, "127.0.0", "--ports=8443,8443"}
+                                             << "names 8443 twice";
         QTest::newRow("sort stability, one round") << QStringList{"scan", kLink, "127.0.0", "--sort=stability"}
                                                    << "--sort stability needs --rounds";
         QTest::newRow("workers 0") << QStringList{"scan", kLink, "127.0.0", "--workers=0"} << "from 1 to 64";

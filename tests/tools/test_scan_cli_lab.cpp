@@ -8,6 +8,7 @@
 #include "fake_edge.h"
 #include "real_lab.h"
 #include "syn_drop_listener.h"
+#include "two_port_edges.h"
 
 #include "engine/vless_parser.h"
 
@@ -166,51 +167,93 @@ private slots:
 
     // The server behind two ports where each is filtered on some addresses:
     // every address is found on the port where it is clean, with a row, a
-    // link and a history entry for each such port.
+    // link and a history entry for each such port, by every command that
+    // probes. A and B stand for the two ports; each row runs after a scan
+    // that filled a fresh history (recheck reads its known-good addresses).
+    void portsFindTheCleanPortOfEachAddress_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("tests"); // full tests behind each row
+        const QStringList addresses{"127.0.7.1", "127.0.7.2", "127.0.7.3", "127.0.7.4"};
+        QTest::newRow("scan") << QStringList{"scan", "LINK"} + addresses + QStringList{"--ports", "A,B"} << 1;
+        QTest::newRow("scan, rounds per row")
+            << QStringList{"scan", "LINK"} + addresses + QStringList{"--ports", "A,B", "--rounds", "2"} << 3;
+        QTest::newRow("recheck") << QStringList{"recheck", "LINK", "--ports", "A,B"} << 1;
+        QTest::newRow("discover") << QStringList{"discover", "LINK", "127.0.7", "--per-24", "254", "--top-24", "1",
+                                                 "--ports", "A,B"}
+                                  << 1;
+    }
     void portsFindTheCleanPortOfEachAddress()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, tests);
+        TwoPortEdges edges(m_ca, QStringLiteral("127.0.7"));
+        QVERIFY(edges.ok);
+        const QString a = QString::number(edges.first.port());
+        const QString b = QString::number(edges.second.port());
+        const QString link = edgeLink(edges.first);
+        QTemporaryDir home;
+        qputenv("MOSSWICK_HISTORY", home.filePath("history.sqlite").toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("MOSSWICK_HISTORY"); });
+        QStringList expected{"127.0.7.1:" + a, "127.0.7.2:" + a, "127.0.7.2:" + b, "127.0.7.3:" + b};
+        expected.sort();
+        const auto rowsOf = [](const Run &run, int testsEach) {
+            QStringList found;
+            for (const QString &l : lines(run.out)) {
+                const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
+                if (!o.contains("ip"))
+                    continue; // discover's lines of /24s
+                found << o.value("ip").toString() + u':' + QString::number(o.value("port").toInt());
+                if (testsEach > 1) // each row re-tested on its own port: every test passed
+                    found.last() += QStringLiteral(" %1/%2").arg(o.value("passed").toInt()).arg(o.value("tests").toInt());
+            }
+            found.sort();
+            return found;
+        };
+        const Run scan = runCli(withCa({"scan", link, "127.0.7.1", "127.0.7.2", "127.0.7.3", "127.0.7.4", "--ports",
+                                        a + u',' + b, "--json", "-q"}));
+        QCOMPARE(scan.code, 0);
+        QCOMPARE(rowsOf(scan, 1), expected);
+
+        args.replaceInStrings(QStringLiteral("LINK"), link);
+        args.replaceInStrings(QStringLiteral("A,B"), a + u',' + b);
+        const Run r = runCli(withCa(args << "--json" << "-q"));
+        QCOMPARE(r.code, 0);
+        QStringList withTests = expected;
+        if (tests > 1)
+            withTests.replaceInStrings(QRegularExpression("$"), QStringLiteral(" %1/%1").arg(tests));
+        QCOMPARE(rowsOf(r, tests), withTests);
+    }
+
+    // Links carry the clean port; a re-check on one port knows only what was
+    // clean there.
+    void portsReachLinksAndHistory()
     {
         const QString domain = RealLabSetup{}.domain;
         FakeEdge first(m_ca, domain);
         FakeEdge second(m_ca, domain);
-        for (const char *ip : {"127.0.7.1", "127.0.7.2"})
-            QVERIFY(first.serve(QHostAddress(QString::fromLatin1(ip)), EdgeBehaviour::clean));
+        QVERIFY(first.serve(QHostAddress("127.0.7.1"), EdgeBehaviour::clean));
         for (const char *ip : {"127.0.7.2", "127.0.7.3"})
             QVERIFY(second.serve(QHostAddress(QString::fromLatin1(ip)), EdgeBehaviour::clean));
-        QVERIFY(second.serve(QHostAddress("127.0.7.1"), EdgeBehaviour::forbidden));
         const QString a = QString::number(first.port());
         const QString b = QString::number(second.port());
-        const QString link = edgeLink(first);
         QTemporaryDir home;
         qputenv("MOSSWICK_HISTORY", home.filePath("history.sqlite").toUtf8());
         const auto unset = qScopeGuard([] { qunsetenv("MOSSWICK_HISTORY"); });
 
-        const Run json = runCli(withCa({"scan", link, "127.0.7.1", "127.0.7.2", "127.0.7.3", "127.0.7.4", "--ports",
-                                        a + u',' + b, "--json", "-q"}));
-        QCOMPARE(json.code, 0);
-        QStringList found;
-        for (const QString &l : lines(json.out)) {
-            const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
-            found << o.value("ip").toString() + u':' + QString::number(o.value("port").toInt());
-        }
-        QStringList expected{"127.0.7.1:" + a, "127.0.7.2:" + a, "127.0.7.2:" + b, "127.0.7.3:" + b};
-        found.sort();
-        expected.sort();
-        QCOMPARE(found, expected);
-
-        const Run links = runCli(withCa({"scan", link, "127.0.7.3", "--ports", b + u',' + a, "--links", "-q"}));
+        const Run links = runCli(
+            withCa({"scan", edgeLink(first), "127.0.7.1", "127.0.7.3", "--ports", b + u',' + a, "--links", "-q"}));
         QCOMPARE(links.code, 0);
-        QCOMPARE(lines(links.out).size(), 1);
-        QVERIFY2(lines(links.out).first().contains("@127.0.7.3:" + b + u'?'), qPrintable(links.out));
+        QCOMPARE(lines(links.out).size(), 2);
+        QVERIFY2(links.out.contains("@127.0.7.3:" + b + u'?'), qPrintable(links.out));
+        QVERIFY2(links.out.contains("@127.0.7.1:" + a + u'?'), qPrintable(links.out));
 
-        // The history keeps each port's outcomes: a re-check on the second
-        // port knows .2 and .3 as good there, and only those.
         const Run recheck = runCli(withCa({"recheck", edgeLink(second), "--json", "-q"}));
         QCOMPARE(recheck.code, 0);
         QStringList rechecked;
         for (const QString &l : lines(recheck.out))
             rechecked << QJsonDocument::fromJson(l.toUtf8()).object().value("ip").toString();
-        rechecked.sort();
-        QCOMPARE(rechecked, (QStringList{"127.0.7.2", "127.0.7.3"}));
+        QCOMPARE(rechecked, QStringList{"127.0.7.3"});
     }
 
     // Exit status, stdout and the gist of stderr for whole command lines.

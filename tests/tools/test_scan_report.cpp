@@ -78,6 +78,16 @@ private slots:
                  QStringLiteral("10.0.0.7 25ms\n10.0.0.2 31ms\n"));
         QCOMPARE(textLine(ranked[0], true), QStringLiteral("10.0.0.7 25ms jitter 6ms loss 25% (3/4)"));
         QCOMPARE(fileContents({}, FileFormat::json, false), QByteArray("[]\n"));
+
+        // Rows of several ports: the port follows the address, the other
+        // columns keep their order.
+        QList<RankedAddress> onPorts = ranked;
+        onPorts[0].port = 2053;
+        onPorts[1].port = 443;
+        QCOMPARE(QString::fromUtf8(fileContents(onPorts, FileFormat::csv, true)),
+                 QStringLiteral("ip,port,delay_ms,tests,passed,loss,jitter_ms\n"
+                                "10.0.0.7,2053,25,4,3,25,6\n"
+                                "10.0.0.2,443,31,1,1,0,0\n"));
     }
 
     void stepsPrintEveryTenthOnce()

@@ -13,6 +13,8 @@ FocusScope {
     required property Appearance appearance
     // The language choice; the section is hidden without one.
     property UiLanguage language: null
+    // The scan's ports; without it the page shows no ports field.
+    property PortSetting ports: null
 
     signal backRequested()
 
@@ -288,6 +290,52 @@ FocusScope {
                             options: [qsTr("Max"), "60", "30"]
                             selectedIndex: page.appearance.fpsOption
                             onActivated: (index) => page.appearance.chooseFpsOption(index)
+                        }
+                    }
+                }
+
+                SectionLabel { label: qsTr("Scan"); Layout.topMargin: 8; visible: page.ports !== null }
+                GlassCard {
+                    visible: page.ports !== null
+                    Layout.fillWidth: true
+                    implicitHeight: portsColumn.implicitHeight + 2 * (inset + 1)
+                    ColumnLayout {
+                        id: portsColumn
+                        width: parent.width
+                        spacing: Theme.spacingM
+                        Text {
+                            text: qsTr("Ports")
+                            color: Theme.primaryText
+                            font.pixelSize: Theme.labelL
+                            font.weight: Font.Bold
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: qsTr("Each address is tested on each of these ports, joined by commas (the CDN's TLS ports are 443, 2053, 2083, 2087, 2096 and 8443). Empty: the link's own port. Results and links keep the port that was clean.")
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.labelM
+                            wrapMode: Text.WordWrap
+                        }
+                        AppTextField {
+                            id: portsField
+                            objectName: "portsField"
+                            Layout.fillWidth: true
+                            Layout.topMargin: 4
+                            text: page.ports ? page.ports.text : ""
+                            placeholderText: page.ports ? page.ports.placeholder : ""
+                            inputMethodHints: Qt.ImhPreferNumbers
+                            Accessible.name: qsTr("Ports")
+                            Accessible.description: page.ports ? page.ports.error : ""
+                            onTextEdited: page.ports.text = text
+                        }
+                        Text {
+                            objectName: "portsError"
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: page.ports ? page.ports.error : ""
+                            color: Theme.danger
+                            font.pixelSize: Theme.labelM
+                            wrapMode: Text.WordWrap
                         }
                     }
                 }

@@ -45,7 +45,7 @@ class AppController : public QObject
 public:
     // Reads the preferences: the fields, the effects and the builder's settings.
     AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboard &clipboard,
-                  SubnetScan scan = scanSubnetOnEngine, AppTimings timings = {}, QObject *parent = nullptr);
+                  SubnetScan scan = scanRangeOnEngine, AppTimings timings = {}, QObject *parent = nullptr);
 
     const PrefsStore &prefs() const { return m_prefs; }
     ServerIntake *intake() const { return m_intake; }

@@ -36,7 +36,7 @@ ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, const AppTimings
 
 int ScanSession::hostCount() const
 {
-    return kHostsPerSubnet;
+    return m_runTotal;
 }
 
 bool ScanSession::publishResults()
@@ -68,6 +68,8 @@ QString ScanSession::scanDescription() const
 {
     if (!m_subnetError.isEmpty())
         return m_subnetError; // beside the start button, whatever the last scan did
+    if (m_status == ScanStatus::Scanning && !m_stageText.isEmpty())
+        return m_groupProgressLabel.isEmpty() ? m_stageText : tr("%1 — %2").arg(m_groupProgressLabel, m_stageText);
     return mosswick::scanDescription(m_status, statusLine(), m_groupProgressLabel);
 }
 
@@ -130,6 +132,19 @@ void ScanSession::beginScan()
 void ScanSession::beginServerPass()
 {
     m_scanned = 0;
+    const int subnets = m_range.subnetCount();
+    m_stageText.clear();
+    if (m_range.discovered()) {
+        // Until the sampling stage plans its tests: the most both stages take.
+        const DiscoveryOptions plan;
+        m_samplingTotal = subnets * plan.perSubnet;
+        m_scanningTotal = std::min(subnets, plan.topSubnets) * kHostsPerSubnet;
+        m_runTotal = m_samplingTotal + m_scanningTotal;
+    } else {
+        m_runTotal = subnets * kHostsPerSubnet;
+        if (subnets > 1)
+            m_stageText = tr("Scanning %n /24s, each address through a real tunnel…", "", subnets);
+    }
     replaceResults({});
     m_currentIp.reset();
     m_scanOutcomes.clear();
@@ -152,7 +167,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
         notifyAll();
         co_return;
     }
-    if (!acceptSubnet() || (m_startGate && !m_startGate(m_intake.scanSubnet(), m_intake.port())))
+    if (!acceptSubnet() || (m_startGate && !m_startGate(m_range.firstSubnet(), m_intake.port())))
         co_return;
     auto scan = scanServers(m_intake.scanTargets());
     co_await scan;
@@ -173,7 +188,6 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
     emit resultsChanged(true);
     notifyAll();
 
-    const QString subnet = m_intake.scanSubnet();
     const qsizetype n = targets.size();
     QPointer<ScanSession> self(this);
     QList<ScanResult> ranked;
@@ -186,18 +200,11 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
             emit resultsChanged(false);
             notifyAll();
         }
-        // Arguments built as named values first: g++ 12 mishandles non-trivial
-        // temporaries inside a co_await expression.
-        ScanProgress progress = [self, several](int finished, int, const ScanResult &r) {
-            if (self)
-                self->onProgress(r, finished, !several);
-        };
-        ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
-        auto scan = m_scan(subnet, target.probe, m_scanAbort, ScanEvents{progress, shouldStop});
+        auto scan = scanRange(target.probe, !several);
         ranked = co_await scan;
         if (!self)
             co_return;
-        recordScan(target.probe, subnet, m_stopRequested);
+        recordScan(target.probe, m_stopRequested);
         if (several) {
             m_groupResults.insert(target.groupKey, ranked);
             settleResults(ranked);
@@ -231,29 +238,104 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
 
 bool ScanSession::acceptSubnet()
 {
-    QString subnet = trimField(m_intake.subnetField()->text());
-    if (subnet.isEmpty())
-        return true; // the default range stands in
-    if (!subnet.endsWith(u'.'))
-        subnet += u'.';
-    // Three plain octets and a host make a plain address; "abc", a CIDR block
-    // or "010.1.1" do not, and would only make every probe fail.
-    if (isPlainIpv4(QString(subnet + u'1'))) {
+    // Empty: the default range stands in. "abc" or "010.1.1" would only make
+    // every probe fail, and a block's host bits would name another block.
+    const QString typed = trimField(m_intake.subnetField()->text());
+    const RangeOrProblem parsed = parseScanRange(typed.isEmpty() ? kDefaultSubnet : typed);
+    if (parsed.range) {
+        m_range = *parsed.range;
         m_subnetError.clear();
         return true;
     }
-    m_subnetError = QStringLiteral("Subnet: three numbers from 0 to 255, like 104.16.5");
+    m_subnetError = rangeProblemText(parsed);
     m_statusMessage = m_subnetError;
     notifyAll();
     return false;
 }
 
-void ScanSession::onProgress(const ScanResult &result, int finished, bool singleServer)
+QString ScanSession::rangeProblemText(const RangeOrProblem &parsed)
+{
+    switch (parsed.problem) {
+    case RangeProblem::none:
+    case RangeProblem::notThreeOctets:
+        break;
+    case RangeProblem::notBlock:
+        return tr("Subnet: a block is written as its first address and size, like 104.16.0.0/12");
+    case RangeProblem::tooLarge:
+        return tr("Subnet: /%1 is too large; blocks from /8 to /24 only").arg(parsed.prefix);
+    case RangeProblem::tooSmall:
+        return tr("Subnet: /%1 is smaller than a /24; blocks from /8 to /24 only").arg(parsed.prefix);
+    case RangeProblem::hostBits:
+        return tr("Subnet: that block starts at %1").arg(parsed.blockStart);
+    }
+    return QStringLiteral("Subnet: three numbers from 0 to 255, like 104.16.5");
+}
+
+QCoro::Task<QList<ScanResult>> ScanSession::scanRange(ProbeTarget server, bool singleServer)
+{
+    if (m_range.discovered()) {
+        auto discovery = discoverRange(std::move(server), singleServer);
+        co_return co_await discovery;
+    }
+    QPointer<ScanSession> self(this);
+    // Arguments built as named values first: g++ 12 mishandles non-trivial
+    // temporaries inside a co_await expression.
+    ScanProgress progress = [self, singleServer](int finished, int, const ScanResult &r) {
+        if (self)
+            self->onProgress(r, finished, singleServer);
+    };
+    ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
+    auto scan = m_scan(m_range.text(), std::move(server), m_scanAbort, ScanEvents{progress, shouldStop});
+    co_return co_await scan;
+}
+
+QCoro::Task<QList<ScanResult>> ScanSession::discoverRange(ProbeTarget server, bool singleServer)
+{
+    QPointer<ScanSession> self(this);
+    DiscoveryEvents events;
+    events.onPlanned = [self](DiscoveryStage stage, int total) {
+        if (self)
+            self->onDiscoveryPlanned(stage, total);
+    };
+    // An address sampled and then scanned whole keeps its later result.
+    events.onResult = [self, singleServer](DiscoveryStage stage, const ScanResult &r) {
+        if (self)
+            self->onProgress(r, self->m_scanned + 1, singleServer, stage == DiscoveryStage::scanning);
+    };
+    const QList<quint32> subnets = subnetsOf({m_range.block});
+    auto discovery = m_discovery(subnets, std::move(server), m_scanAbort, std::move(events));
+    const DiscoveryOutcome outcome = co_await discovery;
+    if (self && !outcome.stopped) {
+        // Done: the ring is full whatever the plan said.
+        self->m_runTotal = self->m_scanned;
+        self->m_stageText.clear();
+    }
+    co_return outcome.clean;
+}
+
+void ScanSession::onDiscoveryPlanned(DiscoveryStage stage, int total)
+{
+    if (stage == DiscoveryStage::sampling) {
+        m_samplingTotal = total;
+        m_stageText = tr("Step 1 of 2: sampling a few addresses of each of %n /24s…", "", m_range.subnetCount());
+    } else {
+        m_samplingTotal = m_scanned; // every sample has come back
+        m_scanningTotal = total;
+        m_stageText = tr("Step 2 of 2: scanning the best %n /24s whole…", "", total / kHostsPerSubnet);
+    }
+    m_runTotal = m_samplingTotal + m_scanningTotal;
+    emit stateChanged();
+    emit progressChanged();
+}
+
+void ScanSession::onProgress(const ScanResult &result, int finished, bool singleServer, bool replacing)
 {
     m_scanned = finished;
     m_currentIp = result.ip;
     m_failures->add(result);
     m_scanOutcomes.append(result);
+    if (replacing && m_results.removeIf([&](const ScanResult &r) { return r.ip == result.ip; }) > 0)
+        m_resultsDirty = true;
     if (result.ok) {
         insertSorted(result);
         m_resultsDirty = true;

@@ -59,17 +59,18 @@ void ScanSession::restoreFromHistory()
                           });
 }
 
-void ScanSession::recordScan(const ProbeTarget &server, const QString &subnet, bool stopped)
+void ScanSession::recordScan(const ProbeTarget &server, bool stopped)
 {
     if (!m_history || m_scanOutcomes.isEmpty())
         return;
     history::ScanRecord record;
     record.server = serverKeyOf(server);
-    record.kind = history::RunKind::scan;
+    record.kind = m_range.discovered() ? history::RunKind::discovery : history::RunKind::scan;
     record.end = stopped ? history::RunEnd::stopped : history::RunEnd::finished;
     record.startedAt = m_scanStartedAt;
     record.finishedAt = QDateTime::currentDateTimeUtc();
-    record.ranges = {subnet.endsWith(u'.') ? subnet.chopped(1) : subnet};
+    const QString range = m_range.text();
+    record.ranges = {range.endsWith(u'.') ? range.chopped(1) : range};
     for (const ScanResult &r : std::as_const(m_scanOutcomes)) {
         if (const auto outcome = history::Outcome::from(r))
             record.outcomes.append(*outcome);

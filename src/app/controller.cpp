@@ -15,13 +15,16 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_runHistory(new RunHistory(*m_intake, probeEngine, this))
     , m_routeWarning(new RouteWarning(this))
     , m_phone(new PhonePanel(*m_intake, this))
+    , m_tuning(new ScanTuning(m_prefs, this))
 {
+    m_session->setMeasuring(&probeEngine, m_tuning);
     m_session->setStartGate([this](const QString &subnet, int port) { return m_routeWarning->allowsScan(subnet, port); });
     connect(m_routeWarning, &RouteWarning::startRequested, m_session, &ScanSession::toggleScan);
     const Json stored = m_prefs.read();
     m_intake->load(stored);
     m_appearance->load(stored);
     m_builder->load(stored);
+    m_tuning->load(stored);
 
     connect(m_intake, &ServerIntake::toast, this, &AppController::toast);
     connect(m_session, &ScanSession::toast, this, &AppController::toast);

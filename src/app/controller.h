@@ -19,6 +19,7 @@
 #include "app/route_warning.h"
 #include "app/phone_panel.h"
 #include "app/scan_session.h"
+#include "app/scan_tuning.h"
 #include "app/server_intake.h"
 
 #include <QObject>
@@ -39,6 +40,8 @@ class AppController : public QObject
     // The warning before a scan through a VPN or other tunnel.
     Q_PROPERTY(mosswick::RouteWarning *routeWarning READ routeWarning CONSTANT)
     Q_PROPERTY(mosswick::PhonePanel *phone READ phone CONSTANT)
+    // Extra rounds, the speed test and the list's order.
+    Q_PROPERTY(mosswick::ScanTuning *tuning READ tuning CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
@@ -56,6 +59,7 @@ public:
     RunHistory *runHistory() const { return m_runHistory; }
     RouteWarning *routeWarning() const { return m_routeWarning; }
     PhonePanel *phone() const { return m_phone; }
+    ScanTuning *tuning() const { return m_tuning; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -74,6 +78,7 @@ private:
     RunHistory *m_runHistory;
     RouteWarning *m_routeWarning;
     PhonePanel *m_phone;
+    ScanTuning *m_tuning;
 };
 
 } // namespace mosswick

@@ -132,6 +132,8 @@ void ScanSession::beginScan()
 void ScanSession::beginServerPass()
 {
     m_scanned = 0;
+    m_measures.clear();
+    m_resultsModel->setMeasures(m_measures);
     const int subnets = m_range.subnetCount();
     m_stageText.clear();
     if (m_range.discovered()) {
@@ -225,6 +227,17 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
         emit resultsChanged(false);
     } else {
         settleResults(ranked);
+        if (!m_stopRequested && !targets.isEmpty()) {
+            auto measuring = measureClean(targets.first().probe);
+            co_await measuring;
+            if (!self)
+                co_return;
+        }
+        if (m_tuning)
+            rankBy(m_results, m_tuning->order(), m_measures);
+        m_resultsModel->setMeasures(m_measures);
+        settleResults(m_results);
+        ranked = m_results;
         // Links parsed while the scan ran (a pending typed link) count too.
         if (!m_intake.configs().isEmpty())
             m_groupResults.insert(groupKeyOf(m_intake.groupLeaders().first()), ranked);

@@ -9,7 +9,9 @@
 // with stateChanged.
 
 #include "app/app_timings.h"
+#include "app/address_measures.h"
 #include "app/failure_summary.h"
+#include "app/probe_engine.h"
 #include "app/range_scan.h"
 #include "app/results_model.h"
 #include "app/scan_view.h"
@@ -83,6 +85,14 @@ public:
     void setHistory(history::HistoryWriter *writer);
     // Asked with the subnet and port before a scan starts; false holds it back.
     void setStartGate(std::function<bool(const QString &subnet, int port)> gate) { m_startGate = std::move(gate); }
+    // What measures the clean addresses after a scan of one server (extra
+    // rounds, speed test) and orders the list. Optional: without it the list
+    // goes by delay alone.
+    void setMeasuring(ProbeEngine *engine, ScanTuning *tuning);
+    const AddressMeasures &measures() const { return m_measures; }
+    // Speeds measured elsewhere (the builder's re-test) join the list's; the
+    // list re-ranks when it goes by speed.
+    void addSpeeds(const QHash<QString, double> &speeds);
     // How blocks larger than a /16 are discovered (the engine's by default).
     void setDiscovery(RangeDiscovery discovery) { m_discovery = std::move(discovery); }
 
@@ -142,6 +152,10 @@ private:
     QCoro::Task<QList<ScanResult>> scanRange(ProbeTarget server, bool singleServer);
     QCoro::Task<QList<ScanResult>> discoverRange(ProbeTarget server, bool singleServer);
     void onDiscoveryPlanned(DiscoveryStage stage, int total);
+    // The extra rounds and the speed test over the clean addresses.
+    QCoro::Task<> measureClean(ProbeTarget server);
+    // The list in the chosen order, measures and all, to the views.
+    void applyOrder();
     void beginScan();
     // One server's pass over the subnet starts: no results, nothing scanned.
     void beginServerPass();
@@ -167,6 +181,9 @@ private:
     ServerIntake &m_intake;
     SubnetScan m_scan;
     RangeDiscovery m_discovery = discoverRangeOnEngine;
+    ProbeEngine *m_probeEngine = nullptr;
+    ScanTuning *m_tuning = nullptr;
+    AddressMeasures m_measures;
     ResultsModel *m_resultsModel;
     FailureSummary *m_failures;
     history::HistoryWriter *m_history = nullptr;

@@ -44,7 +44,10 @@ ApplicationWindow {
         initialItem: HomePage {
             controller: window.controller
             workbenchSheet: builderSheet
-            onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance})
+            onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance,
+                                                                    tuning: window.controller.tuning,
+                                                                    holdMs: window.controller.timings.stepperHoldMs,
+                                                                    repeatMs: window.controller.timings.stepperRepeatMs})
             onHistoryRequested: stack.push(historyPage, {controller: window.controller})
             onPhoneRequested: stack.push(phonePage, {controller: window.controller})
             onCloseRequested: window.close()

@@ -21,14 +21,6 @@ void loadServer(AppController &c, const QString &range)
     c.intake()->subnetField()->setText(range);
 }
 
-QStringList ips(const QList<ScanResult> &results)
-{
-    QStringList out;
-    for (const ScanResult &r : results)
-        out.append(r.ip);
-    return out;
-}
-
 // A discovery replaying samples, then the whole scans, as the engine reports them.
 struct ScriptedDiscovery {
     QList<ScanResult> samples;

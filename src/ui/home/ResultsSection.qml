@@ -79,11 +79,29 @@ Column {
             Accessible.name: "Results " + text
         }
         Text {
-            text: "by delay"
+            text: [qsTr("by delay"), qsTr("by speed"), qsTr("by stability")][section.controller.tuning.order]
             color: Theme.mutedText
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
         }
+    }
+
+    Item { width: 1; height: 10; visible: order.visible }
+
+    // The list's order, which "Copy top 5" and the builder follow.
+    Segmented {
+        id: order
+        objectName: "orderSelector"
+        anchors.right: parent.right
+        width: 300
+        height: 40
+        visible: section.results.count > 1
+        richShadows: section.controller.appearance.richShadows
+        options: [qsTr("Delay"), qsTr("Speed"), qsTr("Stability")]
+        selectedIndex: section.controller.tuning.order
+        onActivated: (index) => section.controller.tuning.order = index
+        Accessible.role: Accessible.Grouping
+        Accessible.name: qsTr("List order")
     }
 
     Item {
@@ -132,6 +150,8 @@ Column {
         visible: section.results.count > 0
         ip: section.results.firstIp
         delayMs: section.results.firstDelayMs
+        figures: section.results.firstFigures
+        marks: section.results.firstMarks
         suspectText: section.suspectText(ip, delayMs)
         copied: section.controller.copy.copiedIp === ip && ip.length > 0
         onIpChanged: if (ip.length > 0) section.takeEntrance(ip)

@@ -11,6 +11,10 @@ FocusScope {
     id: page
 
     required property Appearance appearance
+    // The scan's extra rounds and speed test; none hides them.
+    property ScanTuning tuning: null
+    property int holdMs: 0
+    property int repeatMs: 0
 
     signal backRequested()
 
@@ -273,6 +277,18 @@ FocusScope {
                             selectedIndex: page.appearance.fpsOption
                             onActivated: (index) => page.appearance.chooseFpsOption(index)
                         }
+                    }
+                }
+
+                Loader {
+                    Layout.fillWidth: true
+                    active: page.tuning !== null
+                    sourceComponent: ScanTuningCard {
+                        objectName: "scanTuning"
+                        tuning: page.tuning
+                        holdMs: page.holdMs
+                        repeatMs: page.repeatMs
+                        richShadows: page.appearance.richShadows
                     }
                 }
 

@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     // says so once.
     history::HistoryWriter history(history::defaultHistoryPath());
     QObject::connect(&history, &history::HistoryWriter::unavailable, &controller, [&controller](const QString &problem) {
-        emit controller.toast(QStringLiteral("Scan history unavailable: ") + problem);
+        emit controller.toast(QObject::tr("Scan history unavailable: %1").arg(problem));
     });
     controller.session()->setHistory(&history);
     controller.runHistory()->setHistory(&history);

@@ -17,15 +17,15 @@ CopyActions::CopyActions(Clipboard &clipboard, const ServerIntake &intake, const
 {
 }
 
-QCoro::Task<bool> CopyActions::copyTextTask(QString text, std::optional<QString> label)
+QCoro::Task<bool> CopyActions::copyTextTask(QString text, std::optional<QString> message)
 {
     QPointer<CopyActions> self(this);
     auto write = m_clipboard.writeText(text);
     const bool written = co_await write;
     if (!self || !written)
         co_return false;
-    if (label)
-        emit toast(QStringLiteral("Copied: ") + *label);
+    if (message)
+        emit toast(*message);
     co_return true;
 }
 
@@ -61,14 +61,14 @@ QCoro::Task<> CopyActions::copyTop5Task()
     for (const ScanResult &r : m_session.results().mid(0, 5))
         ips.append(r.ip);
     if (ips.isEmpty()) {
-        emit toast(QStringLiteral("No clean IPs yet"));
+        emit toast(tr("No clean IPs yet"));
         co_return;
     }
     auto copy = copyTextTask(ips.join(u'\n'));
     const bool written = co_await copy;
     if (!written)
         co_return;
-    emit toast(QStringLiteral("Top %1 IPs copied").arg(ips.size()));
+    emit toast(tr("Top %n IPs copied", nullptr, int(ips.size())));
 }
 
 std::optional<QStringList> CopyActions::buildLinks(const QStringList &addresses)
@@ -124,7 +124,7 @@ QCoro::Task<> CopyActions::copyRowConfigTask(int index)
     const auto links = linksForRows({rows.at(index)});
     if (!links || links->isEmpty())
         co_return;
-    auto copy = copyTextTask(links->first(), QStringLiteral("Config #%1").arg(index + 1));
+    auto copy = copyTextTask(links->first(), tr("Copied: Config #%1").arg(index + 1));
     const bool written = co_await copy;
     if (!written)
         co_return;
@@ -148,7 +148,7 @@ QCoro::Task<> CopyActions::generateAndCopyTask()
         if (row.ip)
             withAddress.append(row);
     if (withAddress.isEmpty()) {
-        emit toast(QStringLiteral("No clean IPs to generate configs from"));
+        emit toast(tr("No clean IPs to generate configs from"));
         co_return;
     }
     const auto links = linksForRows(withAddress);
@@ -161,7 +161,7 @@ QCoro::Task<> CopyActions::generateAndCopyTask()
         emit generatedTextChanged(); // shown even though nothing was copied
         co_return;
     }
-    emit toast(QStringLiteral("%1 configs copied").arg(links->size()));
+    emit toast(tr("%n configs copied", nullptr, int(links->size())));
     emit generatedTextChanged();
     scheduleFeedbackReset(QStringLiteral("gen"), m_timings.generatedHold, [] {});
 }

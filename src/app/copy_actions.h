@@ -39,7 +39,7 @@ public:
     const std::optional<QString> &copiedIp() const { return m_copiedIp; }
 
     // False when the clipboard write failed (the caller stops there).
-    QCoro::Task<bool> copyTextTask(QString text, std::optional<QString> label = std::nullopt);
+    QCoro::Task<bool> copyTextTask(QString text, std::optional<QString> message = std::nullopt);
     // Copies one address and marks it as copied; `toast` shows only once the
     // clipboard holds it.
     // The row's link as copying it gives, for its QR code; empty without an address.

@@ -1,5 +1,7 @@
 #include "app/failure_summary.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace mosswick {
@@ -9,53 +11,79 @@ namespace {
 struct KindWords {
     const char *headline; // the reason, as a sentence
     const char *advice;   // what to check
-    const char *label;    // the kind in a count line
+    const char *label;    // a count line of the kind
 };
+
+// The table is marked for lupdate and translated where read, so a language
+// switch reads it again.
+QString words(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("FailureWords", text, nullptr, n);
+}
 
 KindWords wordsFor(ProbeFailure kind)
 {
     switch (kind) {
     case ProbeFailure::tlsUntrusted:
-        return {"The server's certificate is not trusted",
-                "Check the server's certificate chain: it must lead to a root this computer trusts.",
-                "certificate not trusted"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The server's certificate is not trusted"),
+                QT_TRANSLATE_NOOP("FailureWords",
+                                  "Check the server's certificate chain: it must lead to a root this computer trusts."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n certificate not trusted")};
     case ProbeFailure::tlsWrongName:
-        return {"The certificate names another server",
-                "Check the domain (SNI): the server's certificate must name it.", "certificate for another name"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The certificate names another server"),
+                QT_TRANSLATE_NOOP("FailureWords", "Check the domain (SNI): the server's certificate must name it."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n certificate for another name")};
     case ProbeFailure::tlsExpired:
-        return {"The certificate has expired or is not yet valid",
-                "Check the certificate's dates and this computer's clock.", "certificate expired"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The certificate has expired or is not yet valid"),
+                QT_TRANSLATE_NOOP("FailureWords", "Check the certificate's dates and this computer's clock."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n certificate expired")};
     case ProbeFailure::tlsTooOld:
-        return {"The server speaks only an old TLS version",
-                "Check the server's TLS settings: it must offer TLS 1.2 or 1.3.", "TLS too old"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The server speaks only an old TLS version"),
+                QT_TRANSLATE_NOOP("FailureWords", "Check the server's TLS settings: it must offer TLS 1.2 or 1.3."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n TLS too old")};
     case ProbeFailure::badServerName:
-        return {"The server name is not a valid host name",
-                "Check the domain (SNI): it must be a host name like my-app.example.com.", "bad server name"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The server name is not a valid host name"),
+                QT_TRANSLATE_NOOP("FailureWords",
+                                  "Check the domain (SNI): it must be a host name like my-app.example.com."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n bad server name")};
     case ProbeFailure::downloadFailed:
-        return {"The download through the tunnel failed", "Check that your server can reach the download host.",
-                "download failed"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The download through the tunnel failed"),
+                QT_TRANSLATE_NOOP("FailureWords", "Check that your server can reach the download host."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n download failed")};
     case ProbeFailure::tlsOther:
-        return {"The TLS handshake failed", "Check that the server speaks TLS 1.2 or newer on this port.",
-                "TLS handshake failed"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The TLS handshake failed"),
+                QT_TRANSLATE_NOOP("FailureWords", "Check that the server speaks TLS 1.2 or newer on this port."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n TLS handshake failed")};
     case ProbeFailure::upgradeRefused:
-        return {"The WebSocket upgrade was refused",
-                "Check the path: the front must pass it to your server as WebSocket.", "upgrade refused"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The WebSocket upgrade was refused"),
+                QT_TRANSLATE_NOOP("FailureWords",
+                                  "Check the path: the front must pass it to your server as WebSocket."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n upgrade refused")};
     case ProbeFailure::tunnelSilent:
-        return {"The tunnel stayed silent", "Check the UUID, and that your server can reach the internet.",
-                "tunnel silent"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The tunnel stayed silent"),
+                QT_TRANSLATE_NOOP("FailureWords", "Check the UUID, and that your server can reach the internet."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n tunnel silent")};
     case ProbeFailure::refused:
-        return {"The addresses refused the connection",
-                "Check the range and the port: nothing answers there. Try another subnet.", "connection refused"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The addresses refused the connection"),
+                QT_TRANSLATE_NOOP("FailureWords",
+                                  "Check the range and the port: nothing answers there. Try another subnet."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n connection refused")};
     case ProbeFailure::connectTimeout:
-        return {"The addresses did not answer", "Check the range: these addresses drop connections. Try another subnet.",
-                "no answer"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The addresses did not answer"),
+                QT_TRANSLATE_NOOP("FailureWords",
+                                  "Check the range: these addresses drop connections. Try another subnet."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n no answer")};
     case ProbeFailure::badAddress:
-        return {"The subnet is not a valid range", "Check the subnet: three numbers from 0 to 255.", "not an address"};
+        return {QT_TRANSLATE_NOOP("FailureWords", "The subnet is not a valid range"),
+                QT_TRANSLATE_NOOP("FailureWords", "Check the subnet: three numbers from 0 to 255."),
+                QT_TRANSLATE_N_NOOP("FailureWords", "%n not an address")};
     case ProbeFailure::none:
     case ProbeFailure::aborted:
         break;
     }
-    return {"The probes failed", "Check the server's settings.", "failed"};
+    return {QT_TRANSLATE_NOOP("FailureWords", "The probes failed"),
+            QT_TRANSLATE_NOOP("FailureWords", "Check the server's settings."),
+            QT_TRANSLATE_N_NOOP("FailureWords", "%n failed")};
 }
 
 // Failures that came from the server's side of the exchange (a TLS answer or
@@ -121,15 +149,15 @@ QString FailureSummary::headline() const
     if (!available())
         return {};
     const ProbeFailure kind = topKind();
-    QString text = QString::fromUtf8(wordsFor(kind).headline);
+    // The server's status line stays as it came.
     if (kind == ProbeFailure::upgradeRefused && !topDetail().isEmpty())
-        text += QStringLiteral(" (") + topDetail() + u')';
-    return text;
+        return tr("The WebSocket upgrade was refused (%1)").arg(topDetail());
+    return words(wordsFor(kind).headline);
 }
 
 QString FailureSummary::advice() const
 {
-    return available() ? QString::fromUtf8(wordsFor(topKind()).advice) : QString();
+    return available() ? words(wordsFor(topKind()).advice) : QString();
 }
 
 QStringList FailureSummary::breakdown() const
@@ -142,10 +170,10 @@ QStringList FailureSummary::breakdown() const
     });
     QStringList lines;
     for (const auto &[kind, count] : kinds) {
-        QString line = QString::number(count) + u' ' + QString::fromUtf8(wordsFor(kind).label);
         if (kind == ProbeFailure::upgradeRefused && !topDetail().isEmpty())
-            line += QStringLiteral(": ") + topDetail();
-        lines.append(line);
+            lines.append(tr("%n upgrade refused: %1", nullptr, count).arg(topDetail()));
+        else
+            lines.append(words(wordsFor(kind).label, count));
     }
     return lines;
 }

@@ -92,7 +92,7 @@ QCoro::Task<> RetestRunner::testTask(QList<ConfigRow> rows)
         co_return;
     QList<Group> groups = groupsOf(rows);
     if (groups.isEmpty()) {
-        emit toast(QStringLiteral("Nothing to test yet"));
+        emit toast(tr("Nothing to test yet"));
         co_return;
     }
     // With several links each group goes through its own link.
@@ -100,7 +100,7 @@ QCoro::Task<> RetestRunner::testTask(QList<ConfigRow> rows)
     if (!several()) {
         single = m_intake.probeTarget();
         if (!single) {
-            emit toast(QStringLiteral("No config loaded — paste a VLESS link first."));
+            emit toast(tr("No config loaded — paste a VLESS link first."));
             co_return;
         }
     }
@@ -128,7 +128,7 @@ QCoro::Task<> RetestRunner::testTask(QList<ConfigRow> rows)
                 co_return;
         }
         if (!probed) {
-            emit toast(QStringLiteral("Test failed"));
+            emit toast(tr("Test failed"));
             groups.clear(); // nothing more to measure
             break;
         }

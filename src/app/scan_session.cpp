@@ -61,16 +61,18 @@ void ScanSession::notifyAll()
 
 QString ScanSession::statusLine() const
 {
-    return m_statusMessage.value_or(QStringLiteral("Ready — paste a VLESS config to begin."));
+    return m_statusMessage.value_or(readyStatusLine());
 }
 
 QString ScanSession::scanDescription() const
 {
     if (!m_subnetError.isEmpty())
         return m_subnetError; // beside the start button, whatever the last scan did
-    if (m_status == ScanStatus::Scanning && !m_stageText.isEmpty())
-        return m_groupProgressLabel.isEmpty() ? m_stageText : tr("%1 — %2").arg(m_groupProgressLabel, m_stageText);
-    return mosswick::scanDescription(m_status, statusLine(), m_groupProgressLabel);
+    if (m_status == ScanStatus::Scanning && !m_stageText.isEmpty()) {
+        const QString group = groupProgressLabel();
+        return group.isEmpty() ? m_stageText : tr("%1 — %2").arg(group, m_stageText);
+    }
+    return mosswick::scanDescription(m_status, statusLine(), m_groupPass);
 }
 
 bool ScanSession::hasAnyResults() const
@@ -87,7 +89,7 @@ void ScanSession::onLinksParsed()
 {
     m_groupResults.clear();
     m_selectedGroup = 0;
-    m_groupProgressLabel.clear();
+    m_groupPass = {};
     if (m_intake.configs().size() >= 2) {
         replaceResults({});
         emit resultsChanged(true);
@@ -98,7 +100,7 @@ void ScanSession::onLinksParsed()
 void ScanSession::onLinksDropped()
 {
     m_groupResults.clear();
-    m_groupProgressLabel.clear();
+    m_groupPass = {};
     notifyAll();
 }
 
@@ -164,8 +166,8 @@ QCoro::Task<> ScanSession::toggleScanTask()
         co_return;
     }
     if (trimField(m_intake.domainField()->text()).isEmpty() || trimField(m_intake.uuidField()->text()).isEmpty()) {
-        emit toast(QStringLiteral("Paste a VLESS config first to load your server"));
-        m_statusMessage = QStringLiteral("Please paste a VLESS config above to load your server.");
+        emit toast(tr("Paste a VLESS config first to load your server"));
+        m_statusMessage = tr("Please paste a VLESS config above to load your server.");
         notifyAll();
         co_return;
     }
@@ -197,7 +199,7 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
         const ScanTarget &target = targets.at(i);
         if (several) {
             m_selectedGroup = int(i);
-            m_groupProgressLabel = QStringLiteral("Server %1 of %2").arg(i + 1).arg(n);
+            m_groupPass = {int(i + 1), int(n)};
             beginServerPass();
             emit resultsChanged(false);
             notifyAll();
@@ -217,7 +219,7 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
 
     flushProgress();
     if (several) {
-        m_groupProgressLabel.clear();
+        m_groupPass = {};
         const QList<ScanResult> first = m_groupResults.value(targets.first().groupKey);
         if (m_selectedGroup == 0)
             settleResults(first);
@@ -281,7 +283,7 @@ QString ScanSession::rangeProblemText(const RangeOrProblem &parsed)
     case RangeProblem::hostBits:
         return tr("Subnet: that block starts at %1").arg(parsed.blockStart);
     }
-    return QStringLiteral("Subnet: three numbers from 0 to 255, like 104.16.5");
+    return tr("Subnet: three numbers from 0 to 255, like 104.16.5");
 }
 
 QCoro::Task<QList<ScanResult>> ScanSession::scanRange(ProbeTarget server, bool singleServer)
@@ -334,7 +336,9 @@ void ScanSession::onDiscoveryPlanned(DiscoveryStage stage, int total)
     } else {
         m_samplingTotal = m_scanned; // every sample has come back
         m_scanningTotal = total;
-        m_stageText = tr("Step 2 of 2: scanning the best %n /24s whole…", "", total / kHostsPerSubnet);
+        const int best = total / kHostsPerSubnet;
+        m_stageText = best == 1 ? tr("Step 2 of 2: scanning the best /24 whole…")
+                                : tr("Step 2 of 2: scanning the best %n /24s whole…", "", best);
     }
     m_runTotal = m_samplingTotal + m_scanningTotal;
     emit stateChanged();

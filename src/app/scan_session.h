@@ -114,7 +114,7 @@ public:
     const ScanAbortPtr &scanAbort() const { return m_scanAbort; }
     const GroupResults &groupResults() const { return m_groupResults; }
     int selectedGroup() const { return m_selectedGroup; }
-    const QString &groupProgressLabel() const { return m_groupProgressLabel; }
+    QString groupProgressLabel() const { return mosswick::groupProgressLabel(m_groupPass); }
 
     QString statusLine() const;
     QString scanDescription() const;
@@ -212,7 +212,7 @@ private:
 
     GroupResults m_groupResults;
     int m_selectedGroup = 0;
-    QString m_groupProgressLabel;
+    GroupPass m_groupPass;
 };
 
 } // namespace mosswick

@@ -51,7 +51,7 @@ void ScanSession::restoreFromHistory()
                               const QDateTime when = scan->finishedAt.isValid() ? scan->finishedAt : scan->startedAt;
                               const QString age = history::ageText(when, QDateTime::currentDateTimeUtc());
                               self->m_resultsAge = scan->otherNetwork ? tr("from %1, on another network").arg(age)
-                                                                      : QStringLiteral("from ") + age;
+                                                                      : tr("from %1").arg(age);
                               // The panel speaks of the server and results on show, not of pasting one.
                               self->m_statusMessage = tr("Showing this server's last scan (%n clean) — start a scan to test again",
                                                          "", int(clean.size()));

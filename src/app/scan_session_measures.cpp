@@ -77,7 +77,8 @@ QCoro::Task<> ScanSession::measureClean(ProbeTarget server)
         rankBy(m_results, ScanTuning::Order::Delay, m_measures);
     }
     if (speedTests > 0 && !m_stopRequested) {
-        m_stageText = tr("Measuring the speed of the best %n addresses…", "", speedTests);
+        m_stageText = speedTests == 1 ? tr("Measuring the speed of the best address…")
+                                      : tr("Measuring the speed of the best %n addresses…", "", speedTests);
         emit stateChanged();
         QStringList best;
         for (const ScanResult &r : m_results.first(speedTests))

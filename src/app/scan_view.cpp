@@ -2,21 +2,33 @@
 
 namespace mosswick {
 
-QString scanDescription(ScanStatus status, const QString &statusLine, const QString &groupProgressLabel)
+QString readyStatusLine()
+{
+    return ScanView::tr("Ready — paste a VLESS config to begin.");
+}
+
+QString groupProgressLabel(GroupPass pass)
+{
+    return pass.count > 0 ? ScanView::tr("Server %1 of %2").arg(pass.number).arg(pass.count) : QString();
+}
+
+QString scanDescription(ScanStatus status, const QString &statusLine, GroupPass pass)
 {
     switch (status) {
     case ScanStatus::Idle:
-        if (statusLine != QStringLiteral("Ready — paste a VLESS config to begin."))
+        if (statusLine != readyStatusLine())
             return statusLine;
-        return QStringLiteral("Paste a config, then start the scan");
+        return ScanView::tr("Paste a config, then start the scan");
     case ScanStatus::Scanning:
-        if (!groupProgressLabel.isEmpty())
-            return groupProgressLabel + QStringLiteral(" — testing each IP through a real tunnel…");
-        return QStringLiteral("Testing each IP through a real tunnel…");
+        if (pass.count > 0)
+            return ScanView::tr("Server %1 of %2 — testing each IP through a real tunnel…")
+                .arg(pass.number)
+                .arg(pass.count);
+        return ScanView::tr("Testing each IP through a real tunnel…");
     case ScanStatus::Done:
-        return QStringLiteral("Tap any IP to copy it");
+        return ScanView::tr("Tap any IP to copy it");
     case ScanStatus::Stopped:
-        return QStringLiteral("Stopped — tap resume to continue");
+        return ScanView::tr("Stopped — tap resume to continue");
     }
     return {};
 }
@@ -25,30 +37,30 @@ MainButtonFace mainButtonFace(ScanStatus status, int scanned)
 {
     switch (status) {
     case ScanStatus::Scanning:
-        return {QStringLiteral("Stop"), QStringLiteral("stop")};
+        return {ScanView::tr("Stop"), QStringLiteral("stop")};
     case ScanStatus::Done:
-        return {QStringLiteral("Scan again"), QStringLiteral("play")};
+        return {ScanView::tr("Scan again"), QStringLiteral("play")};
     case ScanStatus::Stopped:
         if (scanned > 0)
-            return {QStringLiteral("Resume scan"), QStringLiteral("play")};
+            return {ScanView::tr("Resume scan"), QStringLiteral("play")};
         break;
     case ScanStatus::Idle:
         break;
     }
-    return {QStringLiteral("Start scan"), QStringLiteral("play")};
+    return {ScanView::tr("Start scan"), QStringLiteral("play")};
 }
 
 QString statusPillLabel(ScanStatus status, int resultCount)
 {
     switch (status) {
     case ScanStatus::Idle:
-        return QStringLiteral("Ready");
+        return ScanView::tr("Ready");
     case ScanStatus::Scanning:
-        return QStringLiteral("Scanning");
+        return ScanView::tr("Scanning");
     case ScanStatus::Done:
-        return QStringLiteral("Done · %1 clean").arg(resultCount);
+        return ScanView::tr("Done · %n clean", nullptr, resultCount);
     case ScanStatus::Stopped:
-        return QStringLiteral("Paused");
+        return ScanView::tr("Paused");
     }
     return {};
 }

@@ -77,7 +77,7 @@ QString ServerIntake::configSummary() const
     const QString domain = trimField(m_domainField->text());
     const QString subnet = trimField(m_subnetField->text());
     if (domain.isEmpty())
-        return QStringLiteral("No config loaded");
+        return tr("No config loaded");
     if (subnet.isEmpty())
         return domain;
     // A block reads as written; three octets stand for their /24.
@@ -137,7 +137,7 @@ ServerIntake::BaseConfig ServerIntake::resolveBase() const
     if (link.startsWith(kVlessScheme)) {
         if (auto parsed = parseFirst(link).config)
             return {std::move(parsed), std::nullopt};
-        return {std::nullopt, QStringLiteral("No valid vless:// link found")};
+        return {std::nullopt, tr("No valid vless:// link found")};
     }
     if (m_config)
         return {m_config, std::nullopt};
@@ -152,7 +152,7 @@ ServerIntake::BaseConfig ServerIntake::resolveBase() const
         fromFields.path = ProbeTarget::pathOf(path);
         return {fromFields, std::nullopt};
     }
-    return {std::nullopt, QStringLiteral("No config loaded — paste a VLESS link first.")};
+    return {std::nullopt, tr("No config loaded — paste a VLESS link first.")};
 }
 
 std::optional<VlessConfig> ServerIntake::linkInUse() const
@@ -208,7 +208,7 @@ void ServerIntake::setHint(const QString &text, bool ok)
     m_parseHintOk = ok;
     emit changed();
     if (news)
-        emit toast(ok ? QStringLiteral("Config parsed") : text);
+        emit toast(ok ? tr("Config parsed") : text);
 }
 
 void ServerIntake::syncLeaders()
@@ -226,7 +226,7 @@ void ServerIntake::parseLink(const QString &rawText)
         return;
     const FirstParse first = parseFirst(text);
     if (!first.config) {
-        setHint(QStringLiteral("No valid vless:// link found."), false);
+        setHint(tr("No valid vless:// link found."), false);
         return;
     }
     const VlessConfig link = *first.config;
@@ -241,14 +241,18 @@ void ServerIntake::parseLink(const QString &rawText)
     m_uuidField->setText(link.uuid);
     m_pathField->setText(link.path);
 
-    QString suffix;
+    // The name goes in last, by one arg() call: a "%2" inside it stays as written.
+    QString hint;
     if (m_configs.size() < 2) {
-        if (first.candidates >= 2)
-            suffix = QStringLiteral("  ·  used the first of %1 links").arg(first.candidates);
+        hint = first.candidates >= 2
+            ? tr("Parsed VLESS: %1  ·  used the first of %n links", nullptr, first.candidates).arg(link.name)
+            : tr("Parsed VLESS: %1").arg(link.name);
     } else {
         const qsizetype leaders = groupLeaders().size();
-        suffix = QStringLiteral("  ·  %1 configs").arg(m_configs.size())
-            + (leaders == 1 ? QStringLiteral(" · same server") : QStringLiteral(" · %1 servers").arg(leaders));
+        const int configs = int(m_configs.size());
+        hint = leaders == 1 ? tr("Parsed VLESS: %1  ·  %n configs · same server", nullptr, configs).arg(link.name)
+                            : tr("Parsed VLESS: %1  ·  %n configs · %2 servers", nullptr, configs)
+                                  .arg(link.name, QString::number(leaders));
     }
     m_prefs.merge({
         {"domain", link.domain.toStdString()},
@@ -258,7 +262,7 @@ void ServerIntake::parseLink(const QString &rawText)
         {"port", link.port},
         {"name", storedName(link.name).toStdString()},
     });
-    setHint(QStringLiteral("Parsed VLESS: ") + link.name + suffix, true);
+    setHint(hint, true);
 }
 
 void ServerIntake::pasteFromClipboard()
@@ -279,9 +283,9 @@ QCoro::Task<> ServerIntake::pasteFromClipboardTask()
         parseLink(text);
     } else if (!text.isEmpty()) {
         m_linkField->setText(text);
-        setHint(QStringLiteral("Clipboard does not contain a vless:// link."), false);
+        setHint(tr("Clipboard does not contain a vless:// link."), false);
     } else {
-        setHint(QStringLiteral("Clipboard is empty or unreadable — paste the link in the field below."), false);
+        setHint(tr("Clipboard is empty or unreadable — paste the link in the field below."), false);
     }
 }
 

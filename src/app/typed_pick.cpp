@@ -2,6 +2,8 @@
 
 #include "engine/ipv4_address.h"
 
+#include <QCoreApplication>
+
 namespace mosswick {
 
 TypedPick checkTypedPick(const QString &typed, const QStringList &offered)
@@ -19,9 +21,9 @@ QString typedPickMessage(TypedPick outcome)
     case TypedPick::accepted:
         return {};
     case TypedPick::malformed:
-        return QStringLiteral("Enter a valid IPv4 address.");
+        return QCoreApplication::translate("TypedPick", "Enter a valid IPv4 address.");
     case TypedPick::notOffered:
-        return QStringLiteral("That IP is not among the clean IPs found.");
+        return QCoreApplication::translate("TypedPick", "That IP is not among the clean IPs found.");
     }
     return {};
 }

@@ -100,17 +100,17 @@ bool WorkbenchModel::shortage(int count, BuildMode mode, int resultCount)
 QString WorkbenchModel::modeDescription(BuildMode mode)
 {
     if (mode == BuildMode::Best)
-        return QStringLiteral("Every config uses the fastest IP.");
+        return tr("Every config uses the fastest IP.");
     if (mode == BuildMode::Custom)
-        return QStringLiteral("Pick the IP for each config yourself.");
-    return QStringLiteral("Each config gets the next-best IP.");
+        return tr("Pick the IP for each config yourself.");
+    return tr("Each config gets the next-best IP.");
 }
 
 QString WorkbenchModel::shortageText(int resultCount)
 {
-    return QStringLiteral("Only %1 clean IP%2 found, so some configs will share one.")
-        .arg(resultCount)
-        .arg(resultCount == 1 ? QString() : QStringLiteral("s"));
+    // English picks its form here, so the window reads right without an English catalogue.
+    return resultCount == 1 ? tr("Only %n clean IP found, so some configs will share one.", nullptr, resultCount)
+                            : tr("Only %n clean IPs found, so some configs will share one.", nullptr, resultCount);
 }
 
 ChipInfo WorkbenchModel::chipFor(const DelayMap &known, const std::optional<QString> &ip,

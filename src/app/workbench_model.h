@@ -7,6 +7,7 @@
 #include "engine/scan_result.h"
 #include "engine/vless_config.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -58,6 +59,8 @@ QString groupKeyOf(const VlessConfig &config);
 
 class WorkbenchModel
 {
+    Q_DECLARE_TR_FUNCTIONS(WorkbenchModel)
+
 public:
     static DelayMap delayByIp(const QList<ScanResult> &results);
     static QList<ConfigRow> assignments(int count, const PickMap &picks, BuildMode mode,

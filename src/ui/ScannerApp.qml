@@ -11,10 +11,10 @@ ApplicationWindow {
 
     // The one application controller; every screen rebuilds from it.
     required property AppController controller
-    // What the header's gear pushes; a page taking `controller`.
+    // What the header's gear pushes; a page taking `appearance`.
     property Component settingsPage: appearancePage
 
-    title: "Mosswick"
+    title: qsTr("Mosswick")
     width: 460
     // No taller than the screen leaves free (a 1366 x 768 laptop), and never
     // so small that the dock and the scan button are out of reach.
@@ -48,8 +48,8 @@ ApplicationWindow {
                                                                     tuning: window.controller.tuning,
                                                                     holdMs: window.controller.timings.stepperHoldMs,
                                                                     repeatMs: window.controller.timings.stepperRepeatMs})
-            onHistoryRequested: stack.push(historyPage, {controller: window.controller})
-            onPhoneRequested: stack.push(phonePage, {controller: window.controller})
+            onHistoryRequested: stack.push(historyPage, {history: window.controller.runHistory, copy: window.controller.copy})
+            onPhoneRequested: stack.push(phonePage, {phone: window.controller.phone})
             onCloseRequested: window.close()
         }
     }

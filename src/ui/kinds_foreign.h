@@ -1,6 +1,7 @@
 #pragma once
 
-// The app's view enums by name in QML: `chip.kind === ChipKind.Dead`.
+// The app's view enums by name in QML: `chip.kind === ChipKind.Dead`. Each is
+// a QML namespace taken from its gadget: enums only, no value type.
 
 #include "app/view_kinds.h"
 
@@ -8,44 +9,34 @@
 
 namespace mosswick {
 
-struct ScanStatusForeign
-{
-    Q_GADGET
-    QML_FOREIGN(mosswick::ScanStatuses)
-    QML_NAMED_ELEMENT(ScanStatus)
-    QML_UNCREATABLE("An enum.")
-};
+namespace ScanStatusForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(mosswick::ScanStatuses)
+QML_NAMED_ELEMENT(ScanStatus)
+} // namespace ScanStatusForeign
 
-struct ChipKindForeign
-{
-    Q_GADGET
-    QML_FOREIGN(mosswick::ChipKinds)
-    QML_NAMED_ELEMENT(ChipKind)
-    QML_UNCREATABLE("An enum.")
-};
+namespace ChipKindForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(mosswick::ChipKinds)
+QML_NAMED_ELEMENT(ChipKind)
+} // namespace ChipKindForeign
 
-struct SpeedStateForeign
-{
-    Q_GADGET
-    QML_FOREIGN(mosswick::SpeedStates)
-    QML_NAMED_ELEMENT(SpeedState)
-    QML_UNCREATABLE("An enum.")
-};
+namespace SpeedStateForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(mosswick::SpeedStates)
+QML_NAMED_ELEMENT(SpeedState)
+} // namespace SpeedStateForeign
 
-struct BuildModeForeign
-{
-    Q_GADGET
-    QML_FOREIGN(mosswick::BuildModes)
-    QML_NAMED_ELEMENT(BuildMode)
-    QML_UNCREATABLE("An enum.")
-};
+namespace BuildModeForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(mosswick::BuildModes)
+QML_NAMED_ELEMENT(BuildMode)
+} // namespace BuildModeForeign
 
-struct PresetForeign
-{
-    Q_GADGET
-    QML_FOREIGN(mosswick::Presets)
-    QML_NAMED_ELEMENT(Preset)
-    QML_UNCREATABLE("An enum.")
-};
+namespace PresetForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(mosswick::Presets)
+QML_NAMED_ELEMENT(Preset)
+} // namespace PresetForeign
 
 } // namespace mosswick

@@ -52,6 +52,9 @@ class Theme : public QObject
     // Named contrasts: the opacity a colour is given for a purpose, weakest
     // first; Theme.alpha(colour, Theme.alphaEdge) rather than a number. Each
     // keeps the exact value its places are drawn with.
+    Q_PROPERTY(double alphaClear MEMBER m_alphaClear CONSTANT)
+    Q_PROPERTY(double alphaTrace MEMBER m_alphaTrace CONSTANT)
+    Q_PROPERTY(double alphaGlint MEMBER m_alphaGlint CONSTANT)
     Q_PROPERTY(double alphaWhisper MEMBER m_alphaWhisper CONSTANT)
     Q_PROPERTY(double alphaFaint MEMBER m_alphaFaint CONSTANT)
     Q_PROPERTY(double alphaVeil MEMBER m_alphaVeil CONSTANT)
@@ -61,13 +64,18 @@ class Theme : public QObject
     Q_PROPERTY(double alphaLine MEMBER m_alphaLine CONSTANT)
     Q_PROPERTY(double alphaEdge MEMBER m_alphaEdge CONSTANT)
     Q_PROPERTY(double alphaSelected MEMBER m_alphaSelected CONSTANT)
+    Q_PROPERTY(double alphaRim MEMBER m_alphaRim CONSTANT)
+    Q_PROPERTY(double alphaGlow MEMBER m_alphaGlow CONSTANT)
     Q_PROPERTY(double alphaMuted MEMBER m_alphaMuted CONSTANT)
     Q_PROPERTY(double alphaMedium MEMBER m_alphaMedium CONSTANT)
+    Q_PROPERTY(double alphaAlert MEMBER m_alphaAlert CONSTANT)
     Q_PROPERTY(double alphaHalf MEMBER m_alphaHalf CONSTANT)
     Q_PROPERTY(double alphaStrong MEMBER m_alphaStrong CONSTANT)
     Q_PROPERTY(double alphaWell MEMBER m_alphaWell CONSTANT)
     Q_PROPERTY(double alphaDense MEMBER m_alphaDense CONSTANT)
     Q_PROPERTY(double alphaScrim MEMBER m_alphaScrim CONSTANT)
+    Q_PROPERTY(double alphaBar MEMBER m_alphaBar CONSTANT)
+    Q_PROPERTY(double alphaFade MEMBER m_alphaFade CONSTANT)
     Q_PROPERTY(double alphaSolid MEMBER m_alphaSolid CONSTANT)
     Q_PROPERTY(double alphaOpaque MEMBER m_alphaOpaque CONSTANT)
 
@@ -166,6 +174,9 @@ private:
     QString m_sansFamily;
     QString m_monoFamily;
 
+    double m_alphaClear = 0.0; // the head of a fade: the colour, fully clear
+    double m_alphaTrace = 0.02; // the tail of a glass gradient
+    double m_alphaGlint = 0.03; // the foot of a card's sheen
     double m_alphaWhisper = 0.05; // the faintest wash, a hover
     double m_alphaFaint = 0.06; // a barely-there fill on glass
     double m_alphaVeil = 0.07; // a highlight laid over a sheet
@@ -175,13 +186,18 @@ private:
     double m_alphaLine = 0.12; // a soft line
     double m_alphaEdge = 0.14; // a hairline edge, a tinted badge's fill
     double m_alphaSelected = 0.16; // a field's border, a selected fill
+    double m_alphaRim = 0.18; // a switch's or tinted button's resting rim
+    double m_alphaGlow = 0.25; // a sheet's glow and top edge
     double m_alphaMuted = 0.35; // a disabled face, the text selection
     double m_alphaMedium = 0.4; // a tinted edge
+    double m_alphaAlert = 0.45; // a warning's border
     double m_alphaHalf = 0.5; // a selected border, a shadow
     double m_alphaStrong = 0.55; // a deep shadow, a glow
     double m_alphaWell = 0.6; // a field's well, a body locked while scanning
     double m_alphaDense = 0.7; // a focus ring
     double m_alphaScrim = 0.72; // the scrim behind a sheet
+    double m_alphaBar = 0.8; // a latency bar's face
+    double m_alphaFade = 0.88; // the body of the dock's fade
     double m_alphaSolid = 0.95; // nearly solid
     double m_alphaOpaque = 0.96; // the foot of a fade
 

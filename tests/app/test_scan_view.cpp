@@ -8,6 +8,7 @@ using namespace mosswick;
 using S = ScanStatus;
 
 Q_DECLARE_METATYPE(mosswick::ScanStatus)
+Q_DECLARE_METATYPE(mosswick::GroupPass)
 
 namespace {
 const QString kReady = QStringLiteral("Ready — paste a VLESS config to begin.");
@@ -22,24 +23,24 @@ private slots:
     {
         QTest::addColumn<S>("status");
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("group");
+        QTest::addColumn<GroupPass>("group");
         QTest::addColumn<QString>("expected");
         const QString refusal = QStringLiteral("Please paste a VLESS config above to load your server.");
-        QTest::newRow("idle, nothing said") << S::Idle << kReady << "" << "Paste a config, then start the scan";
-        QTest::newRow("idle, refused start") << S::Idle << refusal << "" << refusal;
-        QTest::newRow("scanning one server") << S::Scanning << kReady << ""
+        QTest::newRow("idle, nothing said") << S::Idle << kReady << GroupPass{} << "Paste a config, then start the scan";
+        QTest::newRow("idle, refused start") << S::Idle << refusal << GroupPass{} << refusal;
+        QTest::newRow("scanning one server") << S::Scanning << kReady << GroupPass{}
                                              << "Testing each IP through a real tunnel…";
-        QTest::newRow("scanning groups") << S::Scanning << kReady << "Server 2 of 3"
+        QTest::newRow("scanning groups") << S::Scanning << kReady << GroupPass{2, 3}
                                          << "Server 2 of 3 — testing each IP through a real tunnel…";
         // A refusal from done or stopped leaves those states' lines.
-        QTest::newRow("done") << S::Done << refusal << "" << "Tap any IP to copy it";
-        QTest::newRow("stopped") << S::Stopped << refusal << "" << "Stopped — tap resume to continue";
+        QTest::newRow("done") << S::Done << refusal << GroupPass{} << "Tap any IP to copy it";
+        QTest::newRow("stopped") << S::Stopped << refusal << GroupPass{} << "Stopped — tap resume to continue";
     }
     void description()
     {
         QFETCH(S, status);
         QFETCH(QString, line);
-        QFETCH(QString, group);
+        QFETCH(GroupPass, group);
         QFETCH(QString, expected);
         QCOMPARE(scanDescription(status, line, group), expected);
     }

@@ -55,7 +55,7 @@ Item {
         }
 
         function openPage() {
-            page = pageComponent.createObject(root, {controller: c});
+            page = pageComponent.createObject(root, {history: c.runHistory, copy: c.copy});
             verify(page);
             waitForRendering(page);
         }

@@ -8,6 +8,7 @@
 #include "ui/frame_pacer.h"
 #include "ui/ui_setup.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -35,6 +36,19 @@ class TestWindowIdle : public QObject
         return m_frames;
     }
 
+    // Waits until a quiet spell with no frame: the first frames and any
+    // entrance end sooner or later, sooner on a quiet machine.
+    bool cameToRest()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 15000) {
+            if (framesDuring(300) == 0)
+                return true;
+        }
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -55,7 +69,7 @@ private slots:
     // Nothing moves at the cheapest preset: the window must come to rest.
     void restingWindowDrawsNothing()
     {
-        QTest::qWait(800); // the first frames and any entrance settle
+        QVERIFY2(cameToRest(), "the window kept drawing for 15 s");
         QCOMPARE(framesDuring(1000), 0);
     }
 

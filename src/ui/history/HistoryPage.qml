@@ -10,8 +10,8 @@ import Mosswick.Ui
 FocusScope {
     id: page
 
-    required property AppController controller
-    readonly property RunHistory history: controller.runHistory
+    required property RunHistory history
+    required property CopyActions copy
 
     signal backRequested()
 
@@ -94,7 +94,7 @@ FocusScope {
                 Layout.preferredHeight: 4
                 visible: page.history.rechecking
                 radius: 2
-                color: Theme.alpha(Theme.glassEdge, 0.09)
+                color: Theme.alpha(Theme.glassEdge, Theme.alphaTrack)
                 Accessible.role: Accessible.ProgressBar
                 Accessible.name: qsTr("%1 of %2 re-checked").arg(page.history.recheckDone).arg(page.history.recheckTotal)
                 Rectangle {
@@ -229,8 +229,8 @@ FocusScope {
         background: RippleSurface {
             control: row
             radius: Theme.insetRadius
-            fillColor: Theme.alpha(Theme.glassTint, 0.06)
-            edgeColor: row.visualFocus ? Theme.accent : Theme.alpha(Theme.glassEdge, 0.14)
+            fillColor: Theme.alpha(Theme.glassTint, Theme.alphaFaint)
+            edgeColor: row.visualFocus ? Theme.accent : Theme.alpha(Theme.glassEdge, Theme.alphaEdge)
         }
         contentItem: RowLayout {
             spacing: Theme.spacingL
@@ -289,12 +289,12 @@ FocusScope {
         Accessible.name: qsTr("%1, %2 ms, %3").arg(ip).arg(delayMs).arg(age)
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        onClicked: page.controller.copy.copyIp(ip, qsTr("Copied %1").arg(ip))
+        onClicked: page.copy.copyIp(ip, qsTr("Copied %1").arg(ip))
         background: RippleSurface {
             control: address
             radius: Theme.insetRadius
-            fillColor: Theme.alpha(Theme.glassTint, 0.05)
-            edgeColor: address.visualFocus ? Theme.accent : Theme.alpha(Theme.glassEdge, 0.1)
+            fillColor: Theme.alpha(Theme.glassTint, Theme.alphaWhisper)
+            edgeColor: address.visualFocus ? Theme.accent : Theme.alpha(Theme.glassEdge, Theme.alphaTint)
         }
         contentItem: RowLayout {
             spacing: Theme.spacingL

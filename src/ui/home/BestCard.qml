@@ -25,7 +25,8 @@ Item {
 
     implicitHeight: card.implicitHeight
     Accessible.role: Accessible.StaticText
-    Accessible.name: "Fastest: " + ip + ", " + delayMs + " ms" + (suspectText ? ", " + suspectText : "")
+    Accessible.name: suspectText ? qsTr("Fastest: %1, %2 ms, %3").arg(ip).arg(delayMs).arg(suspectText)
+                                 : qsTr("Fastest: %1, %2 ms").arg(ip).arg(delayMs)
 
     GlassCard {
         id: card
@@ -41,7 +42,7 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                SectionLabel { label: "Fastest" }
+                SectionLabel { label: qsTr("Fastest") }
                 Item { Layout.fillWidth: true }
                 Item {
                     Layout.preferredWidth: pick.implicitWidth + 16
@@ -61,7 +62,7 @@ Item {
                     Text {
                         id: pick
                         anchors.centerIn: parent
-                        text: "TOP PICK"
+                        text: qsTr("TOP PICK")
                         color: Theme.darkText
                         font.pixelSize: Theme.labelS
                         font.weight: Font.ExtraBold
@@ -112,7 +113,7 @@ Item {
                         }
                         Text {
                             anchors.baseline: parent.children[0].baseline
-                            text: " ms"
+                            text: qsTr(" ms")
                             color: Theme.mutedText
                             font.pixelSize: Theme.labelL
                             font.weight: Font.DemiBold
@@ -146,7 +147,7 @@ Item {
                         }
                         }
                         Text {
-                            text: "STABLE"
+                            text: qsTr("STABLE")
                             color: Theme.mutedText
                             font.pixelSize: Theme.labelS
                             font.weight: Font.Bold
@@ -187,7 +188,7 @@ Item {
                     Layout.preferredWidth: 36
                     Layout.preferredHeight: 36
                     padding: 0
-                    label: "Copy best IP"
+                    label: qsTr("Copy best IP")
                     onClicked: best.copyRequested()
                     ToolTip.visible: hovered
                     ToolTip.text: label

@@ -8,11 +8,13 @@ import Mosswick.Ui
 // fields it fills. Folds into a one-line summary; locked while a scan runs.
 GlassCard {
     id: card
-    richShadows: card.controller.appearance.richShadows
+    richShadows: card.appearance.richShadows
 
-    required property AppController controller
-    readonly property bool open: controller.intake.configOpen
-    readonly property bool locked: controller.session.scanning
+    required property ServerIntake intake
+    required property ScanSession session
+    required property Appearance appearance
+    readonly property bool open: intake.configOpen
+    readonly property bool locked: session.scanning
 
     inset: -1 // head and body keep their own margins
     implicitHeight: head.height + bodyClip.height + 2
@@ -31,10 +33,10 @@ GlassCard {
             bottomPadding: 16
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
-            Accessible.name: "Config: " + card.controller.intake.configSummary + (card.open ? ", open" : ", folded")
-            onClicked: card.controller.intake.toggleConfigOpen()
-            Keys.onReturnPressed: card.controller.intake.toggleConfigOpen()
-            Keys.onEnterPressed: card.controller.intake.toggleConfigOpen()
+            Accessible.name: (card.open ? qsTr("Config: %1, open") : qsTr("Config: %1, folded")).arg(card.intake.configSummary)
+            onClicked: card.intake.toggleConfigOpen()
+            Keys.onReturnPressed: card.intake.toggleConfigOpen()
+            Keys.onEnterPressed: card.intake.toggleConfigOpen()
 
             background: RippleSurface {
                 control: head
@@ -47,11 +49,11 @@ GlassCard {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: Theme.spacingS
-                    SectionLabel { label: "Config" }
+                    SectionLabel { label: qsTr("Config") }
                     Text {
                         objectName: "summary"
                         Layout.fillWidth: true
-                        text: card.controller.intake.configSummary
+                        text: card.intake.configSummary
                         color: Theme.primaryText
                         font.family: Theme.monoFamily
                         font.pixelSize: Theme.body
@@ -112,34 +114,34 @@ GlassCard {
                         id: linkInput
                         objectName: "linkField"
                         Layout.fillWidth: true
-                        holder: card.controller.intake.linkField
-                        placeholderText: "Paste a vless:// link"
-                        Accessible.name: "vless:// link"
+                        holder: card.intake.linkField
+                        placeholderText: qsTr("Paste a vless:// link")
+                        Accessible.name: qsTr("vless:// link")
                         // Line breaks typed or pasted are dropped, so several
                         // links arrive joined and the parser splits them.
                         onTextEdited: holder.userEdit(text.replace(/[\r\n\u2028\u2029]/g, ""))
                     }
                     ChipButton {
                         objectName: "pasteButton"
-                        label: "Paste"
-                        onClicked: card.controller.intake.pasteFromClipboard()
+                        label: qsTr("Paste")
+                        onClicked: card.intake.pasteFromClipboard()
                     }
                 }
 
                 Item { Layout.preferredHeight: 14 }
                 LabelledField {
-                    label: "Domain / SNI"
-                    holder: card.controller.intake.domainField
+                    label: qsTr("Domain / SNI")
+                    holder: card.intake.domainField
                     hint: "my-app.pages.dev"
                     name: "domainField"
                 }
                 Item { Layout.preferredHeight: 10 }
                 LabelledField {
-                    label: "UUID"
-                    holder: card.controller.intake.uuidField
+                    label: qsTr("UUID")
+                    holder: card.intake.uuidField
                     hint: "8f3c2a1e-5b7d-4e9f-a2c4…"
                     name: "uuidField"
-                    linkValue: card.controller.intake.linkUuid
+                    linkValue: card.intake.linkUuid
                 }
                 Item { Layout.preferredHeight: 10 }
                 RowLayout {
@@ -148,20 +150,20 @@ GlassCard {
                     LabelledField {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
-                        label: "Path"
-                        holder: card.controller.intake.pathField
+                        label: qsTr("Path")
+                        holder: card.intake.pathField
                         hint: "/ws"
                         name: "pathField"
-                        linkValue: card.controller.intake.linkPath
+                        linkValue: card.intake.linkPath
                     }
                     LabelledField {
                         Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
-                        label: "Subnet"
-                        holder: card.controller.intake.subnetField
+                        label: qsTr("Subnet")
+                        holder: card.intake.subnetField
                         hint: "69.46.46."
                         name: "subnetField"
-                        error: card.controller.session.subnetError
+                        error: card.session.subnetError
                     }
                 }
             }

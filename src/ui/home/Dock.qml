@@ -8,13 +8,16 @@ import Mosswick.Ui
 Item {
     id: dock
 
-    required property AppController controller
+    required property ScanSession session
+    required property ServerIntake intake
+    required property CopyActions copy
+    required property Appearance appearance
     // What scrolls behind the dock, which the blur reads.
     property Item blurSource: null
     // The dock's area in the source's coordinates; the page keeps it current
     // as the source scrolls.
     property rect blurSourceRect
-    readonly property bool blurActive: controller.appearance.dockBlur && blurSource !== null
+    readonly property bool blurActive: appearance.dockBlur && blurSource !== null
 
     signal buildConfigs()
 
@@ -40,13 +43,13 @@ Item {
     function queueRefresh() { Qt.callLater(dock.refreshNow) }
     function refreshNow() { dock.refreshBlur() }
     Connections {
-        target: dock.controller.session
+        target: dock.session
         function onStateChanged() { dock.queueRefresh() }
         function onProgressChanged() { dock.queueRefresh() }
         function onResultCountChanged() { dock.queueRefresh() }
     }
     Connections {
-        target: dock.controller.intake
+        target: dock.intake
         function onChanged() { dock.queueRefresh() }
     }
 
@@ -80,8 +83,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.alpha(Theme.background, 0) }
-            GradientStop { position: 0.36; color: Theme.alpha(Theme.background, 0.88) }
+            GradientStop { position: 0.0; color: Theme.alpha(Theme.background, Theme.alphaClear) }
+            GradientStop { position: 0.36; color: Theme.alpha(Theme.background, Theme.alphaFade) }
             GradientStop { position: 1.0; color: Theme.alpha(Theme.background, Theme.alphaOpaque) }
         }
     }
@@ -100,23 +103,23 @@ Item {
             Layout.fillWidth: true
             Layout.preferredWidth: 100
             Layout.preferredHeight: 54
-            label: "Copy top 5"
+            label: qsTr("Copy top 5")
             radius: Theme.dockRadius
-            enabled: dock.controller.session.results.count > 0
-            onClicked: dock.controller.copy.copyTop5()
+            enabled: dock.session.results.count > 0
+            onClicked: dock.copy.copyTop5()
         }
         GradientButton {
-            richShadows: dock.controller.appearance.richShadows
+            richShadows: dock.appearance.richShadows
             objectName: "buildConfigs"
             Layout.fillWidth: true
             Layout.preferredWidth: 125
             Layout.preferredHeight: 54
-            label: "Build configs"
+            label: qsTr("Build configs")
             iconName: "add"
             radius: Theme.dockRadius
             fontSize: 15
             flowing: false
-            hint: "Ctrl+Shift+C generates and copies the configs at once"
+            hint: qsTr("Ctrl+Shift+C generates and copies the configs at once")
             onClicked: dock.buildConfigs()
         }
     }

@@ -39,10 +39,12 @@ FocusScope {
 
     function openWorkbench() {
         if (!controller.session.hasAnyResults || workbenchSheet === null) {
-            showToast("Scan first to build configs");
+            showToast(qsTr("Scan first to build configs"));
             return;
         }
-        const sheet = workbenchSheet.createObject(page, {controller: page.controller});
+        const c = page.controller;
+        const sheet = workbenchSheet.createObject(page, {session: c.session, intake: c.intake, builder: c.builder,
+                                                          copy: c.copy, appearance: c.appearance, timings: c.timings});
         activeSheet = sheet;
         sheet.closed.connect(() => {
             page.activeSheet = null;
@@ -152,12 +154,28 @@ FocusScope {
                 spacing: Theme.spacingXxl
 
                 Header { width: parent.width }
-                ConfigCard { width: parent.width; controller: page.controller }
-                ScanHero { id: hero; width: parent.width; controller: page.controller }
+                ConfigCard {
+                    width: parent.width
+                    intake: page.controller.intake
+                    session: page.controller.session
+                    appearance: page.controller.appearance
+                }
+                ScanHero {
+                    id: hero
+                    width: parent.width
+                    session: page.controller.session
+                    appearance: page.controller.appearance
+                }
                 ResultsSection {
                     id: results
                     width: parent.width
-                    controller: page.controller
+                    session: page.controller.session
+                    intake: page.controller.intake
+                    copy: page.controller.copy
+                    appearance: page.controller.appearance
+                    routeWarning: page.controller.routeWarning
+                    tuning: page.controller.tuning
+                    onNotice: (message) => page.showToast(message)
                     // Rows draw within a step of the viewport. The band moves
                     // in whole steps, so scrolling re-decides the rows only
                     // now and then, never a frame late.
@@ -176,7 +194,10 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: page.columnWidth
-        controller: page.controller
+        session: page.controller.session
+        intake: page.controller.intake
+        copy: page.controller.copy
+        appearance: page.controller.appearance
         blurSource: content
         blurSourceRect: Qt.rect(x - content.x + scroller.contentX, y - content.y + scroller.contentY, width, height)
         onBuildConfigs: page.openWorkbench()
@@ -210,7 +231,7 @@ FocusScope {
             spacing: 2
             Text {
                 Layout.fillWidth: true
-                text: "Mosswick"
+                text: qsTr("Mosswick")
                 color: Theme.primaryText
                 font.pixelSize: Theme.heading1
                 font.weight: Font.ExtraBold
@@ -220,7 +241,7 @@ FocusScope {
             }
             Text {
                 Layout.fillWidth: true
-                text: "Orrinby edition"
+                text: qsTr("Orrinby edition")
                 color: Theme.mutedText
                 font.pixelSize: Theme.labelM
                 elide: Text.ElideRight
@@ -244,13 +265,13 @@ FocusScope {
         IconTap {
             objectName: "settingsButton"
             iconName: "gear"
-            tooltip: "Appearance settings"
+            tooltip: qsTr("Appearance settings")
             onClicked: page.settingsRequested()
         }
         IconTap {
             objectName: "closeButton"
             iconName: "close"
-            tooltip: "Close app"
+            tooltip: qsTr("Close app")
             onClicked: page.closeRequested()
         }
     }
@@ -260,7 +281,7 @@ FocusScope {
         implicitWidth: 44
         implicitHeight: 44
         Accessible.role: Accessible.Graphic
-        Accessible.name: "Mosswick"
+        Accessible.name: qsTr("Mosswick")
 
         GradientRect {
             anchors.fill: parent
@@ -290,7 +311,7 @@ FocusScope {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "Mosswick · clean edges for your own server"
+            text: qsTr("Mosswick · clean edges for your own server")
             color: Theme.secondaryText
             font.pixelSize: Theme.labelM
             font.weight: Font.Bold
@@ -298,7 +319,7 @@ FocusScope {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "Every address is verified through a real tunnel. Nothing leaves but the probes."
+            text: qsTr("Every address is verified through a real tunnel. Nothing leaves but the probes.")
             color: Theme.mutedText
             font.pixelSize: Theme.labelS
             wrapMode: Text.WordWrap

@@ -49,8 +49,10 @@ AbstractButton {
     Keys.onReturnPressed: copyRequested()
     Keys.onEnterPressed: copyRequested()
     Accessible.role: Accessible.Button
-    Accessible.name: Theme.rankText(rank) + ", " + ip + ", " + delayMs + " ms" + (suspectText ? ", " + suspectText : "")
-                     + (marks ? ", " + marks : "") + (figures ? ", " + figures : "")
+    // The row's sentence, then what was measured and the marks, as a list.
+    Accessible.name: [suspectText ? qsTr("%1, %2, %3 ms, %4").arg(Theme.rankText(rank)).arg(ip).arg(delayMs).arg(suspectText)
+                                  : qsTr("%1, %2, %3 ms").arg(Theme.rankText(rank)).arg(ip).arg(delayMs),
+                      marks, figures].filter(part => part.length > 0).join(", ")
 
     opacity: settled ? 1 : t
     transform: Translate { y: row.settled ? 0 : (1 - row.t) * 10 }
@@ -74,7 +76,7 @@ AbstractButton {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: Theme.alpha(Theme.glassTint, Theme.alphaSubtle) }
-            GradientStop { position: 1; color: Theme.alpha(Theme.glassTint, 0.02) }
+            GradientStop { position: 1; color: Theme.alpha(Theme.glassTint, Theme.alphaTrace) }
         }
     }
 
@@ -154,7 +156,7 @@ AbstractButton {
                     BoxShadow {
                         anchors.fill: parent
                         radius: 4
-                        color: Theme.alpha(row.tierColor, 0.8)
+                        color: Theme.alpha(row.tierColor, Theme.alphaBar)
                         spread: -2
                         blur: 10
                     }
@@ -180,7 +182,7 @@ AbstractButton {
             }
             Text {
                 anchors.baseline: delayText.baseline
-                text: " ms"
+                text: qsTr(" ms")
                 color: Theme.mutedText
                 font.pixelSize: Theme.labelS
             }

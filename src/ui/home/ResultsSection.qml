@@ -11,8 +11,16 @@ import Mosswick.Ui
 Column {
     id: section
 
-    required property AppController controller
-    readonly property ResultsModel results: controller.session.results
+    required property ScanSession session
+    required property ServerIntake intake
+    required property CopyActions copy
+    required property Appearance appearance
+    required property RouteWarning routeWarning
+    // The list's order, which the selector above the list sets.
+    required property ScanTuning tuning
+    readonly property ResultsModel results: session.results
+    // What a part of the section has to tell, for the page's toast.
+    signal notice(string message)
     // Addresses already on screen; it only grows.
     property var seenIps: ({})
     // The band of the section, in its own coordinates, whose rows draw
@@ -27,7 +35,7 @@ Column {
     spacing: 0
 
     function suspectText(ip: string, delayMs: int): string {
-        const check = controller.routeWarning;
+        const check = routeWarning;
         return ip.length > 0 && check.implausible(ip, delayMs) ? check.implausibleReason() : "";
     }
 
@@ -35,19 +43,19 @@ Column {
     function takeEntrance(ip: string): bool {
         const fresh = !(ip in seenIps);
         seenIps[ip] = true;
-        return fresh && controller.appearance.rowAnimations;
+        return fresh && appearance.rowAnimations;
     }
 
     RowLayout {
         width: parent.width
         spacing: Theme.spacingL
         Text {
-            text: "Clean IPs"
+            text: qsTr("Clean IPs")
             color: Theme.primaryText
             font.pixelSize: Theme.heading2
             font.weight: Font.ExtraBold
             Accessible.role: Accessible.Heading
-            Accessible.name: text + ", " + section.results.count
+            Accessible.name: qsTr("Clean IPs, %n", "", section.results.count)
         }
         Rectangle {
             Layout.preferredWidth: Math.max(28, badgeText.implicitWidth + 14)
@@ -70,16 +78,16 @@ Column {
         Item { Layout.fillWidth: true }
         Text {
             objectName: "resultsAge"
-            visible: section.controller.session.resultsAge.length > 0
-            text: section.controller.session.resultsAge
+            visible: section.session.resultsAge.length > 0
+            text: section.session.resultsAge
             color: Theme.caution
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StaticText
-            Accessible.name: "Results " + text
+            Accessible.name: qsTr("Results %1").arg(text)
         }
         Text {
-            text: [qsTr("by delay"), qsTr("by speed"), qsTr("by stability")][section.controller.tuning.order]
+            text: [qsTr("by delay"), qsTr("by speed"), qsTr("by stability")][section.tuning.order]
             color: Theme.mutedText
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
@@ -96,10 +104,10 @@ Column {
         width: 300
         height: 40
         visible: section.results.count > 1
-        richShadows: section.controller.appearance.richShadows
+        richShadows: section.appearance.richShadows
         options: [qsTr("Delay"), qsTr("Speed"), qsTr("Stability")]
-        selectedIndex: section.controller.tuning.order
-        onActivated: (index) => section.controller.tuning.order = index
+        selectedIndex: section.tuning.order
+        onActivated: (index) => section.tuning.order = index
         Accessible.role: Accessible.Grouping
         Accessible.name: qsTr("List order")
     }
@@ -115,36 +123,36 @@ Column {
         objectName: "groupChips"
         width: parent.width
         height: 32
-        visible: section.controller.intake.groupLeaders.count > 1
+        visible: section.intake.groupLeaders.count > 1
         orientation: ListView.Horizontal
         spacing: Theme.spacingM
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: section.controller.intake.groupLeaders
+        model: section.intake.groupLeaders
         delegate: GroupChip {
             required property int index
             required property string name
             label: name
-            selected: index === section.controller.session.selectedGroup
-            onClicked: section.controller.session.selectGroup(index)
+            selected: index === section.session.selectedGroup
+            onClicked: section.session.selectGroup(index)
         }
     }
 
     Item { width: 1; height: 14 }
 
     EmptyCard {
-        richShadows: section.controller.appearance.richShadows
+        richShadows: section.appearance.richShadows
         objectName: "emptyCard"
         width: parent.width
         visible: section.results.count === 0
-        spinning: section.controller.appearance.anim
+        spinning: section.appearance.anim
         // After a scan that found nothing, the card says why.
-        failures: section.controller.session.settled && section.controller.session.failures.available ? section.controller.session.failures : null
+        failures: section.session.settled && section.session.failures.available ? section.session.failures : null
     }
 
     BestCard {
         id: bestCardItem
-        richShadows: section.controller.appearance.richShadows
+        richShadows: section.appearance.richShadows
         objectName: "bestCard"
         width: parent.width
         visible: section.results.count > 0
@@ -153,10 +161,10 @@ Column {
         figures: section.results.firstFigures
         marks: section.results.firstMarks
         suspectText: section.suspectText(ip, delayMs)
-        copied: section.controller.copy.copiedIp === ip && ip.length > 0
+        copied: section.copy.copiedIp === ip && ip.length > 0
         onIpChanged: if (ip.length > 0) section.takeEntrance(ip)
         onCopyRequested: {
-            section.controller.copy.copyIp(ip, "Best IP copied");
+            section.copy.copyIp(ip, qsTr("Best IP copied"));
         }
     }
 
@@ -172,7 +180,7 @@ Column {
             model: section.results
             // The first entry is the best card; its delegate stays hidden.
             delegate: ResultRow {
-                liteRows: section.controller.appearance.liteRows
+                liteRows: section.appearance.liteRows
                 required property int index
                 width: section.width
                 visible: index > 0
@@ -180,7 +188,7 @@ Column {
                 suspectText: section.suspectText(ip, delayMs)
                 shown: rowsBox.y + y + height >= section.shownTop && rowsBox.y + y <= section.shownBottom
                 onCopyRequested: {
-                    section.controller.copy.copyIp(ip, "Copied " + ip);
+                    section.copy.copyIp(ip, qsTr("Copied %1").arg(ip));
                 }
                 Component.onCompleted: entrance = section.takeEntrance(ip)
             }
@@ -192,7 +200,8 @@ Column {
         id: saveResults
         anchors.right: parent.right
         visible: section.results.count > 0
-        controller: section.controller
+        results: section.results
+        onNotice: (message) => section.notice(message)
     }
 
     component GroupChip: AbstractButton {
@@ -245,7 +254,7 @@ Column {
                 objectName: "emptyTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "No clean IPs yet"
+                text: qsTr("No clean IPs yet")
                 color: Theme.primaryText
                 font.pixelSize: Theme.heading3
                 font.weight: Font.ExtraBold
@@ -259,7 +268,7 @@ Column {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(260, parent.width)
                 horizontalAlignment: Text.AlignHCenter
-                text: "Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked."
+                text: qsTr("Start a scan. Every IP is verified through a real tunnel, and the fastest ones appear here, ranked.")
                 color: Theme.mutedText
                 font.pixelSize: Theme.body
                 lineHeight: 1.6

@@ -7,14 +7,16 @@ import Mosswick.Ui
 ChipButton {
     id: save
 
-    required property AppController controller
+    required property ResultsModel results
     // The chosen file's URL; the page's dialog sets it, and tests may too.
     signal fileChosen(url file)
+    // How the write went, for the page's toast.
+    signal notice(string message)
 
     objectName: "saveResults"
     label: qsTr("Save results…")
     hint: qsTr("Write the clean IPs to a CSV or JSON file")
-    enabled: controller.session.results.count > 0
+    enabled: results.count > 0
     opacity: enabled ? 1 : 0.4
     onClicked: {
         const dialog = dialogComponent.createObject(save);
@@ -24,9 +26,9 @@ ChipButton {
 
     ResultsSaver {
         id: saver
-        results: save.controller.session.results
-        onSaved: (message) => save.controller.toast(message)
-        onFailed: (message) => save.controller.toast(message)
+        results: save.results
+        onSaved: (message) => save.notice(message)
+        onFailed: (message) => save.notice(message)
     }
 
     Component {

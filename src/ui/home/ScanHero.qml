@@ -6,10 +6,10 @@ import Mosswick.Ui
 // that starts, stops and resumes the scan.
 GlassCard {
     id: hero
-    richShadows: hero.controller.appearance.richShadows
+    richShadows: hero.appearance.richShadows
 
-    required property AppController controller
-    readonly property ScanSession session: controller.session
+    required property ScanSession session
+    required property Appearance appearance
     // The start / stop button, for the page to keep in view.
     readonly property Item mainButton: mainButton
 
@@ -26,17 +26,17 @@ GlassCard {
             anchors.horizontalCenter: parent.horizontalCenter
             size: 176
             progress: hero.session.scanned / hero.session.hostCount
-            glow: hero.controller.appearance.ringGlow
-            glowBlur: hero.controller.appearance.glowBlur
+            glow: hero.appearance.ringGlow
+            glowBlur: hero.appearance.glowBlur
             Accessible.role: Accessible.ProgressBar
-            Accessible.name: hero.session.scanned + " of " + hero.session.hostCount + " probed"
+            Accessible.name: qsTr("%1 of %2 probed").arg(hero.session.scanned).arg(hero.session.hostCount)
 
             Column {
                 spacing: Theme.spacingS
                 Text {
                     objectName: "count"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: hero.controller.session.scanned
+                    text: hero.session.scanned
                     color: Theme.primaryText
                     font.family: Theme.monoFamily
                     font.pixelSize: Theme.figureL
@@ -45,7 +45,7 @@ GlassCard {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "of " + hero.session.hostCount
+                    text: qsTr("of %1").arg(hero.session.hostCount)
                     color: Theme.mutedText
                     font.pixelSize: Theme.labelM
                     font.weight: Font.Bold
@@ -61,7 +61,7 @@ GlassCard {
             height: 18
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: hero.session.done ? "" : (hero.controller.session.currentIp.length > 0 ? hero.controller.session.currentIp : "—")
+            text: hero.session.done ? "" : (hero.session.currentIp.length > 0 ? hero.session.currentIp : "—")
             color: Theme.secondaryText
             font.family: Theme.monoFamily
             font.pixelSize: Theme.body
@@ -77,7 +77,7 @@ GlassCard {
             height: 18
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: hero.controller.session.scanDescription
+            text: hero.session.scanDescription
             color: Theme.mutedText
             font.pixelSize: Theme.body
             elide: Text.ElideRight
@@ -89,17 +89,17 @@ GlassCard {
 
         GradientButton {
             id: mainButton
-            richShadows: hero.controller.appearance.richShadows
+            richShadows: hero.appearance.richShadows
             objectName: "mainButton"
             width: parent.width
             height: 58
             radius: Theme.buttonRadius
             fontSize: 16
-            label: hero.controller.session.mainButtonLabel
-            iconName: hero.controller.session.mainButtonIcon
-            flowing: hero.session.scanning && hero.controller.appearance.buttonFlow
-            hint: "Ctrl+Enter starts or stops the scan"
-            onClicked: hero.controller.session.toggleScan()
+            label: hero.session.mainButtonLabel
+            iconName: hero.session.mainButtonIcon
+            flowing: hero.session.scanning && hero.appearance.buttonFlow
+            hint: qsTr("Ctrl+Enter starts or stops the scan")
+            onClicked: hero.session.toggleScan()
         }
     }
 }

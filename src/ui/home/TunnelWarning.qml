@@ -15,7 +15,7 @@ Dialog {
     objectName: "tunnelWarning"
     modal: true
     Overlay.modal: Rectangle {
-        color: Theme.alpha(Theme.background, 0.72)
+        color: Theme.alpha(Theme.background, Theme.alphaScrim)
     }
     anchors.centerIn: Overlay.overlay
     width: Math.min(380, Overlay.overlay.width - 32)
@@ -36,7 +36,7 @@ Dialog {
         radius: Theme.panelRadius
         color: Theme.fieldFill
         border.width: 1
-        border.color: Theme.alpha(Theme.caution, 0.45)
+        border.color: Theme.alpha(Theme.caution, Theme.alphaAlert)
     }
 
     contentItem: ColumnLayout {

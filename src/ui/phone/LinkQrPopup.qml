@@ -20,7 +20,7 @@ Popup {
         radius: Theme.panelRadius
         color: Theme.sheetBase
         border.width: 1
-        border.color: Theme.alpha(Theme.glassEdge, 0.16)
+        border.color: Theme.alpha(Theme.glassEdge, Theme.alphaSelected)
     }
 
     contentItem: ColumnLayout {

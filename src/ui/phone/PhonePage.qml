@@ -11,8 +11,7 @@ import Mosswick.Ui
 FocusScope {
     id: page
 
-    required property AppController controller
-    readonly property PhonePanel phone: controller.phone
+    required property PhonePanel phone
 
     signal backRequested()
 

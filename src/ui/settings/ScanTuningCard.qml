@@ -30,7 +30,7 @@ ColumnLayout {
                 description: qsTr("Tests every clean address this many more times after the scan, for its loss and jitter. 0 keeps the single test.")
                 value: card.tuning.rounds
                 most: card.tuning.mostRounds
-                valueText: card.tuning.rounds === 0 ? qsTr("Off") : qsTr("%n rounds", "", card.tuning.rounds)
+                valueText: card.tuning.rounds === 0 ? qsTr("Off") : "+" + card.tuning.rounds
                 lessName: qsTr("Fewer extra rounds")
                 moreName: qsTr("More extra rounds")
                 onChosen: (n) => card.tuning.rounds = n

@@ -18,11 +18,11 @@ FocusScope {
 
     signal backRequested()
 
-    // Title, description and preset of each preset card, in order.
+    // Title, description, preset and object-name key of each preset card, in order.
     readonly property var presets: [
-        ["Original", "The full design as it was before any optimisation \u2014 every effect rich.", Preset.Original],
-        ["Balanced", "Aurora stays, drawn the cheap way \u2014 light shadows, stepped glows, half-res lights.", Preset.Balanced],
-        ["Performance", "Plain and fast \u2014 no aurora, no blur, no motion.", Preset.Performance]
+        [qsTr("Original"), qsTr("The full design as it was before any optimisation \u2014 every effect rich."), Preset.Original, "original"],
+        [qsTr("Balanced"), qsTr("Aurora stays, drawn the cheap way \u2014 light shadows, stepped glows, half-res lights."), Preset.Balanced, "balanced"],
+        [qsTr("Performance"), qsTr("Plain and fast \u2014 no aurora, no blur, no motion."), Preset.Performance, "performance"]
     ]
 
     objectName: "settingsPage"
@@ -90,13 +90,13 @@ FocusScope {
             IconTap {
                 objectName: "backButton"
                 iconName: "back"
-                tooltip: "Back"
+                tooltip: qsTr("Back")
                 focus: true
                 onClicked: page.backRequested()
             }
             Text {
                 Layout.fillWidth: true
-                text: "Appearance"
+                text: qsTr("Appearance")
                 color: Theme.primaryText
                 font.pixelSize: Theme.heading1
                 font.weight: Font.ExtraBold
@@ -118,7 +118,7 @@ FocusScope {
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
-                    text: "Custom"
+                    text: qsTr("Custom", "appearance badge")
                     color: Theme.caution
                     font.pixelSize: Theme.labelM
                     font.weight: Font.Bold
@@ -144,13 +144,13 @@ FocusScope {
                 width: scroller.width - 2 * Theme.pageMargin
                 spacing: Theme.spacingXl
 
-                SectionLabel { label: "Preset" }
+                SectionLabel { label: qsTr("Preset") }
                 Repeater {
                     model: page.presets
                     PresetCard { Layout.fillWidth: true }
                 }
 
-                SectionLabel { label: "Customize"; Layout.topMargin: 8 }
+                SectionLabel { label: qsTr("Customize"); Layout.topMargin: 8 }
                 GlassCard {
                     Layout.fillWidth: true
                     implicitHeight: toggleColumn.implicitHeight + 2 * (inset + 1)
@@ -248,7 +248,7 @@ FocusScope {
                     }
                 }
 
-                SectionLabel { label: "Frame rate"; Layout.topMargin: 8 }
+                SectionLabel { label: qsTr("Frame rate"); Layout.topMargin: 8 }
                 GlassCard {
                     Layout.fillWidth: true
                     implicitHeight: fpsColumn.implicitHeight + 2 * (inset + 1)
@@ -257,14 +257,14 @@ FocusScope {
                         width: parent.width
                         spacing: Theme.spacingM
                         Text {
-                            text: "Refresh-rate cap"
+                            text: qsTr("Refresh-rate cap")
                             color: Theme.primaryText
                             font.pixelSize: Theme.labelL
                             font.weight: Font.Bold
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: "Caps this app\u2019s display refresh rate. Lower can feel steadier on weak GPUs and is kinder to the battery; Max uses your screen\u2019s full rate."
+                            text: qsTr("Caps this app\u2019s display refresh rate. Lower can feel steadier on weak GPUs and is kinder to the battery; Max uses your screen\u2019s full rate.")
                             color: Theme.mutedText
                             font.pixelSize: Theme.labelM
                             wrapMode: Text.WordWrap
@@ -273,7 +273,7 @@ FocusScope {
                             objectName: "fpsSelector"
                             Layout.topMargin: 4
                             Layout.preferredWidth: 240
-                            options: ["Max", "60", "30"]
+                            options: [qsTr("Max"), "60", "30"]
                             selectedIndex: page.appearance.fpsOption
                             onActivated: (index) => page.appearance.chooseFpsOption(index)
                         }
@@ -295,7 +295,7 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
-                    text: "Changes apply instantly and are saved automatically."
+                    text: qsTr("Changes apply instantly and are saved automatically.")
                     color: Theme.mutedText
                     font.pixelSize: Theme.labelM
                     wrapMode: Text.WordWrap
@@ -310,7 +310,7 @@ FocusScope {
         required property var modelData
         readonly property bool selected: page.appearance.preset === modelData[2]
 
-        objectName: "preset_" + modelData[0].toLowerCase()
+        objectName: "preset_" + modelData[3]
         label: modelData[0]
         checkable: false
         Accessible.role: Accessible.RadioButton

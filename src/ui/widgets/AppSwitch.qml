@@ -20,7 +20,7 @@ KitButton {
 
     background: Rectangle {
         radius: height / 2
-        color: appSwitch.value ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, 0.18)
+        color: appSwitch.value ? Theme.alpha(Theme.accent, Theme.alphaDense) : Theme.alpha(Theme.glassEdge, Theme.alphaRim)
         border.width: appSwitch.visualFocus ? 2 : 0
         border.color: Theme.accent
         Behavior on color { ColorAnimation { duration: Theme.quickDuration; easing.type: Easing.Linear } }

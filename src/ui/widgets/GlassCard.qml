@@ -27,7 +27,7 @@ Item {
     GradientRect {
         anchors.fill: parent
         radius: Theme.cardRadius
-        colors: [Theme.alpha(Theme.glassTint, Theme.alphaTint), Theme.alpha(Theme.glassTint, 0.03)]
+        colors: [Theme.alpha(Theme.glassTint, Theme.alphaTint), Theme.alpha(Theme.glassTint, Theme.alphaGlint)]
         stops: [0, 1]
         begin: Qt.point(-0.94, -0.34)
         end: Qt.point(0.94, 0.34)

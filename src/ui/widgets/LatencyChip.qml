@@ -5,7 +5,7 @@ import Mosswick.Ui
 Pill {
     required property int delayMs
 
-    text: delayMs + " ms"
+    text: qsTr("%1 ms").arg(delayMs)
     tint: Theme.latencyColor(delayMs)
     mono: true
     Accessible.role: Accessible.StaticText

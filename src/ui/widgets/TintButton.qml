@@ -21,7 +21,7 @@ KitButton {
         control: button
         radius: button.radius
         fillColor: Theme.alpha(button.defaultTint ? Theme.glassTint : button.tint, Theme.alphaTrack)
-        edgeColor: Theme.alpha(button.defaultTint ? Theme.glassEdge : button.tint, 0.18)
+        edgeColor: Theme.alpha(button.defaultTint ? Theme.glassEdge : button.tint, Theme.alphaRim)
     }
 
     contentItem: Text {

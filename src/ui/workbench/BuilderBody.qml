@@ -9,7 +9,11 @@ import Mosswick.Ui
 ColumnLayout {
     id: panel
 
-    required property AppController controller
+    required property ConfigBuilder builder
+    required property CopyActions copy
+    required property ServerIntake intake
+    required property Appearance appearance
+    required property appTimings timings
     // Several links: one config per link, so no count to choose.
     property bool severalLinks: false
     // True while a count key is held.
@@ -38,19 +42,19 @@ ColumnLayout {
             spacing: Theme.spacingXl
 
             Segmented {
-                richShadows: panel.controller.appearance.richShadows
+                richShadows: panel.appearance.richShadows
                 objectName: "modeSelector"
                 Layout.fillWidth: true
-                options: ["Top N", "Best for all", "Custom"]
+                options: [qsTr("Top N"), qsTr("Best for all"), qsTr("Custom", "build mode")]
                 // The options follow BuildMode's order.
-                selectedIndex: panel.controller.builder.mode
-                onActivated: (index) => panel.controller.builder.setMode(index)
+                selectedIndex: panel.builder.mode
+                onActivated: (index) => panel.builder.setMode(index)
             }
 
             Text {
                 objectName: "modeDescription"
                 Layout.fillWidth: true
-                text: panel.controller.builder.genModeDescription
+                text: panel.builder.genModeDescription
                 color: Theme.secondaryText
                 font.pixelSize: Theme.body
                 lineHeight: 1.5
@@ -59,19 +63,19 @@ ColumnLayout {
 
             RowLayout {
                 Layout.fillWidth: true
-                SectionLabel { label: "Configs" }
+                SectionLabel { label: qsTr("Configs") }
                 Item { Layout.fillWidth: true }
                 CountStepper {
                     id: stepper
                     visible: !panel.severalLinks
-                    builder: panel.controller.builder
-                    holdMs: panel.controller.timings.stepperHoldMs
-                    repeatMs: panel.controller.timings.stepperRepeatMs
+                    builder: panel.builder
+                    holdMs: panel.timings.stepperHoldMs
+                    repeatMs: panel.timings.stepperRepeatMs
                 }
                 Text {
                     objectName: "pastedCount"
                     visible: panel.severalLinks
-                    text: panel.controller.intake.linkCount + " pasted"
+                    text: qsTr("%n pasted", "", panel.intake.linkCount)
                     color: Theme.secondaryText
                     font.family: Theme.monoFamily
                     font.pixelSize: Theme.labelL
@@ -83,7 +87,7 @@ ColumnLayout {
                 objectName: "shortageNotice"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 16
-                text: panel.controller.builder.shortageNotice
+                text: panel.builder.shortageNotice
                 color: Theme.caution
                 font.pixelSize: Theme.labelM
                 elide: Text.ElideRight
@@ -94,11 +98,11 @@ ColumnLayout {
                 spacing: Theme.spacingM
                 Repeater {
                     objectName: "previewRows"
-                    model: panel.controller.builder.rows
+                    model: panel.builder.rows
                     PreviewRow {
                         width: column.width
-                        builder: panel.controller.builder
-                        copy: panel.controller.copy
+                        builder: panel.builder
+                        copy: panel.copy
                         severalLinks: panel.severalLinks
                         onPickRequested: panel.pickRequested(index)
                     }
@@ -106,12 +110,12 @@ ColumnLayout {
             }
 
             SectionLabel {
-                visible: panel.controller.copy.generatedText.length > 0
-                label: "Generated configs"
+                visible: panel.copy.generatedText.length > 0
+                label: qsTr("Generated configs")
             }
             Rectangle {
                 objectName: "generatedBox"
-                visible: panel.controller.copy.generatedText.length > 0
+                visible: panel.copy.generatedText.length > 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(160, generated.implicitHeight + 24)
                 radius: Theme.insetRadius
@@ -132,7 +136,7 @@ ColumnLayout {
                         id: generated
                         objectName: "generatedText"
                         width: generatedScroller.width
-                        text: panel.controller.copy.generatedText
+                        text: panel.copy.generatedText
                         readOnly: true
                         selectByMouse: true
                         selectByKeyboard: true
@@ -143,7 +147,7 @@ ColumnLayout {
                         font.family: Theme.monoFamily
                         font.pixelSize: Theme.labelS
                         Accessible.role: Accessible.EditableText
-                        Accessible.name: "Generated configs"
+                        Accessible.name: qsTr("Generated configs")
                     }
                 }
             }
@@ -155,20 +159,20 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 50
         radius: Theme.panelRadius
-        label: panel.controller.builder.testing ? "Testing…" : "Test these"
-        enabled: !panel.controller.builder.testing
-        onClicked: panel.controller.builder.testThese()
+        label: panel.builder.testing ? qsTr("Testing…") : qsTr("Test these")
+        enabled: !panel.builder.testing
+        onClicked: panel.builder.testThese()
     }
     GradientButton {
-        richShadows: panel.controller.appearance.richShadows
+        richShadows: panel.appearance.richShadows
         objectName: "generateAndCopy"
         Layout.fillWidth: true
         implicitHeight: 58
         radius: Theme.buttonRadius
         fontSize: 16
         flowing: false
-        label: "Generate & copy"
+        label: qsTr("Generate & copy")
         hint: "Ctrl+Shift+C"
-        onClicked: panel.controller.copy.generateAndCopy()
+        onClicked: panel.copy.generateAndCopy()
     }
 }

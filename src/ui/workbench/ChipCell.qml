@@ -24,18 +24,18 @@ Row {
         tint: Theme.mutedText
         mono: true
         Accessible.role: Accessible.StaticText
-        Accessible.name: "Measuring"
+        Accessible.name: qsTr("Measuring")
     }
     Pill {
         visible: chip.kind === ChipKind.Dead
         anchors.verticalCenter: parent.verticalCenter
-        text: "Dead"
+        text: qsTr("Dead")
         tint: Theme.danger
     }
     Pill {
         visible: chip.kind === ChipKind.Stale
         anchors.verticalCenter: parent.verticalCenter
-        text: "stale"
+        text: qsTr("stale")
         tint: Theme.stale
     }
     Text {
@@ -62,12 +62,12 @@ Row {
         objectName: "speedChip"
         visible: chip.speedState !== SpeedState.None
         anchors.verticalCenter: parent.verticalCenter
-        text: chip.speedState === SpeedState.Measured ? chip.speedMbps.toFixed(1) + " MB/s"
+        text: chip.speedState === SpeedState.Measured ? qsTr("%1 MB/s").arg(chip.speedMbps.toFixed(1))
             : chip.speedState === SpeedState.Measuring ? "\u00b7\u00b7\u00b7 MB/s" : "\u2014 MB/s"
         tint: chip.speedState === SpeedState.Measured ? Theme.accent : Theme.mutedText
         mono: true
         Accessible.role: Accessible.StaticText
         Accessible.name: chip.speedState === SpeedState.Measured ? text
-            : chip.speedState === SpeedState.Measuring ? "Measuring speed" : "Speed not measured"
+            : chip.speedState === SpeedState.Measuring ? qsTr("Measuring speed") : qsTr("Speed not measured")
     }
 }

@@ -28,7 +28,7 @@ Rectangle {
             id: countDown
             objectName: "countDown"
             face: "\u2212"
-            label: "Fewer configs"
+            label: qsTr("Fewer configs")
             holdDelay: stepper.holdMs
             repeatInterval: stepper.repeatMs
             enabled: stepper.builder.genCount > 1
@@ -46,13 +46,13 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
-            Accessible.name: text + " configs"
+            Accessible.name: qsTr("%n configs", "", stepper.builder.genCount)
         }
         HoldRepeatButton {
             id: countUp
             objectName: "countUp"
             face: "+"
-            label: "More configs"
+            label: qsTr("More configs")
             holdDelay: stepper.holdMs
             repeatInterval: stepper.repeatMs
             enabled: stepper.builder.genCount < stepper.builder.maxCount

@@ -60,11 +60,11 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: Theme.spacingXl
         Accessible.role: Accessible.Dialog
-        Accessible.name: "Choose an IP for config #" + (dialog.rowIndex + 1)
+        Accessible.name: qsTr("Choose an IP for config #%1").arg(dialog.rowIndex + 1)
 
         SectionLabel {
             Layout.fillWidth: true
-            label: "Choose an IP for config #" + (dialog.rowIndex + 1)
+            label: qsTr("Choose an IP for config #%1").arg(dialog.rowIndex + 1)
             elide: Text.ElideRight
         }
 
@@ -84,7 +84,7 @@ Dialog {
                     leftPadding: field.leftPadding
                     verticalAlignment: Text.AlignVCenter
                     visible: field.length === 0 && !field.preeditText
-                    text: "Type an IP \u2014 69.46.46.7"
+                    text: qsTr("Type an IP \u2014 69.46.46.7")
                     color: Theme.faintText
                     font.family: Theme.monoFamily
                     font.pixelSize: Theme.labelM
@@ -92,7 +92,7 @@ Dialog {
                     Accessible.ignored: true
                 }
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                Accessible.name: "Type an IP"
+                Accessible.name: qsTr("Type an IP")
                 onAccepted: dialog.applyTyped()
                 background: Rectangle {
                     radius: Theme.controlRadius
@@ -103,7 +103,7 @@ Dialog {
             }
             ChipButton {
                 objectName: "useTyped"
-                label: "Use"
+                label: qsTr("Use")
                 onClicked: dialog.applyTyped()
             }
         }
@@ -141,7 +141,7 @@ Dialog {
 
                 width: ListView.view.width
                 implicitHeight: 42
-                label: ip + ", " + delayMs + " ms" + (current ? ", current" : "")
+                label: (current ? qsTr("%1, %2 ms, current") : qsTr("%1, %2 ms")).arg(ip).arg(delayMs)
                 onClicked: dialog.pick(ip)
                 background: RippleSurface {
                     control: entry

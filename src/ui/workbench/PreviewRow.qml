@@ -37,7 +37,7 @@ Rectangle {
     border.width: 1
     border.color: Theme.alpha(Theme.glassEdge, Theme.alphaSubtle)
     Accessible.role: Accessible.ListItem
-    Accessible.name: "Config " + (index + 1) + ", " + (hasIp ? ip : "no address")
+    Accessible.name: hasIp ? qsTr("Config %1, %2").arg(index + 1).arg(ip) : qsTr("Config %1, no address").arg(index + 1)
 
     RowLayout {
         id: line
@@ -89,7 +89,7 @@ Rectangle {
                 visible: row.pickable
                 Layout.fillWidth: true
                 implicitHeight: 38
-                label: "Choose the IP for config " + (row.index + 1) + ": " + row.ip
+                label: qsTr("Choose the IP for config %1: %2").arg(row.index + 1).arg(row.ip)
                 onClicked: row.pickRequested()
                 background: RippleSurface {
                     control: pickField
@@ -127,7 +127,7 @@ Rectangle {
             radius: 3.5
             color: Theme.action
             Accessible.role: Accessible.Indicator
-            Accessible.name: "Picked by hand"
+            Accessible.name: qsTr("Picked by hand")
         }
 
         Rectangle {
@@ -142,7 +142,7 @@ Rectangle {
             Text {
                 id: staleText
                 anchors.centerIn: parent
-                text: "STALE"
+                text: qsTr("STALE")
                 color: Theme.caution
                 font.pixelSize: Theme.labelXs
                 font.weight: Font.ExtraBold
@@ -176,7 +176,7 @@ Rectangle {
         IconTap {
             objectName: "rowCopy"
             iconName: row.copy.copiedRow === row.index ? "check" : "copy"
-            tooltip: "Copy config #" + (row.index + 1)
+            tooltip: qsTr("Copy config #%1").arg(row.index + 1)
             onClicked: row.copy.copyRowConfig(row.index)
         }
     }

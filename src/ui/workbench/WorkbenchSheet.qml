@@ -6,14 +6,19 @@ import Mosswick.Ui
 
 // The config builder as a modal bottom sheet: mode, count, one row per config
 // with its address and chip, hand picks in mode "custom", re-tests, copies.
-// It keeps nothing of its own; every action is a controller operation, and
-// every binding follows the controller's notifications.
+// It keeps nothing of its own; every action is an operation of the parts it
+// is given, and every binding follows their notifications.
 Drawer {
     id: sheet
 
-    required property AppController controller
+    required property ScanSession session
+    required property ServerIntake intake
+    required property ConfigBuilder builder
+    required property CopyActions copy
+    required property Appearance appearance
+    required property appTimings timings
 
-    readonly property bool severalLinks: controller.intake.linkCount >= 2
+    readonly property bool severalLinks: intake.linkCount >= 2
     readonly property real maxHeight: (parent ? parent.height : 0) * 0.92
 
     objectName: "workbenchSheet"
@@ -40,7 +45,7 @@ Drawer {
     property var picker: null
 
     function openPicker(rowIndex: int) {
-        const dialog = pickerComponent.createObject(sheet.contentItem, {builder: sheet.controller.builder, rowIndex: rowIndex});
+        const dialog = pickerComponent.createObject(sheet.contentItem, {builder: sheet.builder, rowIndex: rowIndex});
         picker = dialog;
         dialog.closed.connect(() => {
             sheet.picker = null;
@@ -53,10 +58,10 @@ Drawer {
         BoxShadow {
             anchors.fill: parent
             radius: Theme.sheetRadius
-            color: Theme.alpha(Theme.accentAlt, 0.25)
+            color: Theme.alpha(Theme.accentAlt, Theme.alphaGlow)
             offsetY: -30
             spread: -20
-            blur: sheet.controller.appearance.richShadows ? 80 : 40
+            blur: sheet.appearance.richShadows ? 80 : 40
         }
         // Only the top corners are round: the face runs on below the sheet.
         Item {
@@ -86,21 +91,21 @@ Drawer {
         id: body
         spacing: Theme.spacingXl
         Accessible.role: Accessible.Dialog
-        Accessible.name: "Build configs"
+        Accessible.name: qsTr("Build configs")
 
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 44
             implicitHeight: 5
             radius: 5
-            color: Theme.alpha(Theme.glassEdge, 0.25)
+            color: Theme.alpha(Theme.glassEdge, Theme.alphaGlow)
         }
 
         RowLayout {
             Layout.fillWidth: true
             Text {
                 Layout.fillWidth: true
-                text: "Build configs"
+                text: qsTr("Build configs")
                 color: Theme.primaryText
                 font.pixelSize: Theme.title
                 font.weight: Font.ExtraBold
@@ -110,25 +115,29 @@ Drawer {
             IconTap {
                 objectName: "sheetClose"
                 iconName: "close"
-                tooltip: "Close"
+                tooltip: qsTr("Close")
                 onClicked: sheet.close()
             }
         }
 
         Text {
-            visible: !sheet.controller.session.hasResults
+            visible: !sheet.session.hasResults
             Layout.fillWidth: true
-            text: "Scan first to build configs."
+            text: qsTr("Scan first to build configs.")
             color: Theme.mutedText
             font.pixelSize: Theme.body
             wrapMode: Text.WordWrap
         }
 
         BuilderBody {
-            visible: sheet.controller.session.hasResults
+            visible: sheet.session.hasResults
             Layout.fillWidth: true
             Layout.fillHeight: true
-            controller: sheet.controller
+            builder: sheet.builder
+            copy: sheet.copy
+            intake: sheet.intake
+            appearance: sheet.appearance
+            timings: sheet.timings
             severalLinks: sheet.severalLinks
             onCountHeldChanged: sheet.heldHeight = countHeld ? sheet.height : 0
             onPickRequested: (row) => sheet.openPicker(row)

@@ -130,6 +130,8 @@ private slots:
         QVERIFY(error);
         QTRY_VERIFY(error->isVisible());
         QVERIFY2(error->property("text").toString().contains(reason), qPrintable(error->property("text").toString()));
+        if (subnet.contains(u'/'))
+            keepScreenshot(m_window, QStringLiteral("refused_block_") + QString::number(qHash(subnet)));
         QCOMPARE(named(m_window, "description")->property("text").toString(), c.session()->subnetError());
         c.intake()->subnetField()->setText(QStringLiteral("127.0.0"));
         QTRY_VERIFY(!error->isVisible()); // an edit clears the refusal

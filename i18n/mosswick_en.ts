@@ -126,6 +126,16 @@
     </message>
 </context>
 <context>
+    <name>ScanTuningCard</name>
+    <message numerus="yes">
+        <source>Best %n</source>
+        <translation>
+            <numerusform>Best %n</numerusform>
+            <numerusform>Best %n</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ScanView</name>
     <message numerus="yes">
         <source>Done · %n clean</source>
@@ -226,10 +236,38 @@
 <context>
     <name>mosswick::ScanSession</name>
     <message numerus="yes">
+        <source>Scanning %n /24s, each address through a real tunnel…</source>
+        <translation>
+            <numerusform>Scanning %n /24, each address through a real tunnel…</numerusform>
+            <numerusform>Scanning %n /24s, each address through a real tunnel…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Step 1 of 2: sampling a few addresses of each of %n /24s…</source>
+        <translation>
+            <numerusform>Step 1 of 2: sampling a few addresses of %n /24…</numerusform>
+            <numerusform>Step 1 of 2: sampling a few addresses of each of %n /24s…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Step 2 of 2: scanning the best %n /24s whole…</source>
+        <translation>
+            <numerusform>Step 2 of 2: scanning the best %n /24 whole…</numerusform>
+            <numerusform>Step 2 of 2: scanning the best %n /24s whole…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>Showing this server&apos;s last scan (%n clean) — start a scan to test again</source>
         <translation>
             <numerusform>Showing this server&apos;s last scan (%n clean) — start a scan to test again</numerusform>
             <numerusform>Showing this server&apos;s last scan (%n clean) — start a scan to test again</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Measuring the speed of the best %n addresses…</source>
+        <translation>
+            <numerusform>Measuring the speed of the best address…</numerusform>
+            <numerusform>Measuring the speed of the best %n addresses…</numerusform>
         </translation>
     </message>
 </context>

@@ -728,6 +728,30 @@ copies the configs.</source>
         <translation>بر اساس تأخیر</translation>
     </message>
     <message>
+        <source>by speed</source>
+        <translation>بر اساس سرعت</translation>
+    </message>
+    <message>
+        <source>by stability</source>
+        <translation>بر اساس پایداری</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>تأخیر</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>سرعت</translation>
+    </message>
+    <message>
+        <source>Stability</source>
+        <translation>پایداری</translation>
+    </message>
+    <message>
+        <source>List order</source>
+        <translation>ترتیب فهرست</translation>
+    </message>
+    <message>
         <source>Best IP copied</source>
         <translation>بهترین آی‌پی کپی شد</translation>
     </message>
@@ -780,6 +804,55 @@ copies the configs.</source>
     <message>
         <source>Ctrl+Enter starts or stops the scan</source>
         <translation>با Ctrl+Enter اسکن شروع یا متوقف می‌شود</translation>
+    </message>
+</context>
+<context>
+    <name>ScanTuningCard</name>
+    <message>
+        <source>Scan</source>
+        <translation>اسکن</translation>
+    </message>
+    <message>
+        <source>Extra rounds</source>
+        <translation>دورهای اضافه</translation>
+    </message>
+    <message>
+        <source>Tests every clean address this many more times after the scan, for its loss and jitter. 0 keeps the single test.</source>
+        <translation>پس از اسکن، هر آی‌پی تمیز این تعداد بار دیگر تست می‌شود تا اتلاف بسته و جیتر آن سنجیده شود. با 0 همان یک تست می‌ماند.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>خاموش</translation>
+    </message>
+    <message>
+        <source>Fewer extra rounds</source>
+        <translation>دور اضافهٔ کمتر</translation>
+    </message>
+    <message>
+        <source>More extra rounds</source>
+        <translation>دور اضافهٔ بیشتر</translation>
+    </message>
+    <message>
+        <source>Speed test</source>
+        <translation>تست سرعت</translation>
+    </message>
+    <message>
+        <source>Measures the download speed of the best addresses after the scan, one after another.</source>
+        <translation>پس از اسکن، سرعت دانلود بهترین آدرس‌ها را یکی پس از دیگری می‌سنجد.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Best %n</source>
+        <translation>
+            <numerusform>%n تای برتر</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Measure fewer addresses</source>
+        <translation>سنجش آدرس‌های کمتر</translation>
+    </message>
+    <message>
+        <source>Measure more addresses</source>
+        <translation>سنجش آدرس‌های بیشتر</translation>
     </message>
 </context>
 <context>
@@ -1208,6 +1281,33 @@ copies the configs.</source>
     </message>
 </context>
 <context>
+    <name>mosswick::ResultsModel</name>
+    <message>
+        <source>loss %1 % · jitter %2 ms</source>
+        <translation>اتلاف %1٪ · جیتر %2 ms</translation>
+    </message>
+    <message>
+        <source>%1 MB/s</source>
+        <translation>%1 MB/s</translation>
+    </message>
+    <message>
+        <source>speed test failed</source>
+        <translation>تست سرعت ناموفق بود</translation>
+    </message>
+    <message>
+        <source>slow, lossy</source>
+        <translation>کند، پراتلاف</translation>
+    </message>
+    <message>
+        <source>slow</source>
+        <translation>کند</translation>
+    </message>
+    <message>
+        <source>lossy</source>
+        <translation>پراتلاف</translation>
+    </message>
+</context>
+<context>
     <name>mosswick::ResultsSaver</name>
     <message>
         <source>Nothing to save yet: scan first</source>
@@ -1308,8 +1408,14 @@ copies the configs.</source>
 <context>
     <name>mosswick::ScanSession</name>
     <message>
-        <source>Subnet: three numbers from 0 to 255, like 104.16.5</source>
-        <translation>ساب‌نت: سه عدد از 0 تا 255، مانند 104.16.5</translation>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Scanning %n /24s, each address through a real tunnel…</source>
+        <translation>
+            <numerusform>در حال اسکن %n رنج ‎/24، هر آدرس از راه یک تونل واقعی…</numerusform>
+        </translation>
     </message>
     <message>
         <source>Paste a VLESS config first to load your server</source>
@@ -1318,6 +1424,42 @@ copies the configs.</source>
     <message>
         <source>Please paste a VLESS config above to load your server.</source>
         <translation>لطفاً کانفیگ VLESS را در بالا بچسبانید تا سرورتان بارگذاری شود.</translation>
+    </message>
+    <message>
+        <source>Subnet: a block is written as its first address and size, like 104.16.0.0/12</source>
+        <translation>ساب‌نت: بلوک با نخستین آدرس و اندازه‌اش نوشته می‌شود، مانند 104.16.0.0/12</translation>
+    </message>
+    <message>
+        <source>Subnet: /%1 is too large; blocks from /8 to /24 only</source>
+        <translation>ساب‌نت: ‎/%1 بیش از حد بزرگ است؛ فقط بلوک‌های ‎/8 تا ‎/24</translation>
+    </message>
+    <message>
+        <source>Subnet: /%1 is smaller than a /24; blocks from /8 to /24 only</source>
+        <translation>ساب‌نت: ‎/%1 کوچک‌تر از ‎/24 است؛ فقط بلوک‌های ‎/8 تا ‎/24</translation>
+    </message>
+    <message>
+        <source>Subnet: that block starts at %1</source>
+        <translation>ساب‌نت: این بلوک از %1 شروع می‌شود</translation>
+    </message>
+    <message>
+        <source>Subnet: three numbers from 0 to 255, like 104.16.5</source>
+        <translation>ساب‌نت: سه عدد از 0 تا 255، مانند 104.16.5</translation>
+    </message>
+    <message numerus="yes">
+        <source>Step 1 of 2: sampling a few addresses of each of %n /24s…</source>
+        <translation>
+            <numerusform>مرحلهٔ 1 از 2: نمونه‌برداری از چند آدرس در هر یک از %n رنج ‎/24…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Step 2 of 2: scanning the best /24 whole…</source>
+        <translation>مرحلهٔ 2 از 2: اسکن کامل بهترین بلوک /24…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Step 2 of 2: scanning the best %n /24s whole…</source>
+        <translation>
+            <numerusform>مرحلهٔ 2 از 2: اسکن کامل %n رنج ‎/24 برتر…</numerusform>
+        </translation>
     </message>
     <message>
         <source>from %1, on another network</source>
@@ -1331,6 +1473,20 @@ copies the configs.</source>
         <source>Showing this server&apos;s last scan (%n clean) — start a scan to test again</source>
         <translation>
             <numerusform>آخرین اسکن این سرور (%n تمیز) نمایش داده می‌شود — برای تست دوباره، اسکن را شروع کنید</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Round %1 of %2: testing the clean addresses again…</source>
+        <translation>دور %1 از %2: تست دوبارهٔ آی‌پی‌های تمیز…</translation>
+    </message>
+    <message>
+        <source>Measuring the speed of the best address…</source>
+        <translation>در حال سنجش سرعت بهترین آدرس…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Measuring the speed of the best %n addresses…</source>
+        <translation>
+            <numerusform>در حال سنجش سرعت %n آدرس برتر…</numerusform>
         </translation>
     </message>
 </context>

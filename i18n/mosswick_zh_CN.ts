@@ -727,6 +727,30 @@ quorvel_scanner_prefs.json 中；否则保存在用户配置文件夹
         <translation>按延迟</translation>
     </message>
     <message>
+        <source>by speed</source>
+        <translation>按速度</translation>
+    </message>
+    <message>
+        <source>by stability</source>
+        <translation>按稳定性</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>延迟</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Stability</source>
+        <translation>稳定性</translation>
+    </message>
+    <message>
+        <source>List order</source>
+        <translation>列表排序</translation>
+    </message>
+    <message>
         <source>Best IP copied</source>
         <translation>已复制最佳 IP</translation>
     </message>
@@ -779,6 +803,55 @@ quorvel_scanner_prefs.json 中；否则保存在用户配置文件夹
     <message>
         <source>Ctrl+Enter starts or stops the scan</source>
         <translation>Ctrl+Enter 开始或停止扫描</translation>
+    </message>
+</context>
+<context>
+    <name>ScanTuningCard</name>
+    <message>
+        <source>Scan</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>Extra rounds</source>
+        <translation>额外轮次</translation>
+    </message>
+    <message>
+        <source>Tests every clean address this many more times after the scan, for its loss and jitter. 0 keeps the single test.</source>
+        <translation>扫描结束后将每个可用地址再测试这么多次，以测量丢包和抖动。0 表示只测试一次。</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Fewer extra rounds</source>
+        <translation>减少额外轮次</translation>
+    </message>
+    <message>
+        <source>More extra rounds</source>
+        <translation>增加额外轮次</translation>
+    </message>
+    <message>
+        <source>Speed test</source>
+        <translation>测速</translation>
+    </message>
+    <message>
+        <source>Measures the download speed of the best addresses after the scan, one after another.</source>
+        <translation>扫描结束后依次测量最佳地址的下载速度。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Best %n</source>
+        <translation>
+            <numerusform>最佳 %n 个</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Measure fewer addresses</source>
+        <translation>测速更少地址</translation>
+    </message>
+    <message>
+        <source>Measure more addresses</source>
+        <translation>测速更多地址</translation>
     </message>
 </context>
 <context>
@@ -1207,6 +1280,33 @@ quorvel_scanner_prefs.json 中；否则保存在用户配置文件夹
     </message>
 </context>
 <context>
+    <name>mosswick::ResultsModel</name>
+    <message>
+        <source>loss %1 % · jitter %2 ms</source>
+        <translation>丢包 %1% · 抖动 %2 ms</translation>
+    </message>
+    <message>
+        <source>%1 MB/s</source>
+        <translation>%1 MB/s</translation>
+    </message>
+    <message>
+        <source>speed test failed</source>
+        <translation>测速失败</translation>
+    </message>
+    <message>
+        <source>slow, lossy</source>
+        <translation>慢、丢包多</translation>
+    </message>
+    <message>
+        <source>slow</source>
+        <translation>慢</translation>
+    </message>
+    <message>
+        <source>lossy</source>
+        <translation>丢包多</translation>
+    </message>
+</context>
+<context>
     <name>mosswick::ResultsSaver</name>
     <message>
         <source>Nothing to save yet: scan first</source>
@@ -1307,8 +1407,14 @@ quorvel_scanner_prefs.json 中；否则保存在用户配置文件夹
 <context>
     <name>mosswick::ScanSession</name>
     <message>
-        <source>Subnet: three numbers from 0 to 255, like 104.16.5</source>
-        <translation>网段：三个 0 到 255 之间的数字，例如 104.16.5</translation>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Scanning %n /24s, each address through a real tunnel…</source>
+        <translation>
+            <numerusform>正在扫描 %n 个 /24 网段，每个地址都经真实隧道测试…</numerusform>
+        </translation>
     </message>
     <message>
         <source>Paste a VLESS config first to load your server</source>
@@ -1317,6 +1423,42 @@ quorvel_scanner_prefs.json 中；否则保存在用户配置文件夹
     <message>
         <source>Please paste a VLESS config above to load your server.</source>
         <translation>请在上方粘贴 VLESS 配置以载入服务器。</translation>
+    </message>
+    <message>
+        <source>Subnet: a block is written as its first address and size, like 104.16.0.0/12</source>
+        <translation>网段：地址块写作起始地址加大小，例如 104.16.0.0/12</translation>
+    </message>
+    <message>
+        <source>Subnet: /%1 is too large; blocks from /8 to /24 only</source>
+        <translation>网段：/%1 过大；仅支持 /8 到 /24 的地址块</translation>
+    </message>
+    <message>
+        <source>Subnet: /%1 is smaller than a /24; blocks from /8 to /24 only</source>
+        <translation>网段：/%1 小于 /24；仅支持 /8 到 /24 的地址块</translation>
+    </message>
+    <message>
+        <source>Subnet: that block starts at %1</source>
+        <translation>网段：该地址块的起始地址是 %1</translation>
+    </message>
+    <message>
+        <source>Subnet: three numbers from 0 to 255, like 104.16.5</source>
+        <translation>网段：三个 0 到 255 之间的数字，例如 104.16.5</translation>
+    </message>
+    <message numerus="yes">
+        <source>Step 1 of 2: sampling a few addresses of each of %n /24s…</source>
+        <translation>
+            <numerusform>第 1 步（共 2 步）：在 %n 个 /24 网段中各抽样几个地址…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Step 2 of 2: scanning the best /24 whole…</source>
+        <translation>第 2 步，共 2 步：完整扫描最佳的 /24 网段…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Step 2 of 2: scanning the best %n /24s whole…</source>
+        <translation>
+            <numerusform>第 2 步（共 2 步）：完整扫描最佳的 %n 个 /24 网段…</numerusform>
+        </translation>
     </message>
     <message>
         <source>from %1, on another network</source>
@@ -1330,6 +1472,20 @@ quorvel_scanner_prefs.json 中；否则保存在用户配置文件夹
         <source>Showing this server&apos;s last scan (%n clean) — start a scan to test again</source>
         <translation>
             <numerusform>正在显示该服务器上次的扫描结果（%n 个可用）——开始扫描即可重新测试</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Round %1 of %2: testing the clean addresses again…</source>
+        <translation>第 %1 / %2 轮：再次测试可用地址…</translation>
+    </message>
+    <message>
+        <source>Measuring the speed of the best address…</source>
+        <translation>正在为最佳地址测速…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Measuring the speed of the best %n addresses…</source>
+        <translation>
+            <numerusform>正在测量最佳 %n 个地址的速度…</numerusform>
         </translation>
     </message>
 </context>

@@ -1,24 +1,13 @@
 #pragma once
 
-// An address's repeated tests summed up: median delay, jitter and loss.
-// One sample is one full test (three probes in a row), clean or not.
+// The command line's name for the engine's stability summary, which the
+// window shares.
 
-#include <QList>
-#include <QString>
-
-#include <optional>
+#include "engine/stability.h"
 
 namespace mosswick::cli {
 
-struct Stability {
-    int probes = 0;      // tests run
-    int received = 0;    // tests that came back clean
-    int medianMs = 0;    // of the clean tests; the middle two averaged, truncated
-    int jitterMs = 0;    // mean absolute change between consecutive clean tests, truncated
-    double lossPercent = 0;
-};
-
-// `delays` holds one entry per test: the delay, or none when it failed.
-Stability summarise(const QList<std::optional<int>> &delays);
+using mosswick::Stability;
+using mosswick::summarise;
 
 } // namespace mosswick::cli

@@ -4,6 +4,7 @@
 #include "user_text.h"
 
 #include "engine/ipv4_address.h"
+#include "engine/scan_range.h"
 
 #include <QLocale>
 #include <QSet>
@@ -16,7 +17,7 @@ namespace mosswick::cli {
 
 namespace {
 
-constexpr int kLargestBlock = 16; // a /16 is 256 subnets, 65,024 addresses
+constexpr int kLargestBlock = kLargestScanBlock; // the same boundary as the window's
 
 // The addresses of one target: a block of whole /24s (hosts .1 to .254 of
 // each), or with prefix 32 a single address.

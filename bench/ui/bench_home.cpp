@@ -113,7 +113,7 @@ Flickable {
         id: column; width: 520; spacing: 10
         Repeater {
             model: source.results
-            ResultRow { required property var modelData; ip: modelData.ip; delayMs: modelData.delayMs; width: 520 }
+            ResultRow { required property var modelData; ip: modelData.ip; delayMs: modelData.delayMs; figures: ""; marks: ""; width: 520 }
         }
     }
 })";

@@ -23,6 +23,8 @@ ConfigBuilder::ConfigBuilder(const PrefsStore &prefs, ProbeEngine &probeEngine, 
     // The chips and speeds follow the re-test.
     connect(m_retest, &RetestRunner::changed, this, &ConfigBuilder::notify);
     connect(m_retest, &RetestRunner::toast, this, &ConfigBuilder::toast);
+    // What the re-test downloaded shows in the list, which re-ranks by it when it goes by speed.
+    connect(m_retest, &RetestRunner::speedsMeasured, &session, &ScanSession::addSpeeds);
     connect(&session, &ScanSession::resultsChanged, this, &ConfigBuilder::onResultsChanged);
     // The link count and the rows' link names follow the pasted links.
     connect(&intake, &ServerIntake::changed, this, &ConfigBuilder::refresh);

@@ -17,7 +17,9 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     , m_phone(new PhonePanel(*m_intake, this))
     , m_language(new UiLanguage(m_prefs, this))
     , m_ports(new PortSetting(m_prefs, *m_intake, this))
+    , m_tuning(new ScanTuning(m_prefs, this))
 {
+    m_session->setMeasuring(&probeEngine, m_tuning);
     m_session->setStartGate([this](const QString &subnet, int port) {
         if (!m_ports->acceptable()) {
             emit toast(m_ports->error());
@@ -32,6 +34,7 @@ AppController::AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboa
     m_appearance->load(stored);
     m_builder->load(stored);
     m_ports->load(stored);
+    m_tuning->load(stored);
 
     connect(m_intake, &ServerIntake::toast, this, &AppController::toast);
     connect(m_session, &ScanSession::toast, this, &AppController::toast);

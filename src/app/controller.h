@@ -20,6 +20,7 @@
 #include "app/phone_panel.h"
 #include "app/port_setting.h"
 #include "app/scan_session.h"
+#include "app/scan_tuning.h"
 #include "app/server_intake.h"
 #include "app/ui_language.h"
 
@@ -45,13 +46,15 @@ class AppController : public QObject
     Q_PROPERTY(mosswick::UiLanguage *language READ language CONSTANT)
     // The ports each address of a scan is probed on (settings page).
     Q_PROPERTY(mosswick::PortSetting *ports READ ports CONSTANT)
+    // Extra rounds, the speed test and the list's order.
+    Q_PROPERTY(mosswick::ScanTuning *tuning READ tuning CONSTANT)
     // The intervals of the views' own timers (toast, held keys).
     Q_PROPERTY(mosswick::AppTimings timings READ timings CONSTANT)
 
 public:
     // Reads the preferences: the fields, the effects and the builder's settings.
     AppController(ProbeEngine &probeEngine, PrefsStore prefs, Clipboard &clipboard,
-                  SubnetScan scan = scanSubnetOnEngine, AppTimings timings = {}, QObject *parent = nullptr);
+                  SubnetScan scan = scanRangeOnEngine, AppTimings timings = {}, QObject *parent = nullptr);
 
     const PrefsStore &prefs() const { return m_prefs; }
     ServerIntake *intake() const { return m_intake; }
@@ -64,6 +67,7 @@ public:
     PhonePanel *phone() const { return m_phone; }
     UiLanguage *language() const { return m_language; }
     PortSetting *ports() const { return m_ports; }
+    ScanTuning *tuning() const { return m_tuning; }
     const AppTimings &timings() const { return m_timings; }
 
 signals:
@@ -87,6 +91,7 @@ private:
     // After a language switch: every part words its texts again and says so.
     void retranslate();
     PortSetting *m_ports;
+    ScanTuning *m_tuning;
 };
 
 } // namespace mosswick

@@ -24,6 +24,10 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
         return addressText(r);
     case DelayMsRole:
         return r.delayMs;
+    case FiguresRole:
+        return figuresOf(r.ip);
+    case MarksRole:
+        return marksOf(r.ip);
     default:
         return {};
     }
@@ -31,7 +35,46 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ResultsModel::roleNames() const
 {
-    return {{IpRole, "ip"}, {DelayMsRole, "delayMs"}};
+    return {{IpRole, "ip"}, {DelayMsRole, "delayMs"}, {FiguresRole, "figures"}, {MarksRole, "marks"}};
+}
+
+void ResultsModel::setMeasures(const AddressMeasures &measures)
+{
+    if (measures.isEmpty() && m_measures.isEmpty())
+        return; // nothing measured before or now: no row changes
+    m_measures = measures;
+    m_fastest = fastestSpeed(measures);
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(count() - 1), {FiguresRole, MarksRole});
+    emit firstChanged();
+}
+
+QString ResultsModel::figuresOf(const QString &ip) const
+{
+    const auto it = m_measures.constFind(ip);
+    if (it == m_measures.constEnd())
+        return {};
+    QStringList parts;
+    if (it->stability)
+        parts << tr("loss %1 % · jitter %2 ms").arg(qRound(it->stability->lossPercent)).arg(it->stability->jitterMs);
+    if (it->mbPerSecond)
+        parts << tr("%1 MB/s").arg(*it->mbPerSecond, 0, 'f', 1);
+    else if (it->speedFailed)
+        parts << tr("speed test failed");
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString ResultsModel::marksOf(const QString &ip) const
+{
+    const auto it = m_measures.constFind(ip);
+    if (it == m_measures.constEnd())
+        return {};
+    const bool slow = isSlow(*it, m_fastest);
+    if (slow && it->lossy())
+        return tr("slow, lossy");
+    if (slow)
+        return tr("slow");
+    return it->lossy() ? tr("lossy") : QString();
 }
 
 QString ResultsModel::ipAt(int row) const

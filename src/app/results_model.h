@@ -7,6 +7,7 @@
 // it ("ip" reads "104.16.5.7:2053").
 
 #include "app/port_rows.h"
+#include "app/address_measures.h"
 #include "engine/scan_result.h"
 
 #include <QAbstractListModel>
@@ -20,9 +21,14 @@ class ResultsModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QString firstIp READ firstIp NOTIFY firstChanged)
     Q_PROPERTY(int firstDelayMs READ firstDelayMs NOTIFY firstChanged)
+    // What the extra rounds and the speed test measured of the first, and its marks.
+    Q_PROPERTY(QString firstFigures READ firstFigures NOTIFY firstChanged)
+    Q_PROPERTY(QString firstMarks READ firstMarks NOTIFY firstChanged)
 
 public:
-    enum Role { IpRole = Qt::UserRole + 1, DelayMsRole };
+    // figures: "loss 0 % · jitter 3 ms · 12.3 MB/s", what was measured;
+    // marks: "slow", "lossy" or both, in words; empty when neither.
+    enum Role { IpRole = Qt::UserRole + 1, DelayMsRole, FiguresRole, MarksRole };
 
     explicit ResultsModel(QObject *parent = nullptr);
 
@@ -33,6 +39,8 @@ public:
     int count() const { return int(m_rows.size()); }
     QString firstIp() const { return m_rows.isEmpty() ? QString() : addressText(m_rows.first()); }
     int firstDelayMs() const { return m_rows.isEmpty() ? 0 : m_rows.first().delayMs; }
+    QString firstFigures() const { return m_rows.isEmpty() ? QString() : figuresOf(m_rows.first().ip); }
+    QString firstMarks() const { return m_rows.isEmpty() ? QString() : marksOf(m_rows.first().ip); }
     Q_INVOKABLE QString ipAt(int row) const;
     const QList<ScanResult> &rows() const { return m_rows; }
 
@@ -43,6 +51,10 @@ public:
     // Brings the rows to `next` with removals, moves, inserts and data
     // changes; rows that are already right are left alone.
     void sync(const QList<ScanResult> &next);
+    // New measurements: every row's figures and marks may change.
+    void setMeasures(const AddressMeasures &measures);
+    QString figuresOf(const QString &ip) const;
+    QString marksOf(const QString &ip) const;
 
 signals:
     void countChanged();
@@ -53,6 +65,8 @@ private:
     void afterChange(int oldCount, const QString &oldFirstIp, int oldFirstDelay);
 
     QList<ScanResult> m_rows;
+    AddressMeasures m_measures;
+    double m_fastest = 0;
 };
 
 } // namespace mosswick

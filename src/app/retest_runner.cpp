@@ -216,15 +216,20 @@ QCoro::Task<> RetestRunner::measureSpeedsTask(QList<Group> groups, std::optional
         }
         if (!self)
             co_return;
+        QHash<QString, double> counted;
         for (qsizetype i = 0; i < addresses.size(); ++i) {
             m_speedPending.remove(keys[i]);
             // A download that carried nothing measured no speed.
-            if (measured.value(addresses[i], 0.0) > 0)
+            if (measured.value(addresses[i], 0.0) > 0) {
                 m_speeds.insert(keys[i], measured.value(addresses[i]));
-            else
+                counted.insert(addresses[i], measured.value(addresses[i]));
+            } else {
                 m_speedFailed.insert(keys[i]);
+            }
         }
         emit changed();
+        if (!several() && !counted.isEmpty())
+            emit speedsMeasured(counted);
     }
 }
 

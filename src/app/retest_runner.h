@@ -46,6 +46,8 @@ public:
 signals:
     void changed();
     void toast(const QString &message);
+    // The downloads of the one server's addresses: MB/s by address.
+    void speedsMeasured(const QHash<QString, double> &speeds);
 
 private:
     struct Job {

@@ -37,7 +37,7 @@ ScanSession::ScanSession(ServerIntake &intake, SubnetScan scan, const AppTimings
 
 int ScanSession::hostCount() const
 {
-    return kHostsPerSubnet;
+    return m_runTotal;
 }
 
 bool ScanSession::publishResults()
@@ -60,11 +60,6 @@ void ScanSession::notifyAll()
     emit resultCountChanged();
 }
 
-QString ScanSession::subnetErrorText()
-{
-    return tr("Subnet: three numbers from 0 to 255, like 104.16.5");
-}
-
 void ScanSession::setStatusMessage(std::function<QString()> wording)
 {
     m_statusMessage = wording();
@@ -75,8 +70,8 @@ void ScanSession::retranslate()
 {
     if (m_statusMessage && m_statusWording)
         m_statusMessage = m_statusWording();
-    if (!m_subnetError.isEmpty())
-        m_subnetError = subnetErrorText();
+    if (!m_subnetError.isEmpty() && m_subnetWording)
+        m_subnetError = m_subnetWording();
     if (!m_resultsAge.isEmpty() && m_ageWording)
         m_resultsAge = m_ageWording();
     m_failures->publish();
@@ -92,6 +87,10 @@ QString ScanSession::scanDescription() const
 {
     if (!m_subnetError.isEmpty())
         return m_subnetError; // beside the start button, whatever the last scan did
+    if (m_status == ScanStatus::Scanning && !m_stageText.isEmpty()) {
+        const QString group = groupProgressLabel();
+        return group.isEmpty() ? m_stageText : tr("%1 — %2").arg(group, m_stageText);
+    }
     return mosswick::scanDescription(m_status, statusLine(), m_groupPass);
 }
 
@@ -154,6 +153,21 @@ void ScanSession::beginScan()
 void ScanSession::beginServerPass()
 {
     m_scanned = 0;
+    m_measures.clear();
+    m_resultsModel->setMeasures(m_measures);
+    const int subnets = m_range.subnetCount();
+    m_stageText.clear();
+    if (m_range.discovered()) {
+        // Until the sampling stage plans its tests: the most both stages take.
+        const DiscoveryOptions plan;
+        m_samplingTotal = subnets * plan.perSubnet * m_portCount;
+        m_scanningTotal = std::min(subnets, plan.topSubnets) * kHostsPerSubnet * m_portCount;
+        m_runTotal = m_samplingTotal + m_scanningTotal;
+    } else {
+        m_runTotal = subnets * kHostsPerSubnet * m_portCount;
+        if (subnets > 1)
+            m_stageText = tr("Scanning %n /24s, each address through a real tunnel…", "", subnets);
+    }
     replaceResults({});
     m_currentIp.reset();
     m_scanOutcomes.clear();
@@ -176,7 +190,7 @@ QCoro::Task<> ScanSession::toggleScanTask()
         notifyAll();
         co_return;
     }
-    if (!acceptSubnet() || (m_startGate && !m_startGate(m_intake.scanSubnet(), m_intake.port())))
+    if (!acceptSubnet() || (m_startGate && !m_startGate(m_range.firstSubnet(), m_intake.port())))
         co_return;
     auto scan = scanServers(m_intake.scanTargets());
     co_await scan;
@@ -187,6 +201,8 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
     // One server is a list of one; several are scanned in turn, each group's
     // list kept, and the first group's shown at the end.
     const bool several = targets.size() >= 2;
+    const QList<int> ports = m_ports ? m_ports() : QList<int>{};
+    m_portCount = std::max(1, int(ports.size()));
     beginScan();
     if (several) {
         m_groupResults.clear();
@@ -197,8 +213,6 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
     emit resultsChanged(true);
     notifyAll();
 
-    const QString subnet = m_intake.scanSubnet();
-    const QList<int> ports = m_ports ? m_ports() : QList<int>{};
     const qsizetype n = targets.size();
     QPointer<ScanSession> self(this);
     QList<ScanResult> ranked;
@@ -211,22 +225,15 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
             emit resultsChanged(false);
             notifyAll();
         }
-        // Arguments built as named values first: g++ 12 mishandles non-trivial
-        // temporaries inside a co_await expression.
         // A row on the link's own port names no port, as before there were several.
         const int own = target.probe.port;
-        ScanProgress progress = [self, several, own](int finished, int total, const ScanResult &r) {
-            if (self)
-                self->onProgress(withoutOwnPort(r, own), scaledToHosts(finished, total), !several);
-        };
-        ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
-        auto scan = m_scan(subnet, target.probe, ports, m_scanAbort, ScanEvents{progress, shouldStop});
+        auto scan = scanRange(target.probe, ports, !several);
         ranked = co_await scan;
         for (ScanResult &r : ranked)
             r = withoutOwnPort(r, own);
         if (!self)
             co_return;
-        recordScan(target.probe, subnet, m_stopRequested);
+        recordScan(target.probe, m_stopRequested);
         if (several) {
             m_groupResults.insert(target.groupKey, ranked);
             settleResults(ranked);
@@ -247,6 +254,17 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
         emit resultsChanged(false);
     } else {
         settleResults(ranked);
+        if (!m_stopRequested && !targets.isEmpty()) {
+            auto measuring = measureClean(targets.first().probe);
+            co_await measuring;
+            if (!self)
+                co_return;
+        }
+        if (m_tuning)
+            rankBy(m_results, m_tuning->order(), m_measures);
+        m_resultsModel->setMeasures(m_measures);
+        settleResults(m_results);
+        ranked = m_results;
         // Links parsed while the scan ran (a pending typed link) count too.
         if (!m_intake.configs().isEmpty())
             m_groupResults.insert(groupKeyOf(m_intake.groupLeaders().first()), ranked);
@@ -260,29 +278,111 @@ QCoro::Task<> ScanSession::scanServers(QList<ScanTarget> targets)
 
 bool ScanSession::acceptSubnet()
 {
-    QString subnet = trimField(m_intake.subnetField()->text());
-    if (subnet.isEmpty())
-        return true; // the default range stands in
-    if (!subnet.endsWith(u'.'))
-        subnet += u'.';
-    // Three plain octets and a host make a plain address; "abc", a CIDR block
-    // or "010.1.1" do not, and would only make every probe fail.
-    if (isPlainIpv4(QString(subnet + u'1'))) {
+    // Empty: the default range stands in. "abc" or "010.1.1" would only make
+    // every probe fail, and a block's host bits would name another block.
+    const QString typed = trimField(m_intake.subnetField()->text());
+    const RangeOrProblem parsed = parseScanRange(typed.isEmpty() ? kDefaultSubnet : typed);
+    if (parsed.range) {
+        m_range = *parsed.range;
         m_subnetError.clear();
         return true;
     }
-    m_subnetError = subnetErrorText();
-    setStatusMessage(subnetErrorText);
+    m_subnetWording = [parsed] { return rangeProblemText(parsed); };
+    m_subnetError = m_subnetWording();
+    setStatusMessage(m_subnetWording);
     notifyAll();
     return false;
 }
 
-void ScanSession::onProgress(const ScanResult &result, int finished, bool singleServer)
+QString ScanSession::rangeProblemText(const RangeOrProblem &parsed)
+{
+    switch (parsed.problem) {
+    case RangeProblem::none:
+    case RangeProblem::notThreeOctets:
+        break;
+    case RangeProblem::notBlock:
+        return tr("Subnet: a block is written as its first address and size, like 104.16.0.0/12");
+    case RangeProblem::tooLarge:
+        return tr("Subnet: /%1 is too large; blocks from /8 to /24 only").arg(parsed.prefix);
+    case RangeProblem::tooSmall:
+        return tr("Subnet: /%1 is smaller than a /24; blocks from /8 to /24 only").arg(parsed.prefix);
+    case RangeProblem::hostBits:
+        return tr("Subnet: that block starts at %1").arg(parsed.blockStart);
+    }
+    return tr("Subnet: three numbers from 0 to 255, like 104.16.5");
+}
+
+QCoro::Task<QList<ScanResult>> ScanSession::scanRange(ProbeTarget server, QList<int> ports, bool singleServer)
+{
+    if (m_range.discovered()) {
+        auto discovery = discoverRange(std::move(server), std::move(ports), singleServer);
+        co_return co_await discovery;
+    }
+    QPointer<ScanSession> self(this);
+    const int own = server.port;
+    // Arguments built as named values first: g++ 12 mishandles non-trivial
+    // temporaries inside a co_await expression.
+    ScanProgress progress = [self, singleServer, own](int finished, int, const ScanResult &r) {
+        if (self)
+            self->onProgress(withoutOwnPort(r, own), finished, singleServer);
+    };
+    ShouldStop shouldStop = [self] { return !self || self->m_stopRequested; };
+    auto scan = m_scan(m_range.text(), std::move(server), std::move(ports), m_scanAbort,
+                       ScanEvents{progress, shouldStop});
+    co_return co_await scan;
+}
+
+QCoro::Task<QList<ScanResult>> ScanSession::discoverRange(ProbeTarget server, QList<int> ports, bool singleServer)
+{
+    QPointer<ScanSession> self(this);
+    const int own = server.port;
+    DiscoveryEvents events;
+    events.onPlanned = [self](DiscoveryStage stage, int total) {
+        if (self)
+            self->onDiscoveryPlanned(stage, total);
+    };
+    // An address sampled and then scanned whole keeps its later result.
+    events.onResult = [self, singleServer, own](DiscoveryStage stage, const ScanResult &r) {
+        if (self)
+            self->onProgress(withoutOwnPort(r, own), self->m_scanned + 1, singleServer,
+                             stage == DiscoveryStage::scanning);
+    };
+    const QList<quint32> subnets = subnetsOf({m_range.block});
+    auto discovery = m_discovery(subnets, std::move(server), std::move(ports), m_scanAbort, std::move(events));
+    const DiscoveryOutcome outcome = co_await discovery;
+    if (self && !outcome.stopped) {
+        // Done: the ring is full whatever the plan said.
+        self->m_runTotal = self->m_scanned;
+        self->m_stageText.clear();
+    }
+    co_return outcome.clean;
+}
+
+void ScanSession::onDiscoveryPlanned(DiscoveryStage stage, int total)
+{
+    if (stage == DiscoveryStage::sampling) {
+        m_samplingTotal = total;
+        m_stageText = tr("Step 1 of 2: sampling a few addresses of each of %n /24s…", "", m_range.subnetCount());
+    } else {
+        m_samplingTotal = m_scanned; // every sample has come back
+        m_scanningTotal = total;
+        const int best = total / (kHostsPerSubnet * m_portCount);
+        m_stageText = best == 1 ? tr("Step 2 of 2: scanning the best /24 whole…")
+                                : tr("Step 2 of 2: scanning the best %n /24s whole…", "", best);
+    }
+    m_runTotal = m_samplingTotal + m_scanningTotal;
+    emit stateChanged();
+    emit progressChanged();
+}
+
+void ScanSession::onProgress(const ScanResult &result, int finished, bool singleServer, bool replacing)
 {
     m_scanned = finished;
     m_currentIp = result.ip;
     m_failures->add(result);
     m_scanOutcomes.append(result);
+    if (replacing && m_results.removeIf([&](const ScanResult &r) { return r.ip == result.ip; }) > 0)
+        m_resultsDirty = true;
     if (result.ok) {
         insertSorted(result);
         m_resultsDirty = true;

@@ -9,12 +9,16 @@
 // with stateChanged.
 
 #include "app/app_timings.h"
+#include "app/address_measures.h"
 #include "app/failure_summary.h"
+#include "app/probe_engine.h"
+#include "app/range_scan.h"
 #include "app/results_model.h"
 #include "app/scan_view.h"
 #include "app/server_intake.h"
 #include "app/workbench_model.h"
 #include "engine/scan_engine.h"
+#include "engine/scan_range.h"
 #include "history/history_writer.h"
 
 #include <QCoro/QCoroTask>
@@ -38,8 +42,9 @@ class ScanSession : public QObject
 
     Q_PROPERTY(mosswick::ResultsModel *results READ resultsModel CONSTANT)
     Q_PROPERTY(mosswick::FailureSummary *failures READ failures CONSTANT)
-    // Hosts probed per scan of one /24.
-    Q_PROPERTY(int hostCount READ hostCount CONSTANT)
+    // Tests the whole run takes: 254 for one /24, more for a block; while a
+    // block is discovered, the planned tests of both stages.
+    Q_PROPERTY(int hostCount READ hostCount NOTIFY progressChanged)
 
     Q_PROPERTY(mosswick::ScanStatuses::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool idle READ idle NOTIFY stateChanged)
@@ -82,6 +87,16 @@ public:
     void setStartGate(std::function<bool(const QString &subnet, int port)> gate) { m_startGate = std::move(gate); }
     // The ports a scan probes each address on, asked as it starts (none: the link's).
     void setPorts(std::function<QList<int>()> ports) { m_ports = std::move(ports); }
+    // What measures the clean addresses after a scan of one server (extra
+    // rounds, speed test) and orders the list. Optional: without it the list
+    // goes by delay alone.
+    void setMeasuring(ProbeEngine *engine, ScanTuning *tuning);
+    const AddressMeasures &measures() const { return m_measures; }
+    // Speeds measured elsewhere (the builder's re-test) join the list's; the
+    // list re-ranks when it goes by speed.
+    void addSpeeds(const QHash<QString, double> &speeds);
+    // How blocks larger than a /16 are discovered (the engine's by default).
+    void setDiscovery(RangeDiscovery discovery) { m_discovery = std::move(discovery); }
 
     ScanStatus status() const { return m_status; }
     bool idle() const { return m_status == ScanStatus::Idle; }
@@ -131,17 +146,29 @@ private:
     void notifyAll();
     void onLinksParsed();
     void onLinksDropped();
-    // Refuses a subnet that is not three plain decimal octets before anything
-    // is probed; true when the scan may start.
+    // Refuses a range that is neither three plain decimal octets nor a block
+    // from /8 to /24 before anything is probed; true when the scan may start.
     bool acceptSubnet();
-    static QString subnetErrorText();
     // Sets the message and keeps its wording for a language switch.
     void setStatusMessage(std::function<QString()> wording);
+    // The reason shown at the field for a refused range.
+    static QString rangeProblemText(const RangeOrProblem &parsed);
+    // One server's run over the range on each of `ports` (empty: the link's
+    // own): the /24 or block scanned whole, or the block discovered. Returns
+    // the clean addresses ranked.
+    QCoro::Task<QList<ScanResult>> scanRange(ProbeTarget server, QList<int> ports, bool singleServer);
+    QCoro::Task<QList<ScanResult>> discoverRange(ProbeTarget server, QList<int> ports, bool singleServer);
+    void onDiscoveryPlanned(DiscoveryStage stage, int total);
+    // The extra rounds and the speed test over the clean addresses.
+    QCoro::Task<> measureClean(ProbeTarget server);
+    // The list in the chosen order, measures and all, to the views.
+    void applyOrder();
     void beginScan();
     // One server's pass over the subnet starts: no results, nothing scanned.
     void beginServerPass();
     QCoro::Task<> scanServers(QList<ScanTarget> targets);
-    void onProgress(const ScanResult &result, int finished, bool singleServer);
+    // `replacing`: the address may have a result already, which this one replaces.
+    void onProgress(const ScanResult &result, int finished, bool singleServer, bool replacing = false);
     void notifyProgress();
     void publishProgress();
     // Syncs the list view with the results found since it last was; true if any.
@@ -153,13 +180,17 @@ private:
     // The same group's list at the end of its scan: only differences move.
     void settleResults(const QList<ScanResult> &results);
     void restoreFromHistory();
-    void recordScan(const ProbeTarget &server, const QString &subnet, bool stopped);
+    void recordScan(const ProbeTarget &server, bool stopped);
 
     QString currentIpForView() const { return m_currentIp.value_or(QString()); }
     QString statusMessageForView() const { return m_statusMessage.value_or(QString()); }
 
     ServerIntake &m_intake;
     SubnetScan m_scan;
+    RangeDiscovery m_discovery = discoverRangeOnEngine;
+    ProbeEngine *m_probeEngine = nullptr;
+    ScanTuning *m_tuning = nullptr;
+    AddressMeasures m_measures;
     ResultsModel *m_resultsModel;
     FailureSummary *m_failures;
     history::HistoryWriter *m_history = nullptr;
@@ -168,12 +199,19 @@ private:
 
     ScanStatus m_status = ScanStatus::Idle;
     int m_scanned = 0;
+    int m_runTotal = kHostsPerSubnet;
+    int m_portCount = 1; // the ports each address of this run is probed on
+    ScanRange m_range;       // of the running or last run
+    int m_samplingTotal = 0; // a discovery's planned tests per stage
+    int m_scanningTotal = 0;
+    QString m_stageText;     // what a run beyond one /24 is doing, in words
     QList<ScanResult> m_results;
     bool m_resultsDirty = false;   // found since the last tick
     bool m_remeasured = false;     // ...by the single-server scan
     std::optional<QString> m_currentIp;
     std::optional<QString> m_statusMessage;
     std::function<QString()> m_statusWording; // how m_statusMessage was worded
+    std::function<QString()> m_subnetWording; // how m_subnetError was worded
     std::function<QString()> m_ageWording;    // ... and m_resultsAge
     QString m_subnetError;
     QString m_resultsAge;

@@ -66,7 +66,7 @@ void ScanSession::restoreFromHistory()
                           });
 }
 
-void ScanSession::recordScan(const ProbeTarget &server, const QString &subnet, bool stopped)
+void ScanSession::recordScan(const ProbeTarget &server, bool stopped)
 {
     if (!m_history || m_scanOutcomes.isEmpty())
         return;
@@ -76,16 +76,17 @@ void ScanSession::recordScan(const ProbeTarget &server, const QString &subnet, b
     for (const ScanResult &r : std::as_const(m_scanOutcomes))
         if (!ports.contains(r.port))
             ports << r.port;
+    const QString range = m_range.text();
     for (const int port : std::as_const(ports)) {
         history::ScanRecord record;
         record.server = serverKeyOf(server);
         if (port != 0)
             record.server.port = port;
-        record.kind = history::RunKind::scan;
+        record.kind = m_range.discovered() ? history::RunKind::discovery : history::RunKind::scan;
         record.end = stopped ? history::RunEnd::stopped : history::RunEnd::finished;
         record.startedAt = m_scanStartedAt;
         record.finishedAt = QDateTime::currentDateTimeUtc();
-        record.ranges = {subnet.endsWith(u'.') ? subnet.chopped(1) : subnet};
+        record.ranges = {range.endsWith(u'.') ? range.chopped(1) : range};
         for (const ScanResult &r : std::as_const(m_scanOutcomes)) {
             if (r.port != port)
                 continue;

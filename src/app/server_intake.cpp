@@ -80,7 +80,8 @@ QString ServerIntake::configSummary() const
         return tr("No config loaded");
     if (subnet.isEmpty())
         return domain;
-    return domain + QStringLiteral("  ·  ") + subnet + u'x';
+    // A block reads as written; three octets stand for their /24.
+    return domain + QStringLiteral("  ·  ") + (subnet.contains(u'/') ? subnet : subnet + u'x');
 }
 
 QList<VlessConfig> ServerIntake::groupLeaders() const
@@ -95,16 +96,6 @@ QList<VlessConfig> ServerIntake::groupLeaders() const
         leaders.append(c);
     }
     return leaders;
-}
-
-QString ServerIntake::scanSubnet() const
-{
-    QString subnet = trimField(m_subnetField->text());
-    if (subnet.isEmpty())
-        subnet = kDefaultSubnet;
-    if (!subnet.endsWith(u'.'))
-        subnet += u'.';
-    return subnet;
 }
 
 ProbeTarget ServerIntake::probeTargetOf(const VlessConfig &link)

@@ -81,8 +81,6 @@ public:
     QString linkUuid() const;
     QString linkPath() const;
 
-    // The subnet to scan: the field, or the default range, ending in a dot.
-    QString scanSubnet() const;
 
     // The server every probe of a single-server scan or re-test goes to: the
     // first pasted link, else the fields (the typed domain in the form it goes

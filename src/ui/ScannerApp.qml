@@ -50,7 +50,10 @@ ApplicationWindow {
             workbenchSheet: builderSheet
             onSettingsRequested: stack.push(window.settingsPage, {appearance: window.controller.appearance,
                                                                   language: window.controller.language,
-                                                                  ports: window.controller.ports})
+                                                                  ports: window.controller.ports,
+                                                                  tuning: window.controller.tuning,
+                                                                  holdMs: window.controller.timings.stepperHoldMs,
+                                                                  repeatMs: window.controller.timings.stepperRepeatMs})
             onHistoryRequested: stack.push(historyPage, {history: window.controller.runHistory, copy: window.controller.copy})
             onPhoneRequested: stack.push(phonePage, {phone: window.controller.phone})
             onCloseRequested: window.close()

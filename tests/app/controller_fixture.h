@@ -179,6 +179,15 @@ struct Fixture {
     Json prefs() const { return PrefsStore(prefsPath()).read(); }
 };
 
+// The addresses of a list of results, in order.
+inline QStringList ips(const QList<ScanResult> &results)
+{
+    QStringList out;
+    for (const ScanResult &r : results)
+        out.append(r.ip);
+    return out;
+}
+
 inline QString link(const QString &uuid, const QString &host, const QString &name, const QString &extra = {})
 {
     return QStringLiteral("vless://%1@%2:443?path=/ws%3#%4").arg(uuid, host, extra, name);

@@ -11,14 +11,6 @@ using Status = ScanSession::ScanStatus;
 
 namespace {
 
-QStringList ips(const QList<ScanResult> &results)
-{
-    QStringList out;
-    for (const ScanResult &r : results)
-        out.append(r.ip);
-    return out;
-}
-
 QList<ScriptedScan::Step> steps(const QString &prefix, int count, int afterMs)
 {
     QList<ScriptedScan::Step> list;

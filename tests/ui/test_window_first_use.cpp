@@ -108,16 +108,19 @@ private slots:
     void badSubnetRefusedAtTheField_data()
     {
         QTest::addColumn<QString>("subnet");
-        QTest::newRow("letters") << "abc";
-        QTest::newRow("a block") << "127.0.0.0/24";
-        QTest::newRow("four octets") << "127.0.0.1";
-        QTest::newRow("leading zero") << "010.1.1";
-        QTest::newRow("octet too big") << "127.0.256.";
+        QTest::addColumn<QString>("reason"); // a part of it
+        QTest::newRow("letters") << "abc" << "three numbers";
+        QTest::newRow("a block smaller than a /24") << "127.0.0.0/25" << "smaller than a /24";
+        QTest::newRow("a block with host bits") << "127.0.5.0/16" << "starts at 127.0.0.0/16";
+        QTest::newRow("four octets") << "127.0.0.1" << "three numbers";
+        QTest::newRow("leading zero") << "010.1.1" << "three numbers";
+        QTest::newRow("octet too big") << "127.0.256." << "three numbers";
     }
 
     void badSubnetRefusedAtTheField()
     {
         QFETCH(QString, subnet);
+        QFETCH(QString, reason);
         AppController &c = controller();
         c.intake()->subnetField()->setText(subnet);
         c.session()->toggleScan();
@@ -126,7 +129,9 @@ private slots:
         QQuickItem *error = named(m_window, "subnetFieldError");
         QVERIFY(error);
         QTRY_VERIFY(error->isVisible());
-        QVERIFY(error->property("text").toString().contains(QStringLiteral("three numbers")));
+        QVERIFY2(error->property("text").toString().contains(reason), qPrintable(error->property("text").toString()));
+        if (subnet.contains(u'/'))
+            keepScreenshot(m_window, QStringLiteral("refused_block_") + QString::number(qHash(subnet)));
         QCOMPARE(named(m_window, "description")->property("text").toString(), c.session()->subnetError());
         c.intake()->subnetField()->setText(QStringLiteral("127.0.0"));
         QTRY_VERIFY(!error->isVisible()); // an edit clears the refusal

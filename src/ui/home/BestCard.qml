@@ -11,6 +11,9 @@ Item {
 
     property string ip: ""
     property int delayMs: 0
+    // Measured beyond the delay, and the marks in words; empty when nothing was.
+    property string figures: ""
+    property string marks: ""
     property bool copied: false
     // Why the answer cannot be trusted, when it cannot (empty otherwise).
     property string suspectText: ""
@@ -150,6 +153,29 @@ Item {
                             font.pixelSize: Theme.labelS
                             font.weight: Font.Bold
                             font.letterSpacing: 0.3
+                        }
+                    }
+                    Row {
+                        visible: best.figures.length > 0 || best.marks.length > 0
+                        spacing: Theme.spacingM
+                        Text {
+                            objectName: "bestMarks"
+                            visible: best.marks.length > 0
+                            text: "⚠ " + best.marks
+                            color: Theme.caution
+                            font.pixelSize: Theme.labelS
+                            font.weight: Font.Bold
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: best.marks
+                        }
+                        Text {
+                            objectName: "bestFigures"
+                            text: best.figures
+                            color: Theme.secondaryText
+                            font.family: Theme.monoFamily
+                            font.pixelSize: Theme.labelS
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                     }
                 }

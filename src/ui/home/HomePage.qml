@@ -174,6 +174,7 @@ FocusScope {
                     copy: page.controller.copy
                     appearance: page.controller.appearance
                     routeWarning: page.controller.routeWarning
+                    tuning: page.controller.tuning
                     onNotice: (message) => page.showToast(message)
                     // Rows draw within a step of the viewport. The band moves
                     // in whole steps, so scrolling re-decides the rows only

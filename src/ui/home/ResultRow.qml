@@ -11,6 +11,10 @@ AbstractButton {
 
     required property string ip
     required property int delayMs
+    // What the extra rounds and the speed test measured, and the marks
+    // ("slow", "lossy") in words; empty when nothing was measured.
+    required property string figures
+    required property string marks
     property int rank: 2
     // Why the answer cannot be trusted, when it cannot (empty otherwise).
     property string suspectText: ""
@@ -45,8 +49,10 @@ AbstractButton {
     Keys.onReturnPressed: copyRequested()
     Keys.onEnterPressed: copyRequested()
     Accessible.role: Accessible.Button
-    Accessible.name: suspectText ? qsTr("%1, %2, %3 ms, %4").arg(Theme.rankText(rank)).arg(ip).arg(delayMs).arg(suspectText)
-                                 : qsTr("%1, %2, %3 ms").arg(Theme.rankText(rank)).arg(ip).arg(delayMs)
+    // The row's sentence, then what was measured and the marks, as a list.
+    Accessible.name: [suspectText ? qsTr("%1, %2, %3 ms, %4").arg(Theme.rankText(rank)).arg(ip).arg(delayMs).arg(suspectText)
+                                  : qsTr("%1, %2, %3 ms").arg(Theme.rankText(rank)).arg(ip).arg(delayMs),
+                      marks, figures].filter(part => part.length > 0).join(", ")
 
     opacity: settled ? 1 : t
     transform: Translate { y: row.settled ? 0 : (1 - row.t) * 10 }
@@ -112,6 +118,27 @@ AbstractButton {
                 font.pixelSize: Theme.labelS
                 font.weight: Font.DemiBold
                 wrapMode: Text.WordWrap
+            }
+            Row {
+                objectName: "measured"
+                Layout.fillWidth: true
+                visible: row.figures.length > 0 || row.marks.length > 0
+                spacing: Theme.spacingM
+                Text {
+                    objectName: "marks"
+                    visible: row.marks.length > 0
+                    text: "⚠ " + row.marks
+                    color: Theme.caution
+                    font.pixelSize: Theme.labelS
+                    font.weight: Font.Bold
+                }
+                Text {
+                    objectName: "figures"
+                    text: row.figures
+                    color: Theme.secondaryText
+                    font.family: Theme.monoFamily
+                    font.pixelSize: Theme.labelS
+                }
             }
             Item {
                 id: track

@@ -16,6 +16,8 @@ Column {
     required property CopyActions copy
     required property Appearance appearance
     required property RouteWarning routeWarning
+    // The list's order, which the selector above the list sets.
+    required property ScanTuning tuning
     readonly property ResultsModel results: session.results
     // What a part of the section has to tell, for the page's toast.
     signal notice(string message)
@@ -85,11 +87,29 @@ Column {
             Accessible.name: qsTr("Results %1").arg(text)
         }
         Text {
-            text: qsTr("by delay")
+            text: [qsTr("by delay"), qsTr("by speed"), qsTr("by stability")][section.tuning.order]
             color: Theme.mutedText
             font.pixelSize: Theme.labelM
             font.weight: Font.DemiBold
         }
+    }
+
+    Item { width: 1; height: 10; visible: order.visible }
+
+    // The list's order, which "Copy top 5" and the builder follow.
+    Segmented {
+        id: order
+        objectName: "orderSelector"
+        anchors.right: parent.right
+        width: 300
+        height: 40
+        visible: section.results.count > 1
+        richShadows: section.appearance.richShadows
+        options: [qsTr("Delay"), qsTr("Speed"), qsTr("Stability")]
+        selectedIndex: section.tuning.order
+        onActivated: (index) => section.tuning.order = index
+        Accessible.role: Accessible.Grouping
+        Accessible.name: qsTr("List order")
     }
 
     Item {
@@ -138,6 +158,8 @@ Column {
         visible: section.results.count > 0
         ip: section.results.firstIp
         delayMs: section.results.firstDelayMs
+        figures: section.results.firstFigures
+        marks: section.results.firstMarks
         suspectText: section.suspectText(ip, delayMs)
         copied: section.copy.copiedIp === ip && ip.length > 0
         onIpChanged: if (ip.length > 0) section.takeEntrance(ip)

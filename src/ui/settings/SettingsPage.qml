@@ -15,6 +15,10 @@ FocusScope {
     property UiLanguage language: null
     // The scan's ports; without it the page shows no ports field.
     property PortSetting ports: null
+    // The scan's extra rounds and speed test; none hides them.
+    property ScanTuning tuning: null
+    property int holdMs: 0
+    property int repeatMs: 0
 
     signal backRequested()
 
@@ -337,6 +341,17 @@ FocusScope {
                             font.pixelSize: Theme.labelM
                             wrapMode: Text.WordWrap
                         }
+                    }
+                }
+                Loader {
+                    Layout.fillWidth: true
+                    active: page.tuning !== null
+                    sourceComponent: ScanTuningCard {
+                        objectName: "scanTuning"
+                        tuning: page.tuning
+                        holdMs: page.holdMs
+                        repeatMs: page.repeatMs
+                        richShadows: page.appearance.richShadows
                     }
                 }
 

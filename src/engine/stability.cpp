@@ -1,9 +1,9 @@
-#include "stability.h"
+#include "engine/stability.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace mosswick::cli {
+namespace mosswick {
 
 Stability summarise(const QList<std::optional<int>> &delays)
 {
@@ -31,4 +31,4 @@ Stability summarise(const QList<std::optional<int>> &delays)
     return s;
 }
 
-} // namespace mosswick::cli
+} // namespace mosswick

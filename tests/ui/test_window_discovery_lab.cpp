@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <limits>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Mosswick_UiPlugin)
@@ -97,6 +99,7 @@ private slots:
             for (const char key : QByteArrayLiteral("127.16.0.0/15"))
                 QTest::keyClick(window, key);
             QTRY_COMPARE(first.controller.intake()->subnetField()->text(), QStringLiteral("127.16.0.0/15"));
+            first.controller.tuning()->setSpeedCount(3);
             QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
             QTRY_COMPARE_WITH_TIMEOUT(first.controller.session()->status(), ScanSession::ScanStatus::Done, 180000);
 
@@ -106,6 +109,24 @@ private slots:
             QCOMPARE(subnets, QSet<QString>(m_clean.cbegin(), m_clean.cend()));
             QCOMPARE(first.controller.session()->results().size(), 3 * 254);
             keepScreenshot(window, QStringLiteral("discovered_block"));
+
+            // By speed: the downloads measured, fastest first, then the rest.
+            QQuickItem *order = named(window, "orderSelector");
+            QVERIFY(order);
+            QMetaObject::invokeMethod(order, "activated", Q_ARG(int, int(ScanTuning::Order::Speed)));
+            QCOMPARE(first.controller.tuning()->order(), ScanTuning::Order::Speed);
+            const AddressMeasures &measures = first.controller.session()->measures();
+            const QList<ScanResult> bySpeed = first.controller.session()->results();
+            double previous = std::numeric_limits<double>::infinity();
+            for (qsizetype i = 0; i < bySpeed.size(); ++i) {
+                const std::optional<double> speed = measures.value(bySpeed[i].ip).mbPerSecond;
+                QVERIFY2(speed.has_value() == (i < 3), qPrintable(bySpeed[i].ip));
+                if (speed) {
+                    QVERIFY(*speed <= previous);
+                    previous = *speed;
+                }
+            }
+            keepScreenshot(window, QStringLiteral("discovered_block_by_speed"));
 
             QQuickItem *save = named(window, "saveResults");
             QVERIFY(save);

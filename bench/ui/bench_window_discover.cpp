@@ -41,7 +41,9 @@ qint64 cliDiscoverMs(const DiscoveryLab &lab, const LabCa &ca)
     cli.start(QStringLiteral(MOSSWICK_SCAN_BINARY),
               {QStringLiteral("discover"), lab.link(), kBlock, QStringLiteral("--ca"), ca.rootPath(),
                QStringLiteral("-o"), QStringLiteral("/dev/null")});
-    if (!cli.waitForFinished(600000) || cli.exitCode() != 0) {
+    // The lab's 204 page is served from this process: its loop keeps running.
+    const bool finished = QTest::qWaitFor([&] { return cli.state() == QProcess::NotRunning; }, 600000);
+    if (!finished || cli.exitCode() != 0) {
         std::fprintf(stderr, "mosswick-scan: exit %d\n%s\n", cli.exitCode(), cli.readAllStandardError().constData());
         return -1;
     }

@@ -115,6 +115,7 @@ private slots:
         QTest::newRow("four octets") << "127.0.0.1" << "three numbers";
         QTest::newRow("leading zero") << "010.1.1" << "three numbers";
         QTest::newRow("octet too big") << "127.0.256." << "three numbers";
+        QTest::newRow("a block larger than a /8") << "10.0.0.0/7" << "too large";
     }
 
     void badSubnetRefusedAtTheField()
@@ -122,14 +123,37 @@ private slots:
         QFETCH(QString, subnet);
         QFETCH(QString, reason);
         AppController &c = controller();
+        QQuickItem *error = named(m_window, "subnetFieldError");
+        QVERIFY(error);
+        // The width the reason has in the first frame that shows it: a layout
+        // that settles only a frame later would flash it past the card.
+        qreal firstDrawnWidth = -1;
+        qreal firstDrawnTextWidth = -1;
+        const QMetaObject::Connection watch = connect(m_window, &QQuickWindow::beforeSynchronizing, m_window, [&] {
+            if (firstDrawnWidth < 0 && error->isVisible()) {
+                firstDrawnWidth = error->width();
+                firstDrawnTextWidth = error->property("contentWidth").toReal();
+            }
+        }, Qt::DirectConnection); // the window's thread waits while the scene is synchronized
         c.intake()->subnetField()->setText(subnet);
         c.session()->toggleScan();
         QCOMPARE(c.session()->status(), ScanSession::ScanStatus::Idle);
         QVERIFY(m_fixture.scan.calls.isEmpty());
-        QQuickItem *error = named(m_window, "subnetFieldError");
-        QVERIFY(error);
         QTRY_VERIFY(error->isVisible());
+        m_window->grabWindow(); // draws a frame right away, as the next one shown would
+        disconnect(watch);
         QVERIFY2(error->property("text").toString().contains(reason), qPrintable(error->property("text").toString()));
+        // The whole reason, every wrapped line of it, lies inside the card.
+        QQuickItem *card = named(m_window, "configCard");
+        QVERIFY(card);
+        QQuickItem *field = named(m_window, "subnetField");
+        QCOMPARE(firstDrawnWidth, field->width()); // wrapped under the field, not past it
+        QCOMPARE_LE(firstDrawnTextWidth, field->width());
+        QCOMPARE(error->width(), field->width());
+        const QPointF corner = error->mapToItem(card, QPointF(error->width(), error->height()));
+        QCOMPARE_LE(corner.x(), card->width());
+        QTRY_COMPARE_GE(card->height(), corner.y()); // once the card has unfolded to fit it
+        QCOMPARE_GE(error->height(), error->property("contentHeight").toReal());
         if (subnet.contains(u'/'))
             keepScreenshot(m_window, QStringLiteral("refused_block_") + QString::number(qHash(subnet)));
         QCOMPARE(named(m_window, "description")->property("text").toString(), c.session()->subnetError());

@@ -8,6 +8,7 @@ import Mosswick.Ui
 // fields it fills. Folds into a one-line summary; locked while a scan runs.
 GlassCard {
     id: card
+    objectName: "configCard"
     richShadows: card.appearance.richShadows
 
     required property ServerIntake intake
@@ -203,6 +204,9 @@ GlassCard {
         Text {
             objectName: labelled.name + "Error"
             Layout.fillWidth: true
+            // Wraps to the field's width: its one-line width must not widen
+            // the column, or the first frame lays it out past the card.
+            Layout.preferredWidth: 0
             visible: labelled.error.length > 0
             text: labelled.error
             color: Theme.danger
@@ -217,6 +221,7 @@ GlassCard {
             id: linkNote
             objectName: labelled.name + "LinkNote"
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             visible: labelled.overridden
             text: qsTr("Scans use the pasted link's %1: %2").arg(labelled.label).arg(labelled.linkValue)
             color: Theme.caution

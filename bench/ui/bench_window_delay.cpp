@@ -289,7 +289,7 @@ QByteArray headlessPhases(const RealLab &lab)
     EngineWatch watch;
     watch.start();
     const RealLabSetup &s = lab.setup();
-    auto scan = scanSubnetOnEngine(QStringLiteral("127.0.0."), ProbeTarget{s.domain, s.uuid, s.path, lab.port()},
+    auto scan = scanSubnetOnEngine(QStringLiteral("127.0.0."), ProbeTarget{s.domain, s.uuid, s.path, lab.port()}, {},
                                    std::make_shared<ScanAbort>(), ScanEvents{});
     QCoro::waitFor(scan);
     watch.stop();

@@ -453,12 +453,20 @@ copies the configs.</source>
         <translation>بدون آی‌پی تمیز</translation>
     </message>
     <message>
-        <source>, stopped</source>
-        <translation>، متوقف‌شده</translation>
+        <source>%1, %2, %3, %4, %5, stopped</source>
+        <translation>%1، %2، %3، %4، %5، متوقف‌شده</translation>
     </message>
     <message>
-        <source> · stopped</source>
-        <translation> · متوقف‌شده</translation>
+        <source>%1, %2, %3, %4, %5</source>
+        <translation>%1، %2، %3، %4، %5</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · %3 · stopped</source>
+        <translation>%1 · %2 · %3 · متوقف‌شده</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · %3</source>
+        <translation>%1 · %2 · %3</translation>
     </message>
     <message>
         <source>%1, %2 ms, %3</source>

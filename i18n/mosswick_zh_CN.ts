@@ -452,12 +452,20 @@ quorvel_scanner_prefs.json 中；否则保存在用户配置文件夹
         <translation>无可用</translation>
     </message>
     <message>
-        <source>, stopped</source>
-        <translation>，已停止</translation>
+        <source>%1, %2, %3, %4, %5, stopped</source>
+        <translation>%1，%2，%3，%4，%5，已停止</translation>
     </message>
     <message>
-        <source> · stopped</source>
-        <translation> · 已停止</translation>
+        <source>%1, %2, %3, %4, %5</source>
+        <translation>%1，%2，%3，%4，%5</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · %3 · stopped</source>
+        <translation>%1 · %2 · %3 · 已停止</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · %3</source>
+        <translation>%1 · %2 · %3</translation>
     </message>
     <message>
         <source>%1, %2 ms, %3</source>

@@ -11,13 +11,6 @@ ScanResult withoutOwnPort(ScanResult result, int ownPort)
     return result;
 }
 
-int scaledToHosts(int finished, int total)
-{
-    if (total <= kHostsPerSubnet)
-        return finished;
-    return int(qint64(finished) * kHostsPerSubnet / total);
-}
-
 QString addressText(const ScanResult &result)
 {
     return result.port != 0 ? result.ip + u':' + QString::number(result.port) : result.ip;

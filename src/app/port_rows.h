@@ -16,10 +16,6 @@ namespace mosswick {
 // The result with port 0 when it was probed on the link's own port.
 ScanResult withoutOwnPort(ScanResult result, int ownPort);
 
-// Addresses finished of a scan of `total` tests, counted as the hosts of one
-// /24 (the progress ring's scale) however many ports each is probed on.
-int scaledToHosts(int finished, int total);
-
 // "104.16.5.7", or "104.16.5.7:2053" for a row on another port.
 QString addressText(const ScanResult &result);
 

@@ -61,7 +61,9 @@ private slots:
         QCoro::waitFor(c.session()->toggleScanTask());
 
         QCOMPARE(c.session()->status(), ScanSession::ScanStatus::Done);
-        QCOMPARE(c.session()->scanned(), 254); // every host, on both ports
+        // The ring counts every host on each port.
+        QCOMPARE(c.session()->scanned(), 2 * 254);
+        QCOMPARE(c.session()->hostCount(), 2 * 254);
         // Rows on the link's own port name none; the other port is shown.
         QStringList shown;
         for (int row = 0; row < c.session()->resultsModel()->count(); ++row)

@@ -36,7 +36,7 @@ HOME = {
 LANGS = {"fa": "fa_IR.UTF-8", "zh_CN": "zh_CN.UTF-8", "C": "C"}
 
 
-def wait_for(app, role, name, timeout=10):
+def wait_for(app, role, name, timeout=30):
     end = time.time() + timeout
     while time.time() < end:
         node = find(app, role, name)
@@ -77,12 +77,12 @@ class Program:
 def check_language(program, code, failures):
     running = Program(program, LANGS[code])
     try:
-        app = find_app("Mosswick")
+        app = find_app("Mosswick", pid=running.process.pid)
         if app is None:
             failures.append(f"{code}: the application shows no window through AT-SPI")
             return
         for role, name in HOME[code]:
-            if wait_for(app, role, name, timeout=5) is None:
+            if wait_for(app, role, name) is None:
                 failures.append(f"{code}: no {role} named {name!r}")
         gear = find(app, "push button", HOME[code][1][1])
         close = find(app, "push button", HOME[code][2][1])
@@ -97,7 +97,7 @@ def check_language(program, code, failures):
 def check_switch(program, failures):
     running = Program(program, "C")
     try:
-        app = find_app("Mosswick")
+        app = find_app("Mosswick", pid=running.process.pid)
         if app is None:
             failures.append("switch: the application shows no window through AT-SPI")
             return
@@ -116,12 +116,12 @@ def check_switch(program, failures):
             failures.append(f"switch: the settings page offers no Persian (buttons: {radios})")
             return
         press(persian)
-        back = wait_for(app, "push button", "بازگشت", timeout=5)
+        back = wait_for(app, "push button", "بازگشت")
         if back is None:
             failures.append("switch: the settings page did not turn Persian")
             return
         press(back)
-        if wait_for(app, "push button", "شروع اسکن", timeout=5) is None:
+        if wait_for(app, "push button", "شروع اسکن") is None:
             failures.append("switch: the scan button's label (built in C++) did not turn Persian")
         gear = find(app, "push button", "تنظیمات ظاهر")
         close = find(app, "push button", "بستن برنامه")

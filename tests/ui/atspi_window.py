@@ -42,14 +42,24 @@ def walk(node, depth=0):
             continue
 
 
-def find_app(name, timeout=20):
+def find_app(name, timeout=90, pid=None):
+    """The application `name` once it shows a window; with `pid`, only that
+    process's (a program just ended may still be listed for a moment). The
+    deadline is generous: a loaded machine starts a program slowly, and the
+    wait ends as soon as the window is there."""
     end = time.time() + timeout
     while time.time() < end:
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name and app.childCount > 0:
-                return app
+            try:
+                if app is None or app.name != name or app.childCount == 0:
+                    continue
+                if pid is not None and app.get_process_id() != pid:
+                    continue
+            except Exception:  # an application gone while looking
+                continue
+            return app
         time.sleep(0.2)
     return None
 
@@ -76,7 +86,7 @@ def main():
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     app_process = subprocess.Popen([copy], env=env)
     try:
-        app = find_app("Mosswick")
+        app = find_app("Mosswick", pid=app_process.pid)
         if app is None:
             print("FAIL: the application shows no window through AT-SPI")
             return 1

@@ -223,7 +223,8 @@ FocusScope {
         focusPolicy: Qt.StrongFocus
         padding: 14
         Accessible.role: Accessible.Button
-        Accessible.name: [kind, when, range, cleanText, bestText].join(", ") + (stopped ? qsTr(", stopped") : "")
+        Accessible.name: (stopped ? qsTr("%1, %2, %3, %4, %5, stopped") : qsTr("%1, %2, %3, %4, %5"))
+            .arg(kind).arg(when).arg(range).arg(cleanText).arg(bestText)
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         background: RippleSurface {
@@ -248,7 +249,7 @@ FocusScope {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: row.kind + " · " + row.when + " · " + row.age + (row.stopped ? qsTr(" · stopped") : "")
+                    text: (row.stopped ? qsTr("%1 · %2 · %3 · stopped") : qsTr("%1 · %2 · %3")).arg(row.kind).arg(row.when).arg(row.age)
                     color: Theme.mutedText
                     font.pixelSize: Theme.labelS
                     elide: Text.ElideRight
